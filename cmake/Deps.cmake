@@ -1,0 +1,37 @@
+# Every library comes from Debian's packages (scripts/deps); nothing is downloaded at build time.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+
+find_path(RECAST_INCLUDE_DIR DetourCrowd.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd)
+  find_library(${lib}_LIBRARY ${lib} REQUIRED)
+endforeach()
+add_library(bb_recast INTERFACE)
+target_include_directories(bb_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(bb_recast INTERFACE ${DetourCrowd_LIBRARY} ${Detour_LIBRARY} ${Recast_LIBRARY})
+
+find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+add_library(bb_stb INTERFACE)
+target_include_directories(bb_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+if(BB_WINDOW)
+  find_package(SDL2 REQUIRED)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+endif()
+if(BB_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(BB_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# bb_test(NAME src... LIBS lib...): one GoogleTest executable, each test registered with CTest.
+function(bb_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl;BB_SOURCE=${PROJECT_SOURCE_DIR}")
+endfunction()

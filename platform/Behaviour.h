@@ -1,0 +1,80 @@
+#pragma once
+// Behaviour: game code attached to an entity. The engine calls its hooks on the main thread, in the
+// frame order of Engine::frame. An inactive entity's behaviours, and a behaviour whose destruction is
+// pending, get no hooks.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+namespace bb {
+
+class Collider;
+class RigidBody;
+
+// The other party of a contact: the entity carrying the other body's rigid body, or the entity of
+// its collider where it has none.
+struct Collision {
+  Entity* other = nullptr;
+  Collider* collider = nullptr;
+  RigidBody* body = nullptr;
+};
+
+// A pointer report in screen pixels, x to the right and y up.
+struct PointerEvent {
+  Vec2 position{0.0f};
+};
+
+class Behaviour : public Component {
+ public:
+  // On creation (when the behaviour is added, or once a clone is fully built).
+  virtual void onAwake() {}
+  // Once, before the behaviour's first onUpdate.
+  virtual void onStart() {}
+  // Every frame, in creation order.
+  virtual void onUpdate() {}
+  // Contact and trigger reports, once per physics step; frame time inside them is the fixed step.
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onCollisionStay(const Collision&) {}
+  virtual void onCollisionExit(const Collision&) {}
+  virtual void onTriggerEnter(Entity&) {}
+  virtual void onTriggerStay(Entity&) {}
+  virtual void onTriggerExit(Entity&) {}
+  // Pointer pressed on this entity's collider; dragged (every frame while held, wherever the pointer
+  // is); released (after a press on this entity, wherever the pointer is).
+  virtual void onPointerDown(const PointerEvent&) {}
+  virtual void onPointerDrag(const PointerEvent&) {}
+  virtual void onPointerUp(const PointerEvent&) {}
+
+  // Named operations: bound to UI buttons and raised by animation events.
+  void bindOperation(std::string name, std::function<void()> fn) {
+    operations_[std::move(name)] = std::move(fn);
+  }
+  bool hasOperation(std::string_view name) const { return operations_.find(name) != operations_.end(); }
+  // Runs the named operation; false when this behaviour has none of that name.
+  bool invoke(std::string_view name);
+  std::vector<std::string> operationNames() const;
+
+  bool started() const { return started_; }
+  // Stops one timed routine of this behaviour.
+  void stopRoutine(const Routine& r);
+
+ protected:
+  // Scaled frame time (the fixed step inside physics hooks).
+  float deltaTime() const;
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend struct Routine::promise_type;
+  bool started_ = false;
+  std::vector<uint64_t> routines_;
+  std::map<std::string, std::function<void()>, std::less<>> operations_;
+};
+
+}  // namespace bb

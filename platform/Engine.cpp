@@ -1,0 +1,411 @@
+// The frame loop and the timed-routine scheduler.
+//
+// Frame order (one function, frame(); tests rely on it):
+//   1. advance time (frame time x time scale, clamped to kMaxFrameTime of unscaled time);
+//   2. onStart for behaviours that have not started;
+//   3. fixed steps while the accumulator holds one (systems: physics, navigation);
+//   4. pointer events (scenario commands of this stage first, then press, drag, release);
+//   5. onUpdate of every active behaviour, in creation order (starting late arrivals first);
+//   6. resume routines whose wait has run out (those waiting at the start of the stage);
+//   7. advance animators and raise their clip events;
+//   8. draw (windowed client only);
+//   9. end of frame: endOfFrame routines, destructions, dump/quit hook, then a pending scene load.
+#include "platform/Engine.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/UI.h"
+
+namespace bb {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;  // game time is a sum of frame times; absorb its rounding
+}
+
+// ---------------------------------------------------------------- routines
+
+Routine Routine::promise_type::get_return_object() {
+  assert(owner && "a timed routine must be a member function of a Behaviour");
+  auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+  id = owner->engine().registerRoutine(h, owner);
+  return Routine(id);
+}
+
+void Routine::promise_type::Final::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+  Engine& engine = h.promise().owner->engine();
+  const uint64_t id = h.promise().id;
+  engine.routineFinished(id);
+  h.destroy();
+}
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  h.promise().owner->engine().scheduleWait(h.promise().id, seconds);
+}
+
+void WaitEndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  h.promise().owner->engine().scheduleEndOfFrame(h.promise().id);
+}
+
+uint64_t Engine::registerRoutine(std::coroutine_handle<Routine::promise_type> h, Behaviour* owner) {
+  const uint64_t id = nextRoutine_++;
+  routines_[id] = RoutineRec{h, owner, true, false};
+  owner->routines_.push_back(id);
+  return id;
+}
+
+void Engine::routineFinished(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  std::erase(it->second.owner->routines_, id);
+  routines_.erase(it);
+}
+
+// A routine killed while it ran is destroyed at its next suspension (here, or at its end).
+void Engine::scheduleWait(uint64_t id, double seconds) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  it->second.running = false;
+  if (it->second.killed) {
+    killRoutine(id);
+    return;
+  }
+  waiting_.push_back({id, time_.time + seconds});
+}
+
+void Engine::scheduleEndOfFrame(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  it->second.running = false;
+  if (it->second.killed) {
+    killRoutine(id);
+    return;
+  }
+  endOfFrame_.push_back(id);
+}
+
+void Engine::killRoutine(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  if (it->second.running) {
+    it->second.killed = true;
+    return;
+  }
+  auto h = it->second.handle;
+  std::erase(it->second.owner->routines_, id);
+  routines_.erase(it);
+  h.destroy();
+}
+
+void Engine::resume(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  it->second.running = true;
+  auto h = it->second.handle;
+  h.resume();
+}
+
+void Engine::killRoutinesIn(Entity& e) {
+  for (auto& c : e.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+      for (uint64_t r : std::vector<uint64_t>(b->routines_)) killRoutine(r);
+  for (Entity* ch : e.children()) killRoutinesIn(*ch);
+}
+
+void Behaviour::stopRoutine(const Routine& r) {
+  if (std::find(routines_.begin(), routines_.end(), r.id()) != routines_.end()) engine().killRoutine(r.id());
+}
+
+bool Behaviour::invoke(std::string_view name) {
+  auto it = operations_.find(name);
+  if (it == operations_.end()) return false;
+  auto fn = it->second;  // the operation may rebind itself
+  fn();
+  return true;
+}
+
+std::vector<std::string> Behaviour::operationNames() const {
+  std::vector<std::string> out;
+  for (auto& [k, v] : operations_) out.push_back(k);
+  return out;
+}
+
+float Behaviour::deltaTime() const { return engine().dt(); }
+
+// ---------------------------------------------------------------- engine
+
+Engine::Engine(uint64_t seed) : scene_(*this), random_(seed) { trace_.setClock(&time_); }
+
+Engine::~Engine() {
+  for (auto& s : systems_) s->sceneUnloading();
+  scene_.clear();
+  // Routines whose owners are gone already were destroyed with them; nothing else may remain.
+  for (auto& [id, rec] : routines_) rec.handle.destroy();
+  routines_.clear();
+}
+
+void Engine::addTemplate(Template t) {
+  auto name = t.name;
+  templates_[name] = std::make_unique<Template>(std::move(t));
+}
+
+const Template* Engine::findTemplate(std::string_view name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+void Engine::addScene(std::string name, std::function<void(Engine&)> build) { sceneBuilders_[std::move(name)] = std::move(build); }
+
+void Engine::addSystem(std::unique_ptr<WorldSystem> s) { systems_.push_back(std::move(s)); }
+
+void Engine::componentAttached(Component& c) {
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (!b) return;
+  if (building_ > 0)
+    pendingAwake_.emplace_back(b);
+  else
+    b->onAwake();
+}
+
+Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
+  ++building_;
+  Entity& root = scene_.create(t.name + "(Clone)");
+  if (t.build) t.build(root);
+  root.setPosition(position);
+  root.setRotation(rotation);
+  if (--building_ == 0) {
+    auto awake = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (auto& r : awake)
+      if (Behaviour* b = r.get()) b->onAwake();
+  }
+  if (trace_.enabled()) trace_.event("clone", {{"name", root.name()}, {"tag", root.tag()}});
+  return root;
+}
+
+void Engine::destroy(Entity* e) {
+  if (!e || e->destroyPending_) return;
+  e->destroyPending_ = true;
+  if (trace_.enabled()) trace_.event("destroy", {{"name", e->name()}, {"tag", e->tag()}});
+}
+
+void Engine::destroy(Component* c) {
+  if (!c || c->destroyPending_) return;
+  c->destroyPending_ = true;
+  scene_.anyComponentPending_ = true;
+}
+
+void Engine::buildScene(std::string_view name) {
+  auto it = sceneBuilders_.find(name);
+  if (it == sceneBuilders_.end()) {
+    std::fprintf(stderr, "bounce-brawl: no scene named \"%.*s\"; staying in \"%s\"\n", int(name.size()), name.data(),
+                 sceneName_.c_str());
+    return;
+  }
+  for (auto& s : systems_) s->sceneUnloading();
+  scene_.clear();
+  waiting_.clear();
+  endOfFrame_.clear();
+  pointerQueue_.clear();
+  pointerHeld_ = false;
+  pointerTarget_ = EntityRef();
+  pressedButton_ = EntityRef();
+  pointerOnUi_ = false;
+  sceneName_ = std::string(name);
+  ++building_;
+  it->second(*this);
+  if (--building_ == 0) {
+    auto awake = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (auto& r : awake)
+      if (Behaviour* b = r.get()) b->onAwake();
+  }
+  for (auto& s : systems_) s->sceneLoaded();
+  if (trace_.enabled()) trace_.event("scene", {{"name", sceneName_}});
+}
+
+void Engine::startScene(std::string_view name) { buildScene(name); }
+
+void Engine::loadScene(std::string_view name) { pendingScene_ = std::string(name); }
+
+void Engine::startIfNeeded(Behaviour& b) {
+  if (b.started_) return;
+  b.started_ = true;
+  b.onStart();
+}
+
+void Engine::runStarts() {
+  const std::vector<Behaviour*> list = scene_.behaviours();
+  for (Behaviour* b : list) {
+    if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    startIfNeeded(*b);
+  }
+}
+
+void Engine::runUpdates() {
+  const std::vector<Behaviour*> list = scene_.behaviours();
+  for (Behaviour* b : list) {
+    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    startIfNeeded(*b);
+    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    b->onUpdate();
+  }
+}
+
+void Engine::resumeDue() {
+  if (waiting_.empty()) return;
+  std::vector<Waiting> now;
+  std::vector<Waiting> later;
+  for (const Waiting& w : waiting_) (w.due <= time_.time + kTimeEpsilon ? now : later).push_back(w);
+  waiting_ = std::move(later);
+  for (const Waiting& w : now) resume(w.id);
+}
+
+void Engine::resumeEndOfFrame() {
+  auto list = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (uint64_t id : list) resume(id);
+}
+
+void Engine::advanceAnimators() {
+  const float dt = time_.deltaTime;
+  for (Animator* a : scene_.componentsOf<Animator>()) {
+    if (a->destroyPending() || a->entity().destroyPending() || !a->entity().activeInHierarchy()) continue;
+    a->advance(dt);
+  }
+}
+
+// ---------------------------------------------------------------- pointer
+
+void Engine::pointerPress(Vec2 p) { pointerQueue_.push_back({PointerRaw::Press, p}); }
+void Engine::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerRaw::Move, p}); }
+void Engine::pointerRelease(Vec2 p) { pointerQueue_.push_back({PointerRaw::Release, p}); }
+
+Entity* Engine::buttonAt(Vec2 p) const {
+  Entity* best = nullptr;
+  int bestLayer = -1;
+  for (Button* b : scene_.componentsOf<Button>()) {
+    auto* r = b->entity().get<UIRect>();
+    if (!r || !r->contains(p, screen_)) continue;
+    // Later (and higher layer) widgets are drawn on top, so they take the press.
+    if (r->layer >= bestLayer) {
+      best = &b->entity();
+      bestLayer = r->layer;
+    }
+  }
+  return best;
+}
+
+bool Engine::clickButton(std::string_view name) {
+  for (Button* b : scene_.componentsOf<Button>()) {
+    if (b->entity().name() != name) continue;
+    if (trace_.enabled()) trace_.event("click", {{"name", b->entity().name()}});
+    b->press();
+    return true;
+  }
+  return false;
+}
+
+void Engine::handlePointer() {
+  if (pointerStageHook) pointerStageHook();
+  auto queue = std::move(pointerQueue_);
+  pointerQueue_.clear();
+  for (const PointerRaw& ev : queue) {
+    pointerPos_ = ev.pos;
+    switch (ev.kind) {
+      case PointerRaw::Press: {
+        if (pointerHeld_) break;
+        pointerHeld_ = true;
+        pointerTarget_ = EntityRef();
+        pressedButton_ = EntityRef();
+        pointerOnUi_ = false;
+        if (Entity* btn = buttonAt(ev.pos)) {
+          pointerOnUi_ = true;
+          pressedButton_ = btn;
+          break;
+        }
+        Camera* cam = scene_.first<Camera>();
+        if (!cam) break;
+        Vec3 o, d;
+        cam->screenRay(ev.pos, screen_, o, d);
+        Entity* hit = nullptr;
+        for (auto& s : systems_)
+          if ((hit = s->pick(o, d))) break;
+        if (!hit) break;
+        pointerTarget_ = hit;
+        forBehaviours(*hit, [&](Behaviour& b) { b.onPointerDown({ev.pos}); });
+        break;
+      }
+      case PointerRaw::Move:
+        break;
+      case PointerRaw::Release: {
+        if (!pointerHeld_) break;
+        pointerHeld_ = false;
+        if (pointerOnUi_) {
+          Entity* btn = pressedButton_.get();
+          if (btn && buttonAt(ev.pos) == btn) {
+            if (trace_.enabled()) trace_.event("click", {{"name", btn->name()}});
+            if (auto* b = btn->get<Button>()) b->press();
+          }
+        } else if (Entity* t = pointerTarget_.get()) {
+          forBehaviours(*t, [&](Behaviour& b) { b.onPointerUp({ev.pos}); });
+        }
+        pointerTarget_ = EntityRef();
+        pressedButton_ = EntityRef();
+        pointerOnUi_ = false;
+        break;
+      }
+    }
+  }
+  if (pointerHeld_ && !pointerOnUi_)
+    if (Entity* t = pointerTarget_.get()) forBehaviours(*t, [&](Behaviour& b) { b.onPointerDrag({pointerPos_}); });
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::endFrame() {
+  resumeEndOfFrame();
+  scene_.flush();
+  if (endOfFrameHook) endOfFrameHook();
+  if (pendingScene_) {
+    std::string name = std::move(*pendingScene_);
+    pendingScene_.reset();
+    buildScene(name);
+  }
+}
+
+void Engine::frame(double unscaledDt) {
+  // 1
+  const float u = float(std::min(std::max(unscaledDt, 0.0), double(Time::kMaxFrameTime)));
+  time_.unscaledDeltaTime = u;
+  time_.deltaTime = u * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += u;
+  // 2
+  runStarts();
+  // 3
+  time_.fixedAccumulator += time_.deltaTime;
+  while (time_.fixedAccumulator + kTimeEpsilon >= Time::kFixedStep) {
+    time_.fixedAccumulator -= Time::kFixedStep;
+    time_.inFixedStep = true;
+    for (auto& s : systems_) s->fixedStep();
+    time_.inFixedStep = false;
+  }
+  // 4
+  handlePointer();
+  // 5
+  runUpdates();
+  // 6
+  resumeDue();
+  // 7
+  advanceAnimators();
+  // 8
+  if (drawHook) drawHook();
+  // 9
+  endFrame();
+  ++time_.frame;
+}
+
+}  // namespace bb

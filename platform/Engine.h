@@ -1,0 +1,208 @@
+#pragma once
+// Engine: one running game. It owns the scene, the templates and scene builders the content
+// registers, time, timed routines, input, services and the per-run state store, and it runs the
+// frame order in one place (frame()). Nothing here is global, so two engines can run side by side.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Entity.h"
+#include "platform/Prefs.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+
+namespace bb {
+
+// A named factory of an entity tree. `build` fills the root entity it is given (already named).
+struct Template {
+  std::string name;
+  std::function<void(Entity& root)> build;
+  Quat rotation = identityRotation();  // the template's own rotation, for clones that keep it
+};
+
+// Physics and navigation plug in through this interface so the core stays free of them.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  // A scene was just built (or cleared); rebuild per-scene state.
+  virtual void sceneLoaded() {}
+  virtual void sceneUnloading() {}
+  // One fixed step: push transforms, step, write back, deliver events.
+  virtual void fixedStep() {}
+  // The entity whose collider is first along the ray, for pointer presses.
+  virtual Entity* pick(Vec3 /*origin*/, Vec3 /*dir*/) { return nullptr; }
+};
+
+class Engine {
+ public:
+  explicit Engine(uint64_t seed = 1);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- content registration
+  void addTemplate(Template t);
+  const Template* findTemplate(std::string_view name) const;
+  // "Loading a template by resource name"; nullptr when there is none.
+  const Template* loadResource(std::string_view name) const { return findTemplate(name); }
+  void addScene(std::string name, std::function<void(Engine&)> build);
+
+  // ---- scenes
+  // Loads now (before the first frame); later loads go through loadScene.
+  void startScene(std::string_view name);
+  // Replaces the current scene once the current frame has finished.
+  void loadScene(std::string_view name);
+  const std::string& sceneName() const { return sceneName_; }
+  Scene& scene() { return scene_; }
+  const Scene& scene() const { return scene_; }
+
+  // ---- entities
+  Entity& create(std::string name, Entity* parent = nullptr) { return scene_.create(std::move(name), parent); }
+  // Builds the template's tree named "<name>(Clone)" at a world position and rotation.
+  Entity& clone(const Template& t, Vec3 position, Quat rotation);
+  // Destruction takes effect at the end of the frame (with the entity's children).
+  void destroy(Entity* e);
+  void destroy(Component* c);
+
+  // ---- frame
+  // One frame of the given unscaled length, in the frame order documented in Engine.cpp.
+  void frame(double unscaledDt);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  float dt() const { return time_.dt(); }
+  float timeScale() const { return time_.timeScale; }
+  void setTimeScale(float s) { time_.timeScale = s; }
+
+  // ---- services
+  Random& random() { return random_; }
+  Prefs& prefs() { return prefs_; }
+  void setPrefs(Prefs p) { prefs_ = std::move(p); }
+  Trace& trace() { return trace_; }
+  Haptics& haptics() { return haptics_; }
+  // State of one program run, one object per type, created on first use.
+  template <class T>
+  T& state() {
+    auto& slot = state_[std::type_index(typeid(T))];
+    if (!slot.has_value()) slot = std::make_shared<T>();
+    return *std::any_cast<std::shared_ptr<T>&>(slot);
+  }
+
+  // ---- pointer input (pixels, y up). Raw events are queued and handled at the pointer stage.
+  void pointerPress(Vec2 p);
+  void pointerMove(Vec2 p);
+  void pointerRelease(Vec2 p);
+  bool pointerHeld() const { return pointerHeld_; }
+  Vec2 pointerPosition() const { return pointerPos_; }
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 s) { screen_ = s; }
+  // A UI button whose entity has this name, shown; presses it. False when absent or hidden.
+  bool clickButton(std::string_view name);
+  // The entity a press at this pixel would reach (UI button entity, or collider under it).
+  Entity* buttonAt(Vec2 p) const;
+
+  // ---- systems and hooks
+  void addSystem(std::unique_ptr<WorldSystem> s);
+  template <class T>
+  T* system() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  std::function<void()> pointerStageHook;  // scenario commands of the pointer stage
+  std::function<void()> drawHook;          // the windowed client draws here
+  std::function<void()> endOfFrameHook;    // dump / quit commands
+
+  // ---- routines (used by Routine and Behaviour)
+  uint64_t registerRoutine(std::coroutine_handle<Routine::promise_type> h, Behaviour* owner);
+  void routineFinished(uint64_t id);
+  void scheduleWait(uint64_t id, double seconds);
+  void scheduleEndOfFrame(uint64_t id);
+  void killRoutine(uint64_t id);
+  size_t liveRoutines() const { return routines_.size(); }
+
+  // Deliver a hook to every live behaviour of an entity (over a snapshot).
+  template <class F>
+  void forBehaviours(Entity& e, F&& f) {
+    if (e.destroyPending() || !e.activeInHierarchy()) return;
+    std::vector<Behaviour*> list;
+    for (auto& c : e.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+    for (Behaviour* b : list) {
+      if (b->destroyPending() || e.destroyPending() || !e.activeInHierarchy()) continue;
+      f(*b);
+    }
+  }
+  void startIfNeeded(Behaviour& b);
+  // Called by Entity when a subtree is deactivated.
+  void killRoutinesIn(Entity& e);
+  // Called by Scene when a component is attached (awakes are deferred while a tree is built).
+  void componentAttached(Component& c);
+
+ private:
+  void buildScene(std::string_view name);
+  void runStarts();
+  void runUpdates();
+  void resumeDue();
+  void resumeEndOfFrame();
+  void handlePointer();
+  void advanceAnimators();
+  void endFrame();
+  void resume(uint64_t id);
+
+  Scene scene_;
+  std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+  std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
+  std::string sceneName_;
+  std::optional<std::string> pendingScene_;
+  Time time_;
+  Random random_;
+  Prefs prefs_;
+  Trace trace_;
+  Haptics haptics_{trace_};
+  std::unordered_map<std::type_index, std::any> state_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+
+  struct RoutineRec {
+    std::coroutine_handle<Routine::promise_type> handle;
+    Behaviour* owner = nullptr;
+    bool running = false;
+    bool killed = false;
+  };
+  std::unordered_map<uint64_t, RoutineRec> routines_;
+  uint64_t nextRoutine_ = 1;
+  struct Waiting {
+    uint64_t id;
+    double due;
+  };
+  std::vector<Waiting> waiting_;
+  std::vector<uint64_t> endOfFrame_;
+
+  int building_ = 0;  // >0 while a template or scene is built: awakes wait until it is done
+  std::vector<Ref<Behaviour>> pendingAwake_;
+
+  struct PointerRaw {
+    enum Kind { Press, Move, Release } kind;
+    Vec2 pos;
+  };
+  std::vector<PointerRaw> pointerQueue_;
+  bool pointerHeld_ = false;
+  Vec2 pointerPos_{0.0f};
+  EntityRef pointerTarget_;
+  EntityRef pressedButton_;
+  bool pointerOnUi_ = false;
+  Vec2 screen_{540.0f, 960.0f};
+};
+
+// The engine behind a component (its entity's scene).
+inline Engine& Component::engine() const { return entity_->engine(); }
+
+}  // namespace bb

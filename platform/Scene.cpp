@@ -1,0 +1,144 @@
+// Entities live in slots (index + generation) so handles can be checked; the creation-order list and
+// a per-class index of components serve the lookups. Destruction only marks; flush() frees what was
+// marked at the end of the frame, children first, and raises the slots' generations.
+#include "platform/Scene.h"
+
+#include <algorithm>
+
+#include "platform/Behaviour.h"
+#include "platform/Engine.h"
+
+namespace bb {
+
+namespace {
+uint64_t gSerial = 0;  // creation order of entities and components within a process
+}
+
+Scene::~Scene() { clear(); }
+
+Entity& Scene::create(std::string name, Entity* parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = uint32_t(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s.entity = std::make_unique<Entity>(*this, EntityId{index, s.generation}, std::move(name), ++gSerial);
+  Entity* e = s.entity.get();
+  order_.push_back(e);
+  if (parent) e->setParent(parent, false);
+  return *e;
+}
+
+Entity* Scene::get(EntityId id) const {
+  if (!id || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.generation == id.generation ? s.entity.get() : nullptr;
+}
+
+Entity* Scene::findByName(std::string_view name) const {
+  for (Entity* e : order_)
+    if (e->activeInHierarchy() && e->name() == name) return e;
+  return nullptr;
+}
+
+Entity* Scene::findWithTag(std::string_view tag) const {
+  for (Entity* e : order_)
+    if (e->activeInHierarchy() && e->tag() == tag) return e;
+  return nullptr;
+}
+
+Entity* Scene::findPath(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (Entity* e : order_) {
+    if (e->parent() || e->name() != head || e->destroyPending()) continue;
+    if (slash == std::string_view::npos) return e;
+    if (Entity* f = e->find(path.substr(slash + 1))) return f;
+  }
+  return nullptr;
+}
+
+std::vector<Entity*> Scene::roots() const {
+  std::vector<Entity*> out;
+  for (Entity* e : order_)
+    if (!e->parent()) out.push_back(e);
+  return out;
+}
+
+void Scene::registerComponent(Component* c, std::type_index type) {
+  c->serial_ = ++gSerial;
+  byType_[type].push_back(c);
+  typeOf_.emplace(c, type);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+}
+
+void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
+  c->destroyPending_ = true;
+  c->onDetach();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    for (uint64_t r : std::vector<uint64_t>(b->routines_)) engine_.killRoutine(r);
+  }
+  auto t = typeOf_.find(c);
+  if (t != typeOf_.end()) {
+    touched.push_back(t->second);
+    typeOf_.erase(t);
+  }
+}
+
+size_t Scene::flush() {
+  std::vector<std::type_index> touched;
+  std::vector<std::unique_ptr<Component>> deadComponents;
+  // Components destroyed on their own (their entity stays).
+  if (anyComponentPending_) {
+    anyComponentPending_ = false;
+    for (Entity* e : order_) {
+      if (e->destroyPending_) continue;
+      auto& comps = e->components_;
+      for (size_t k = 0; k < comps.size();) {
+        if (!comps[k]->destroyPending_) {
+          ++k;
+          continue;
+        }
+        retire(comps[k].get(), touched);
+        deadComponents.push_back(std::move(comps[k]));
+        comps.erase(comps.begin() + long(k));
+      }
+    }
+  }
+  // Entities: a destroyed entity takes its whole subtree with it.
+  std::vector<Entity*> doomed;
+  for (Entity* e : order_) {
+    bool d = e->destroyPending_;
+    for (Entity* p = e->parent_; p && !d; p = p->parent_) d = p->destroyPending_;
+    if (d) doomed.push_back(e);
+  }
+  for (Entity* e : doomed) e->destroyPending_ = true;
+  std::vector<std::unique_ptr<Entity>> graveyard;
+  graveyard.reserve(doomed.size());
+  for (Entity* e : doomed) {
+    for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) retire(it->get(), touched);
+    if (e->parent_ && !e->parent_->destroyPending_) std::erase(e->parent_->children_, e);
+    Slot& s = slots_[e->id_.index];
+    s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1;
+    freeSlots_.push_back(e->id_.index);
+    graveyard.push_back(std::move(s.entity));
+  }
+  if (!doomed.empty()) std::erase_if(order_, [](Entity* e) { return e->destroyPending_; });
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const auto& t : touched) std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
+  if (!touched.empty()) std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+  return doomed.size();  // graveyard and dead components are freed here, after every list dropped them
+}
+
+void Scene::clear() {
+  for (Entity* e : order_)
+    if (!e->parent_) e->destroyPending_ = true;
+  flush();
+}
+
+}  // namespace bb

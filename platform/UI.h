@@ -1,0 +1,94 @@
+#pragma once
+// The data side of UI widgets. Every UI entity carries a UIRect placed against a 1080 x 1920 reference
+// screen (pixels, origin bottom left, y up) that is scaled to the window, keeping its aspect and
+// centred. A widget is shown while its entity is active in the hierarchy.
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+
+namespace bb {
+
+constexpr float kUiRefWidth = 1080.0f;
+constexpr float kUiRefHeight = 1920.0f;
+
+// Reference-to-screen mapping for a screen of the given size in pixels.
+struct UiMapping {
+  float scale;
+  Vec2 offset;
+  static UiMapping forScreen(Vec2 screen) {
+    const float s = std::min(screen.x / kUiRefWidth, screen.y / kUiRefHeight);
+    return {s, Vec2((screen.x - kUiRefWidth * s) * 0.5f, (screen.y - kUiRefHeight * s) * 0.5f)};
+  }
+  Vec2 toScreen(Vec2 ref) const { return offset + ref * scale; }
+};
+
+class UIRect : public Component {
+ public:
+  UIRect(Vec2 center, Vec2 size, int layer = 0) : center(center), size(size), layer(layer) {}
+  std::string typeName() const override { return "UIRect"; }
+  bool contains(Vec2 screenPx, Vec2 screen) const {
+    const UiMapping m = UiMapping::forScreen(screen);
+    const Vec2 c = m.toScreen(center), h = size * m.scale * 0.5f;
+    return std::abs(screenPx.x - c.x) <= h.x && std::abs(screenPx.y - c.y) <= h.y;
+  }
+  Vec2 center;
+  Vec2 size;
+  int layer;  // drawing order among siblings; later layers on top
+};
+
+// A button bound to a named operation of a behaviour.
+class Button : public Component {
+ public:
+  Button(Behaviour* target, std::string operation) : target(target), operation(std::move(operation)) {}
+  std::string typeName() const override { return "Button"; }
+  // Runs the bound operation; false when the target is gone or has no such operation.
+  bool press() {
+    Behaviour* b = target.get();
+    return b && b->invoke(operation);
+  }
+  Ref<Behaviour> target;
+  std::string operation;
+  Vec4 color{1.0f, 0.75f, 0.1f, 1.0f};
+};
+
+// A slider whose single-precision value is clamped to its range, continuous (not rounded).
+class Slider : public Component {
+ public:
+  Slider(float min, float max, Vec4 fill) : min_(min), max_(max), fill(fill) {}
+  std::string typeName() const override { return "Slider"; }
+  float value() const { return value_; }
+  void setValue(float v) { value_ = v < min_ ? min_ : (v > max_ ? max_ : v); }
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+
+ private:
+  float min_, max_;
+  float value_ = 0.0f;
+
+ public:
+  Vec4 fill;
+};
+
+class Text : public Component {
+ public:
+  explicit Text(std::string text, float size = 64.0f, Vec4 color = Vec4(1.0f)) : text(std::move(text)), size(size), color(color) {}
+  std::string typeName() const override { return "Text"; }
+  std::string text;
+  float size;  // glyph height in reference pixels
+  Vec4 color;
+};
+
+// A filled (rounded) panel, or an icon drawn from shapes when `icon` names one.
+class Panel : public Component {
+ public:
+  explicit Panel(Vec4 color, std::string icon = "") : color(color), icon(std::move(icon)) {}
+  std::string typeName() const override { return "Panel"; }
+  Vec4 color;
+  std::string icon;
+  float corner = 36.0f;
+};
+
+}  // namespace bb

@@ -1,0 +1,235 @@
+// The engine's own promises: routine timing in scaled time, routines ending with their owner and with
+// deactivation, destruction at the end of the frame, deferred scene loads, start before the first
+// frame, handles reading empty, lookups seeing active entities only.
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+
+using namespace bb;
+
+namespace {
+
+struct Log {
+  std::vector<std::string> lines;
+};
+
+class Probe : public Behaviour {
+ public:
+  explicit Probe(Log* log, std::string id = "p") : log(log), id(std::move(id)) {}
+  std::string typeName() const override { return "Probe"; }
+  void onAwake() override { log->lines.push_back(id + ":awake"); }
+  void onStart() override { log->lines.push_back(id + ":start"); }
+  void onUpdate() override { ++updates; }
+  Routine waitThen(double s, std::string what) {
+    co_await wait(s);
+    log->lines.push_back(id + ":" + what + "@" + std::to_string(engine().time().frame));
+  }
+  Routine twoFrames() {
+    log->lines.push_back(id + ":eof-begin");
+    co_await endOfFrame();
+    log->lines.push_back(id + ":eof-end");
+  }
+  Log* log;
+  std::string id;
+  int updates = 0;
+};
+
+struct EngineFixture : ::testing::Test {
+  Engine engine{7};
+  Log log;
+  void SetUp() override {
+    engine.addScene("A", [](Engine& e) { e.create("a-root"); });
+    engine.addScene("B", [](Engine& e) { e.create("b-root"); });
+    engine.startScene("A");
+  }
+  void frames(int n, double dt = 0.1) {
+    for (int k = 0; k < n; ++k) engine.frame(dt);
+  }
+};
+
+TEST_F(EngineFixture, StartRunsBeforeTheFirstUpdateAndOnlyOnce) {
+  auto& p = engine.create("x").add<Probe>(&log);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"p:awake"}));
+  frames(3);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"p:awake", "p:start"}));
+  EXPECT_EQ(p.updates, 3);
+}
+
+TEST_F(EngineFixture, RoutineWaitsInScaledGameTime) {
+  auto& p = engine.create("x").add<Probe>(&log);
+  engine.setTimeScale(0.5f);
+  p.waitThen(1.0, "done");  // 1 s of game time = 2 s of real time at half speed
+  frames(19, 0.1);          // 0.95 s of game time
+  EXPECT_EQ(log.lines.back(), "p:start");
+  frames(1, 0.1);           // reaches 1.0
+  EXPECT_EQ(log.lines.back(), "p:done@19");
+}
+
+TEST_F(EngineFixture, EndOfFrameResumesInTheSameFrame) {
+  auto& p = engine.create("x").add<Probe>(&log);
+  p.twoFrames();
+  EXPECT_EQ(log.lines.back(), "p:eof-begin");
+  frames(1);
+  EXPECT_EQ(log.lines.back(), "p:eof-end");
+}
+
+TEST_F(EngineFixture, RoutineEndsWithItsBehaviourItsEntityOrDeactivation) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&, Entity&, Probe&)> act;
+  };
+  const Case cases[] = {
+      {"behaviour destroyed", [](Engine& e, Entity&, Probe& p) { e.destroy(&p); }},
+      {"entity destroyed", [](Engine& e, Entity& x, Probe&) { e.destroy(&x); }},
+      {"parent destroyed", [](Engine& e, Entity& x, Probe&) { e.destroy(x.parent()); }},
+      {"entity deactivated", [](Engine&, Entity& x, Probe&) { x.setActive(false); }},
+      {"parent deactivated", [](Engine&, Entity& x, Probe&) { x.parent()->setActive(false); }},
+  };
+  for (const Case& c : cases) {
+    Log l;
+    Entity& parent = engine.create("parent");
+    Entity& x = engine.create("x", &parent);
+    auto& p = x.add<Probe>(&l);
+    p.waitThen(0.5, "fired");
+    EntityRef xr = x, pr = parent;
+    c.act(engine, x, p);
+    frames(2);
+    if (xr) xr->setActive(true);
+    if (pr) pr->setActive(true);
+    frames(10);
+    EXPECT_EQ(std::count_if(l.lines.begin(), l.lines.end(), [](auto& s) { return s.find("fired") != s.npos; }), 0)
+        << c.what;
+  }
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+}
+
+TEST_F(EngineFixture, DestructionTakesEffectAtTheEndOfTheFrame) {
+  Entity& parent = engine.create("parent");
+  Entity& child = engine.create("child", &parent);
+  parent.setTag("Player");
+  EntityRef pr = parent, cr = child;
+  struct Destroyer : Behaviour {
+    std::string typeName() const override { return "D"; }
+    EntityRef target;
+    bool sawTag = false;
+    void onUpdate() override {
+      if (Entity* t = target.get()) {
+        engine().destroy(t);
+        sawTag = t->tag() == "Player" && engine().scene().get(t->id()) != nullptr;
+      }
+    }
+  };
+  auto& d = engine.create("d").add<Destroyer>();
+  d.target = pr;
+  frames(1);
+  EXPECT_TRUE(d.sawTag);  // still there, tag readable, within the frame
+  EXPECT_FALSE(pr);
+  EXPECT_FALSE(cr);      // children go with it
+  EXPECT_EQ(engine.scene().findByName("child"), nullptr);
+}
+
+TEST_F(EngineFixture, HandlesReadEmptyAfterTheirSlotIsReused) {
+  Entity& a = engine.create("a");
+  auto& probe = a.add<Probe>(&log);
+  EntityRef ra = a;
+  Ref<Probe> rp = &probe;
+  engine.destroy(&a);
+  frames(1);
+  Entity& b = engine.create("b");  // takes the freed slot
+  EXPECT_EQ(b.id().index, ra.id().index);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rp);
+  int calls = 0;
+  rp.call([&](Probe&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(EngineFixture, LookupsSeeActiveEntitiesOnlyInCreationOrder) {
+  Entity& first = engine.create("twin");
+  Entity& second = engine.create("twin");
+  first.setTag("Enemy");
+  second.setTag("Enemy");
+  EXPECT_EQ(engine.scene().findByName("twin"), &first);
+  EXPECT_EQ(engine.scene().findWithTag("Enemy"), &first);
+  first.setActive(false);
+  EXPECT_EQ(engine.scene().findByName("twin"), &second);
+  EXPECT_EQ(engine.scene().findWithTag("Enemy"), &second);
+  Entity& holder = engine.create("holder");
+  Entity& hidden = engine.create("hidden", &holder);
+  hidden.setActive(false);
+  EXPECT_EQ(holder.find("hidden"), &hidden);  // path lookup finds inactive ones
+  hidden.add<Probe>(&log, "h");
+  second.add<Probe>(&log, "s");
+  auto live = engine.scene().componentsOf<Probe>();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0]->id, "s");
+}
+
+TEST_F(EngineFixture, SceneLoadWaitsForTheEndOfTheFrame) {
+  struct Loader : Behaviour {
+    std::string typeName() const override { return "L"; }
+    bool after = false;
+    void onUpdate() override {
+      engine().loadScene("B");
+      after = engine().scene().findByName("a-root") != nullptr;
+    }
+  };
+  auto& l = engine.create("l").add<Loader>();
+  EntityRef lr = l.entity();
+  frames(1);
+  EXPECT_TRUE(l.after ? true : false);
+  EXPECT_EQ(engine.sceneName(), "B");
+  EXPECT_FALSE(lr);
+  EXPECT_NE(engine.scene().findByName("b-root"), nullptr);
+  EXPECT_EQ(engine.scene().findByName("a-root"), nullptr);
+}
+
+TEST_F(EngineFixture, StateSurvivesSceneLoadsButNotANewEngine) {
+  struct Flags {
+    int n = 0;
+  };
+  engine.state<Flags>().n = 5;
+  engine.loadScene("B");
+  frames(1);
+  EXPECT_EQ(engine.state<Flags>().n, 5);
+  Engine other;
+  EXPECT_EQ(other.state<Flags>().n, 0);
+}
+
+TEST_F(EngineFixture, FrameTimeIsScaledAndClamped) {
+  engine.setTimeScale(2.0f);
+  engine.frame(5.0);  // a stall: clamped to 0.333 s before scaling
+  EXPECT_FLOAT_EQ(engine.time().deltaTime, 0.666f);
+}
+
+TEST_F(EngineFixture, CloneIsNamedAndAwakesAfterItsTreeIsBuilt) {
+  struct Reader : Behaviour {
+    std::string typeName() const override { return "R"; }
+    int childrenAtAwake = -1;
+    void onAwake() override { childrenAtAwake = int(entity().children().size()); }
+  };
+  engine.addTemplate({"Thing", [](Entity& root) {
+                        root.add<Reader>();
+                        root.engine().create("part", &root);
+                      }});
+  Entity& c = engine.clone(*engine.findTemplate("Thing"), Vec3(1, 2, 3), identityRotation());
+  EXPECT_EQ(c.name(), "Thing(Clone)");
+  EXPECT_EQ(c.position(), Vec3(1, 2, 3));
+  EXPECT_EQ(c.get<Reader>()->childrenAtAwake, 1);
+}
+
+TEST(Random, HalfOpenRangeAndSeeded) {
+  Random a(42), b(42);
+  bool seen[3] = {};
+  for (int k = 0; k < 300; ++k) {
+    const int v = a.range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    seen[v] = true;
+    EXPECT_EQ(v, b.range(0, 3));
+  }
+  EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+  EXPECT_EQ(a.range(5, 5), 5);
+}
+
+}  // namespace
