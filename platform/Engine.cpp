@@ -378,17 +378,19 @@ void Engine::endFrame() {
 
 void Engine::frame(double unscaledDt) {
   // 1
-  const float u = float(std::min(std::max(unscaledDt, 0.0), double(Time::kMaxFrameTime)));
-  time_.unscaledDeltaTime = u;
-  time_.deltaTime = u * time_.timeScale;
-  time_.time += time_.deltaTime;
+  // Game time sums in double so that long runs keep whole-frame times exact enough to compare.
+  const double u = std::min(std::max(unscaledDt, 0.0), double(Time::kMaxFrameTime));
+  const double scaled = u * double(time_.timeScale);
+  time_.unscaledDeltaTime = float(u);
+  time_.deltaTime = float(scaled);
+  time_.time += scaled;
   time_.unscaledTime += u;
   // 2
   runStarts();
   // 3
-  time_.fixedAccumulator += time_.deltaTime;
-  while (time_.fixedAccumulator + kTimeEpsilon >= Time::kFixedStep) {
-    time_.fixedAccumulator -= Time::kFixedStep;
+  time_.fixedAccumulator += scaled;
+  while (time_.fixedAccumulator + kTimeEpsilon >= Time::kFixedStepSeconds) {
+    time_.fixedAccumulator -= Time::kFixedStepSeconds;
     time_.inFixedStep = true;
     for (auto& s : systems_) s->fixedStep();
     time_.inFixedStep = false;

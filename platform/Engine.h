@@ -22,6 +22,8 @@
 
 namespace bb {
 
+struct RaycastHit;
+
 // A named factory of an entity tree. `build` fills the root entity it is given (already named).
 struct Template {
   std::string name;
@@ -40,6 +42,8 @@ class WorldSystem {
   virtual void fixedStep() {}
   // The entity whose collider is first along the ray, for pointer presses.
   virtual Entity* pick(Vec3 /*origin*/, Vec3 /*dir*/) { return nullptr; }
+  // Closest collider along a ray (see platform/RigidBody.h); false when this system has none.
+  virtual bool raycast(Vec3 /*origin*/, Vec3 /*dir*/, float /*length*/, RaycastHit& /*out*/) { return false; }
 };
 
 class Engine {
@@ -116,6 +120,12 @@ class Engine {
     for (auto& s : systems_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
+  }
+  // Asks the systems in order; the first that answers decides.
+  bool raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) {
+    for (auto& s : systems_)
+      if (s->raycast(origin, dir, length, out)) return true;
+    return false;
   }
   std::function<void()> pointerStageHook;  // scenario commands of the pointer stage
   std::function<void()> drawHook;          // the windowed client draws here

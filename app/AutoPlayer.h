@@ -1,0 +1,23 @@
+#pragma once
+// A built-in player for --autoplay: presses Play, then keeps launching the launch character with
+// varied, seeded drags, and goes on to the next level (or retries) when a level ends.
+#include "platform/Engine.h"
+
+namespace bb {
+
+class AutoPlayer {
+ public:
+  AutoPlayer(Engine& engine, uint64_t seed);
+  // Called at the pointer stage of every frame.
+  void pointerStage();
+
+ private:
+  Engine& engine_;
+  Random random_;
+  enum class Phase { Idle, Dragging } phase_ = Phase::Idle;
+  double nextActionAt_ = 0.0;
+  double releaseAt_ = 0.0;
+  Vec2 dragTarget_{0.0f};
+};
+
+}  // namespace bb

@@ -1,0 +1,60 @@
+#include "app/Dump.h"
+
+#include <cmath>
+
+#include "flow/SharedState.h"
+#include "platform/Animator.h"
+#include "platform/UI.h"
+
+namespace bb {
+
+namespace {
+// Positions are printed to a tenth of a millimetre so dumps stay readable and byte-stable.
+double tidy(float v) {
+  const double r = std::round(double(v) * 1e4) / 1e4;
+  return r == 0.0 ? 0.0 : r;
+}
+nlohmann::ordered_json vec(Vec3 v) { return nlohmann::ordered_json::array({tidy(v.x), tidy(v.y), tidy(v.z)}); }
+}  // namespace
+
+nlohmann::ordered_json dumpState(Engine& engine) {
+  nlohmann::ordered_json j;
+  j["t"] = engine.time().time;
+  j["frame"] = engine.time().frame;
+  j["scene"] = engine.sceneName();
+  j["shared"] = engine.state<SharedState>().toJson();
+  auto& entities = j["entities"] = nlohmann::ordered_json::array();
+  nlohmann::ordered_json ui;
+  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+  for (Entity* e : engine.scene().entities()) {
+    if (e->destroyPending()) continue;
+    nlohmann::ordered_json o;
+    o["name"] = e->name();
+    o["tag"] = e->tag();
+    o["active"] = e->activeInHierarchy();
+    o["parent"] = e->parent() ? nlohmann::ordered_json(e->parent()->name()) : nlohmann::ordered_json(nullptr);
+    o["position"] = vec(e->position());
+    o["scale"] = vec(e->localScale());
+    auto& bs = o["behaviours"] = nlohmann::ordered_json::array();
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (auto& c : e->components()) {
+      if (c->destroyPending()) continue;
+      if (dynamic_cast<Behaviour*>(c.get())) bs.push_back(c->typeName());
+      if (auto* a = dynamic_cast<Animator*>(c.get()))
+        for (auto& [k, v] : a->parameters())
+          params[k] = std::holds_alternative<bool>(v) ? nlohmann::ordered_json(std::get<bool>(v))
+                                                      : nlohmann::ordered_json(double(std::get<float>(v)));
+      if (auto* t = dynamic_cast<Text*>(c.get())) ui[e->name()] = t->text;
+      if (auto* s = dynamic_cast<Slider*>(c.get())) ui[e->name()] = double(s->value());
+    }
+    o["params"] = params;
+    if (e->get<UIRect>() && e->activeInHierarchy()) shown.push_back(e->name());
+    entities.push_back(std::move(o));
+  }
+  ui["shown"] = shown;
+  j["ui"] = ui;
+  j["haptics"] = engine.haptics().count();
+  return j;
+}
+
+}  // namespace bb

@@ -1,0 +1,97 @@
+#include "app/Scenario.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace bb {
+
+namespace {
+
+constexpr std::array<const char*, 9> kOperations = {"Play",         "Retry",    "NextLevel",   "Settings",    "SettingsClose",
+                                                     "VolumeOn",     "VolumeOff", "VibrationOn", "VibrationOff"};
+
+bool toNumber(const std::string& s, double& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream is(line);
+  for (std::string s; is >> s;) w.push_back(s);
+  return w;
+}
+
+}  // namespace
+
+std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileName, std::string& error) {
+  Scenario sc;
+  sc.file = fileName;
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    const auto w = words(raw);
+    if (w.empty()) continue;
+    if (w[0] != "at") return fail("expected 'at SECONDS COMMAND', got '" + w[0] + "'");
+    if (w.size() < 3) return fail("expected a time and a command after 'at'");
+    ScenarioCommand c{};
+    c.line = lineNo;
+    if (!toNumber(w[1], c.at) || c.at < 0) return fail("expected a time in seconds (a number >= 0), got '" + w[1] + "'");
+    const std::string& cmd = w[2];
+    const size_t args = w.size() - 3;
+    if (cmd == "click") {
+      if (args != 1) return fail("expected 'click NAME'");
+      c.kind = ScenarioCommand::Click;
+      c.name = w[3];
+    } else if (cmd == "invoke") {
+      if (args != 1) return fail("expected 'invoke OPERATION'");
+      bool known = false;
+      for (const char* op : kOperations) known |= w[3] == op;
+      if (!known) {
+        std::string list;
+        for (const char* op : kOperations) list += std::string(list.empty() ? "" : ", ") + op;
+        return fail("expected an operation of MenuManager (" + list + "), got '" + w[3] + "'");
+      }
+      c.kind = ScenarioCommand::Invoke;
+      c.name = w[3];
+    } else if (cmd == "press") {
+      double x, y;
+      if (args == 1) {
+        c.kind = ScenarioCommand::PressEntity;
+        c.name = w[3];
+      } else if (args == 2 && toNumber(w[3], x) && toNumber(w[4], y)) {
+        c.kind = ScenarioCommand::PressAt;
+        c.x = float(x);
+        c.y = float(y);
+      } else {
+        return fail("expected 'press NAME' or 'press X Y' (pixels)");
+      }
+    } else if (cmd == "drag") {
+      double x, y;
+      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y)) return fail("expected 'drag DX DY' (pixels, y up)");
+      c.kind = ScenarioCommand::Drag;
+      c.x = float(x);
+      c.y = float(y);
+    } else if (cmd == "release" || cmd == "dump" || cmd == "quit") {
+      if (args != 0) return fail("expected nothing after '" + cmd + "'");
+      c.kind = cmd == "release" ? ScenarioCommand::Release : cmd == "dump" ? ScenarioCommand::Dump : ScenarioCommand::Quit;
+    } else {
+      return fail("expected a command (click, invoke, press, drag, release, dump, quit), got '" + cmd + "'");
+    }
+    sc.commands.push_back(std::move(c));
+  }
+  if (in.bad()) return fail("read error");
+  return sc;
+}
+
+}  // namespace bb

@@ -1,0 +1,268 @@
+#include "app/Session.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/AutoPlayer.h"
+#include "app/Dump.h"
+#include "content/Content.h"
+#include "flow/MenuManager.h"
+#include "flow/Outcome.h"
+#include "platform/Camera.h"
+
+namespace bb {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: bounce-brawl [options]\n"
+    "  --headless          no window; fixed frame time, as fast as the machine allows\n"
+    "  --fps N             frame rate of the simulated clock (default 60)\n"
+    "  --size WxH          window, or headless virtual screen, in pixels (default 540x960)\n"
+    "  --seed N            random seed (default: random; printed at start)\n"
+    "  --prefs PATH        preferences file\n"
+    "  --script FILE       scenario to play ('-' reads standard input)\n"
+    "  --trace FILE        JSON lines of game events ('-' for standard output)\n"
+    "  --autoplay          a built-in player presses Play and keeps launching\n"
+    "  --until outcome|SECONDS  stop at the level's outcome or after that much game time\n"
+    "  --screenshot FILE --at SECONDS  (windowed) save a PNG of the window at that game time\n"
+    "  --help, --version\n";
+
+template <class T>
+bool number(std::string_view s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& info) {
+  Options o;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto value = [&](const char* what) -> std::optional<std::string> {
+      if (k + 1 >= argc) {
+        error = a + " needs " + what;
+        return std::nullopt;
+      }
+      return std::string(argv[++k]);
+    };
+    if (a == "--help" || a == "-h") {
+      info = kUsage;
+      return o;
+    } else if (a == "--version") {
+      info = "bounce-brawl 0.1.0\n";
+      return o;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--fps") {
+      auto v = value("a frame rate");
+      if (!v) return std::nullopt;
+      if (!number(*v, o.fps) || o.fps < 1 || o.fps > 1000) {
+        error = "--fps expects a whole number from 1 to 1000, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--size") {
+      auto v = value("WxH");
+      if (!v) return std::nullopt;
+      const auto x = v->find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !number(std::string_view(*v).substr(0, x), w) ||
+          !number(std::string_view(*v).substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
+        error = "--size expects WIDTHxHEIGHT in pixels (16 to 16384), got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.size = Vec2(float(w), float(h));
+    } else if (a == "--seed") {
+      auto v = value("a number");
+      if (!v) return std::nullopt;
+      uint64_t s = 0;
+      if (!number(*v, s)) {
+        error = "--seed expects a non-negative whole number, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else if (a == "--prefs") {
+      auto v = value("a path");
+      if (!v) return std::nullopt;
+      o.prefs = *v;
+    } else if (a == "--script") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.script = *v;
+    } else if (a == "--trace") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.trace = *v;
+    } else if (a == "--until") {
+      auto v = value("'outcome' or seconds");
+      if (!v) return std::nullopt;
+      double s = 0;
+      if (*v == "outcome") {
+        o.untilOutcome = true;
+      } else if (number(*v, s) && s >= 0) {
+        o.untilSeconds = s;
+      } else {
+        error = "--until expects 'outcome' or a number of seconds, got '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--screenshot") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--at") {
+      auto v = value("seconds");
+      if (!v) return std::nullopt;
+      double s = 0;
+      if (!number(*v, s) || s < 0) {
+        error = "--at expects a number of seconds, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.screenshotAt = s;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (!o.screenshot.empty() && !o.screenshotAt) o.screenshotAt = 3.0;
+  return o;
+}
+
+Session::Session(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
+
+Session::~Session() = default;
+
+bool Session::init() {
+  if (!opts_.script.empty()) {
+    std::string error;
+    if (opts_.script == "-") {
+      scenario_ = parseScenario(std::cin, "<stdin>", error);
+    } else {
+      std::ifstream in(opts_.script);
+      if (!in) {
+        err_ << "bounce-brawl: cannot open scenario " << opts_.script << "\n";
+        exitCode_ = 2;
+        return false;
+      }
+      scenario_ = parseScenario(in, opts_.script, error);
+    }
+    if (!scenario_) {
+      err_ << error << "\n";
+      exitCode_ = 2;
+      return false;
+    }
+  }
+  uint64_t seed = opts_.seed ? *opts_.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+  err_ << "bounce-brawl: seed " << seed << "\n";
+  engine_ = std::make_unique<Engine>(seed);
+  engine_->setScreenSize(opts_.size);
+  if (!opts_.trace.empty()) {
+    if (opts_.trace == "-") {
+      engine_->trace().setSink(&out_);
+    } else {
+      traceFile_.open(opts_.trace);
+      if (!traceFile_) {
+        err_ << "bounce-brawl: cannot write trace " << opts_.trace << "\n";
+        exitCode_ = 2;
+        return false;
+      }
+      engine_->trace().setSink(&traceFile_);
+    }
+  }
+  engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
+  registerContent(*engine_);
+  if (opts_.autoplay) autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed);
+  engine_->pointerStageHook = [this] { pointerStage(); };
+  engine_->endOfFrameHook = [this] { endOfFrame(); };
+  engine_->startScene(kSplashScene);
+  return true;
+}
+
+bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= engine_->time().time + 1e-9; }
+
+void Session::pointerStage() {
+  if (autoplay_) autoplay_->pointerStage();
+  if (!scenario_) return;
+  Engine& e = *engine_;
+  for (ScenarioCommand& c : scenario_->commands) {
+    if (!c.pointerStage() || !due(c)) continue;
+    c.done = true;
+    const std::string where = scenario_->file + ":" + std::to_string(c.line) + ": ";
+    switch (c.kind) {
+      case ScenarioCommand::Click:
+        if (!e.clickButton(c.name)) err_ << where << "click " << c.name << ": no shown button of that name\n";
+        break;
+      case ScenarioCommand::Invoke: {
+        MenuManager* m = e.scene().first<MenuManager>();
+        if (!m)
+          err_ << where << "invoke " << c.name << ": no MenuManager in scene \"" << e.sceneName() << "\"\n";
+        else
+          m->invoke(c.name);
+        break;
+      }
+      case ScenarioCommand::PressEntity: {
+        Entity* target = e.scene().findByName(c.name);
+        Camera* cam = e.scene().first<Camera>();
+        Vec2 px;
+        if (!target || !cam || !cam->worldToScreen(target->position(), e.screenSize(), px)) {
+          err_ << where << "press " << c.name << ": no shown entity of that name in view\n";
+          break;
+        }
+        e.pointerPress(px);
+        break;
+      }
+      case ScenarioCommand::PressAt:
+        e.pointerPress(Vec2(c.x, c.y));
+        break;
+      case ScenarioCommand::Drag:
+        e.pointerMove(e.pointerPosition() + Vec2(c.x, c.y));
+        break;
+      case ScenarioCommand::Release:
+        e.pointerRelease(e.pointerPosition());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Session::endOfFrame() {
+  Engine& e = *engine_;
+  if (scenario_) {
+    for (ScenarioCommand& c : scenario_->commands) {
+      if (c.pointerStage() || !due(c)) continue;
+      c.done = true;
+      if (c.kind == ScenarioCommand::Dump) {
+        out_ << dumpState(e).dump() << "\n";
+      } else if (c.kind == ScenarioCommand::Quit) {
+        finished_ = true;
+      }
+    }
+  }
+  const LevelOutcome& o = e.state<LevelOutcome>();
+  if (opts_.untilOutcome && o.decided) finished_ = true;
+  if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) finished_ = true;
+  out_.flush();
+}
+
+void Session::frame(double dt) {
+  if (finished_) return;
+  engine_->frame(dt);
+}
+
+void Session::summary() {
+  const LevelOutcome& o = engine_->state<LevelOutcome>();
+  if (o.decided) {
+    out_ << "outcome: " << o.winner << " won after " << o.time << " s; landed player " << o.playerLanded << ", enemy "
+         << o.enemyLanded << "\n";
+  } else {
+    out_ << "outcome: none after " << engine_->time().time << " s\n";
+  }
+}
+
+}  // namespace bb

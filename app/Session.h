@@ -1,0 +1,67 @@
+#pragma once
+// One run of the game as the command line asks for it: content, seed, preferences, trace, scenario,
+// stop conditions. The headless runner and the windowed client both drive a Session frame by frame.
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/Scenario.h"
+#include "platform/Engine.h"
+
+namespace bb {
+
+struct Options {
+  bool headless = false;
+  int fps = 60;
+  Vec2 size{540.0f, 960.0f};
+  std::optional<uint64_t> seed;
+  std::string prefs;
+  std::string script;
+  std::string trace;
+  bool autoplay = false;
+  bool untilOutcome = false;
+  std::optional<double> untilSeconds;
+  std::string screenshot;
+  std::optional<double> screenshotAt;
+};
+
+// Parses argv; on error returns nothing with `error` set. `--help` and `--version` set `info`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& info);
+
+class AutoPlayer;
+
+class Session {
+ public:
+  Session(Options opts, std::ostream& out, std::ostream& err);
+  ~Session();
+  // Loads the scenario and sets everything up; false (with exit code 2) on a bad scenario.
+  bool init();
+  // One frame of dt seconds (unscaled).
+  void frame(double dt);
+  bool finished() const { return finished_; }
+  int exitCode() const { return exitCode_; }
+  Engine& engine() { return *engine_; }
+  const Options& options() const { return opts_; }
+  // Prints the end-of-run summary line (autoplay / --until outcome).
+  void summary();
+
+ private:
+  void pointerStage();
+  void endOfFrame();
+  bool due(const ScenarioCommand& c) const;
+
+  Options opts_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<Engine> engine_;
+  std::ofstream traceFile_;
+  std::optional<Scenario> scenario_;
+  std::unique_ptr<AutoPlayer> autoplay_;
+  bool finished_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace bb

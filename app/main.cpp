@@ -1,0 +1,38 @@
+// bounce-brawl: the windowed game, or the same game headless for tests, scenarios and benchmarks.
+#include <cstdio>
+#include <iostream>
+
+#include "app/Session.h"
+
+#ifdef BB_HAVE_WINDOW
+namespace bb {
+int runWindowed(Session& session);
+}
+#endif
+
+int main(int argc, char** argv) {
+  std::string error, info;
+  auto opts = bb::parseOptions(argc, argv, error, info);
+  if (!opts) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
+    return 2;
+  }
+  if (!info.empty()) {
+    std::fputs(info.c_str(), stdout);
+    return 0;
+  }
+  bb::Session session(*opts, std::cout, std::cerr);
+  if (!session.init()) return session.exitCode();
+  if (!opts->headless) {
+#ifdef BB_HAVE_WINDOW
+    return bb::runWindowed(session);
+#else
+    std::fprintf(stderr, "bounce-brawl: this build has no window; run with --headless\n");
+    return 1;
+#endif
+  }
+  const double dt = 1.0 / opts->fps;
+  while (!session.finished()) session.frame(dt);
+  if (opts->autoplay || opts->untilOutcome) session.summary();
+  return session.exitCode();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Builders of the level scene's parts. Each subsystem's content lives in its own file; the level
+// builder calls them in order and they share the references that cross subsystems through LevelRefs.
+#include "platform/Engine.h"
+
+namespace bb {
+
+class MenuManager;
+
+struct LevelRefs {
+  MenuManager* menu = nullptr;
+  Entity* canvas = nullptr;
+  // UI entities other parts refer to
+  Entity* startObj = nullptr;
+  Entity* closeDragPanel = nullptr;
+  Entity* clickCloseBtn = nullptr;
+  Entity* closedragobj = nullptr;
+  Entity* nextLevelPanel = nullptr;
+  Entity* gameOverPanel = nullptr;
+  Entity* blueBar = nullptr;
+  Entity* redBar = nullptr;
+  Entity* camera = nullptr;
+};
+
+// content/Ui.cpp: the canvas, start screen, settings, tutorial, level counter, bars, end panels.
+void buildUi(Engine& e, LevelRefs& refs);
+// Templates of every part, registered once per engine.
+void registerUiTemplates(Engine& e);
+void registerGameTemplates(Engine& e);
+// The rest of the level; each is a no-op until its subsystem's content is there.
+void buildLevelWorld(Engine& e, LevelRefs& refs);
+
+}  // namespace bb

@@ -1,0 +1,23 @@
+// The splash scene: the game's title on its own, then the level scene after 3.2 s.
+#include "content/Content.h"
+#include "content/Tuning.h"
+#include "flow/SplashScreen.h"
+#include "platform/UI.h"
+
+namespace bb {
+
+void buildSplash(Engine& e) {
+  Entity& canvas = e.create("Canvas");
+  Entity& bg = e.create("SplashBackground", &canvas);
+  bg.add<UIRect>(Vec2(540, 960), Vec2(1080, 1920), 0);
+  bg.add<Panel>(Vec4(0.12f, 0.32f, 0.85f, 1.0f), "sky").corner = 0.0f;
+  Entity& title = e.create("Title", &canvas);
+  title.add<UIRect>(Vec2(540, tuning::kSplashTitleY), Vec2(900, 160), 1);
+  title.add<Text>("BOUNCE BRAWL", 130.0f, tuning::kButtonYellow);
+  Entity& sub = e.create("Subtitle", &canvas);
+  sub.add<UIRect>(Vec2(540, tuning::kSplashTitleY - 170.0f), Vec2(700, 80), 1);
+  sub.add<Text>("fling your crowd into the ring", 52.0f, tuning::kWhite);
+  e.create("Splash").add<SplashScreen>();
+}
+
+}  // namespace bb

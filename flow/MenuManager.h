@@ -1,0 +1,54 @@
+#pragma once
+// The menu layer of the level scene: level counter, tutorial hint, sound and vibration settings, and
+// the operations the scene binds to buttons (Play, Retry, NextLevel, Settings, ...).
+#include "flow/GameBehaviour.h"
+#include "platform/Animator.h"
+#include "platform/UI.h"
+
+namespace bb {
+
+class MenuManager : public GameBehaviour {
+ public:
+  MenuManager();
+  std::string typeName() const override { return "MenuManager"; }
+
+  // Scene references, in declared order.
+  EntityRef SettingsPanel;
+  EntityRef SettingsButtonOff;
+  EntityRef SettingsButtonOn;
+  EntityRef volumeOff;
+  EntityRef volumeOn;
+  EntityRef vibOff;
+  EntityRef vibOn;
+  EntityRef LevelCount;
+  EntityRef Tutorial;
+  EntityRef TutorialText;
+  Ref<Animator> NameAnim;
+  Ref<Text> LevelText;
+  EntityRef StartObj;
+
+  void onStart() override;
+  void onUpdate() override;
+
+  // Operations bound to buttons.
+  void Play();
+  void Retry();
+  void NextLevel();
+  void Settings();
+  void SettingsClose();
+  void VolumeOn();
+  void VolumeOff();
+  void VibrationOn();
+  void VibrationOff();
+
+  Routine TutorialDelay();
+  Routine PlayDelay();
+
+  int levelcount() const { return levelcount_; }
+  static constexpr const char* kLevelKey = "LevelCount";
+
+ private:
+  int32_t levelcount_ = 1;
+};
+
+}  // namespace bb

@@ -1,0 +1,17 @@
+#pragma once
+// How the current level ended, for the runner (--until outcome) and the autoplay summary. Not a
+// shared flag of the game rules: the ring's bar behaviour writes it once per level.
+#include <string>
+
+namespace bb {
+
+struct LevelOutcome {
+  bool decided = false;
+  std::string winner;  // "player" or "enemy"
+  double time = 0.0;   // game time of the outcome
+  int playerLanded = 0;  // characters each side brought into the ring this level
+  int enemyLanded = 0;
+  int levelsPlayed = 0;
+};
+
+}  // namespace bb

@@ -1,0 +1,80 @@
+// Game-facing state of bodies, colliders and agents. Setters record; the physics and navigation
+// systems pick the changes up before their next step, so game code never waits on them.
+#include "platform/Engine.h"
+#include "platform/NavAgent.h"
+#include "platform/RigidBody.h"
+
+namespace bb {
+
+void RigidBody::onAttach() {}
+void RigidBody::onDetach() {
+  if (backend) backend->detach(*this);
+  backend = nullptr;
+}
+void RigidBody::setMass(float m) {
+  mass_ = m;
+  configDirty = true;
+}
+void RigidBody::setKinematic(bool k) {
+  if (k == kinematic_) return;
+  kinematic_ = k;
+  configDirty = true;
+}
+Vec3 RigidBody::velocity() const { return velocity_; }
+void RigidBody::setVelocity(Vec3 v) {
+  velocity_ = v;
+  velocityDirty = true;
+}
+Vec3 RigidBody::angularVelocity() const { return angular_; }
+void RigidBody::setAngularVelocity(Vec3 w) {
+  angular_ = w;
+  velocityDirty = true;
+}
+void RigidBody::addForce(Vec3 force) { pendingForce_ += force; }
+void RigidBody::setFreezeRotation(bool f) {
+  freezeRotation_ = f;
+  configDirty = true;
+}
+
+Collider* Collider::boxOn(Entity& e, Vec3 size, Vec3 center, bool trigger) {
+  return &e.add<Collider>(ColliderShape::Box, size, center, trigger);
+}
+void Collider::onAttach() {}
+void Collider::onDetach() {
+  if (backend) backend->detach(*this);
+  backend = nullptr;
+}
+RigidBody* Collider::attachedRigidbody() const {
+  for (const Entity* e = &entity(); e; e = e->parent())
+    if (auto* rb = e->get<RigidBody>()) return rb;
+  return nullptr;
+}
+
+RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {
+  RaycastHit hit;
+  engine.raycast(origin, direction, length, hit);
+  return hit;
+}
+
+void NavAgent::onAttach() {}
+void NavAgent::onDetach() {
+  if (backend) backend->detach(*this);
+  backend = nullptr;
+}
+void NavAgent::setEnabled(bool e) {
+  enabled_ = e;
+  dirty = true;
+}
+void NavAgent::setSpeed(float s) {
+  if (s == speed_) return;
+  speed_ = s;
+  dirty = true;
+}
+void NavAgent::setDestination(Vec3 d) {
+  if (hasDestination_ && d == destination_) return;
+  destination_ = d;
+  hasDestination_ = true;
+  dirty = true;
+}
+
+}  // namespace bb
