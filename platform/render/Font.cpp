@@ -1,0 +1,240 @@
+// Each glyph's distance field comes from stb_truetype at a fixed bake size with a padding band
+// around the outline; the fields are packed into one 8-bit atlas row by row (shelf packing,
+// tallest first so rows waste little). Layout walks the codepoints with advances and kerning.
+#include "platform/render/Font.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb_truetype.h>
+
+namespace bb::render {
+
+std::vector<std::string> defaultFontPaths() {
+  return {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/local/share/fonts/DejaVuSans-Bold.ttf",
+  };
+}
+
+namespace {
+bool readable(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return f.good() && f.peek() != std::ifstream::traits_type::eof();
+}
+}  // namespace
+
+FontLookup findFont(const char* envValue, std::span<const std::string> candidates) {
+  FontLookup r;
+  std::string looked;
+  if (envValue && *envValue) {
+    if (readable(envValue)) {
+      r.path = envValue;
+      return r;
+    }
+    looked += std::string("  $") + kFontEnvVar + " = " + envValue + " (not readable)\n";
+  } else {
+    looked += std::string("  $") + kFontEnvVar + " (unset)\n";
+  }
+  for (const std::string& c : candidates) {
+    if (readable(c)) {
+      r.path = c;
+      return r;
+    }
+    looked += "  " + c + "\n";
+  }
+  r.error = "the UI font DejaVu Sans Bold was not found; looked at:\n" + looked +
+            "install the package fonts-dejavu-core or point $" + kFontEnvVar + " at a .ttf file";
+  return r;
+}
+
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= n;
+    for (int k = 1; ok && k < len; ++k) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+struct FontAtlas::Impl {
+  std::vector<unsigned char> file;
+  stbtt_fontinfo info{};
+};
+
+FontAtlas::FontAtlas() = default;
+FontAtlas::~FontAtlas() { delete impl_; }
+FontAtlas::FontAtlas(FontAtlas&& o) noexcept { *this = std::move(o); }
+FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
+  if (this != &o) {
+    delete impl_;
+    impl_ = std::exchange(o.impl_, nullptr);
+    glyphs_ = std::move(o.glyphs_);
+    pixels_ = std::move(o.pixels_);
+    width_ = o.width_;
+    height_ = o.height_;
+    bakeSize_ = o.bakeSize_;
+    scale_ = o.scale_;
+    ascent_ = o.ascent_;
+    capHeight_ = o.capHeight_;
+    distanceScale_ = o.distanceScale_;
+  }
+  return *this;
+}
+
+bool FontAtlas::load(const std::string& path, std::string& error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot open the font file " + path;
+    return false;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->file.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const int offset = stbtt_GetFontOffsetForIndex(impl->file.data(), 0);
+  if (impl->file.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->file.data(), offset)) {
+    error = "the font file " + path + " is not a TrueType font";
+    return false;
+  }
+  const stbtt_fontinfo& info = impl->info;
+  scale_ = stbtt_ScaleForPixelHeight(&info, bakeSize_);
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+  ascent_ = static_cast<float>(asc) * scale_;
+
+  constexpr int kPad = 12;  // the distance range, and so the widest outline text can take
+  constexpr unsigned char kEdge = 128;
+  distanceScale_ = static_cast<float>(kEdge) / kPad;
+
+  std::vector<char32_t> wanted;
+  for (char32_t c = 32; c < 127; ++c) wanted.push_back(c);
+  for (char32_t c = 160; c < 256; ++c) wanted.push_back(c);
+  for (char32_t c : {0x011Eu, 0x011Fu, 0x0130u, 0x0131u, 0x015Eu, 0x015Fu, 0x2022u, 0x2026u}) wanted.push_back(c);
+
+  struct Baked {
+    char32_t c;
+    unsigned char* bitmap;
+    int w, h, xoff, yoff;
+  };
+  std::vector<Baked> baked;
+  glyphs_.clear();
+  for (char32_t c : wanted) {
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    if (index == 0 && c != '?') continue;
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+    Glyph g;
+    g.advance = static_cast<float>(adv) * scale_;
+    Baked b{c, nullptr, 0, 0, 0, 0};
+    b.bitmap = stbtt_GetGlyphSDF(&info, scale_, index, kPad, kEdge, distanceScale_, &b.w, &b.h, &b.xoff, &b.yoff);
+    glyphs_[c] = g;
+    if (b.bitmap) baked.push_back(b);
+  }
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1) * scale_;
+
+  // Shelf packing into a fixed width; the height grows to what the rows need.
+  std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.h > b.h; });
+  width_ = 1024;
+  int x = 1, y = 1, rowHeight = 0;
+  std::vector<std::array<int, 2>> at(baked.size());
+  for (std::size_t i = 0; i < baked.size(); ++i) {
+    if (x + baked[i].w + 1 > width_) {
+      x = 1;
+      y += rowHeight + 1;
+      rowHeight = 0;
+    }
+    at[i] = {x, y};
+    x += baked[i].w + 1;
+    rowHeight = std::max(rowHeight, baked[i].h);
+  }
+  height_ = 1;
+  while (height_ < y + rowHeight + 1) height_ *= 2;
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  for (std::size_t i = 0; i < baked.size(); ++i) {
+    const Baked& b = baked[i];
+    for (int r = 0; r < b.h; ++r) {
+      std::copy_n(b.bitmap + r * b.w, b.w, pixels_.begin() + (at[i][1] + r) * width_ + at[i][0]);
+    }
+    Glyph& g = glyphs_[b.c];
+    g.size = Vec2(static_cast<float>(b.w), static_cast<float>(b.h));
+    g.offset = Vec2(static_cast<float>(b.xoff), -static_cast<float>(b.yoff + b.h));
+    g.uv = Vec4(static_cast<float>(at[i][0]) / width_, static_cast<float>(at[i][1]) / height_,
+                static_cast<float>(at[i][0] + b.w) / width_, static_cast<float>(at[i][1] + b.h) / height_);
+    stbtt_FreeSDF(b.bitmap, nullptr);
+  }
+  delete impl_;
+  impl_ = impl.release();
+  return true;
+}
+
+const Glyph& FontAtlas::glyph(char32_t c) const {
+  static const Glyph kNone{};
+  auto it = glyphs_.find(c);
+  if (it == glyphs_.end()) it = glyphs_.find(U'?');
+  return it == glyphs_.end() ? kNone : it->second;
+}
+
+float FontAtlas::kern(char32_t a, char32_t b) const {
+  if (!impl_) return 0.0f;
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) *
+         scale_;
+}
+
+std::vector<PlacedGlyph> FontAtlas::layout(std::u32string_view text, float size) const {
+  std::vector<PlacedGlyph> out;
+  const float k = size / bakeSize_;
+  float pen = 0.0f;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = has(text[i]) ? text[i] : U'?';
+    const Glyph& g = glyph(c);
+    if (g.size.x > 0.0f) {
+      const Vec2 min = Vec2(pen, 0.0f) + g.offset * k;
+      out.push_back({min, min + g.size * k, g.uv});
+    }
+    pen += g.advance * k;
+    if (i + 1 < text.size()) pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+  }
+  return out;
+}
+
+float FontAtlas::measure(std::u32string_view text, float size) const {
+  const float k = size / bakeSize_;
+  float pen = 0.0f;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = has(text[i]) ? text[i] : U'?';
+    pen += glyph(c).advance * k;
+    if (i + 1 < text.size()) pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+  }
+  return pen;
+}
+
+}  // namespace bb::render

@@ -1,0 +1,74 @@
+#include "platform/render/Gl.h"
+
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+namespace bb::render::gl {
+namespace {
+
+GLuint compile(GLenum type, const char* source, const char* name, std::string& error) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+    glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = std::string("the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+            " shader does not compile:\n" + log.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name, error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+    glGetProgramInfoLog(p, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = std::string("the ") + name + " shaders do not link:\n" + log.data();
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+void set(GLuint p, const char* name, const Mat4& m) { glUniformMatrix4fv(glGetUniformLocation(p, name), 1, GL_FALSE, glm::value_ptr(m)); }
+void set(GLuint p, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(p, name), v.x, v.y, v.z); }
+void set(GLuint p, const char* name, Vec2 v) { glUniform2f(glGetUniformLocation(p, name), v.x, v.y); }
+void set(GLuint p, const char* name, int v) { glUniform1i(glGetUniformLocation(p, name), v); }
+
+void upload(GLuint buffer, GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
+  glBindBuffer(target, buffer);
+  if (bytes > capacity) {
+    capacity = bytes + bytes / 2;
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace bb::render::gl

@@ -1,0 +1,526 @@
+// Frame flow: beginFrame clears the lists; submits append to per-mesh buckets (opaque and
+// translucent apart) and to the shadow, ribbon, billboard and UI lists; endFrame uploads each
+// list into its own streaming buffer and issues one instanced draw per non-empty list. Per
+// instance the GPU gets a model matrix and a colour; the vertex shader derives the normal matrix.
+#include "platform/render/Renderer.h"
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/render/Gl.h"
+#include "platform/render/Meshes.h"
+#include "platform/render/Png.h"
+#include "platform/render/Shaders.h"
+
+namespace bb::render {
+namespace {
+
+struct MeshInstanceGpu {
+  Mat4 model;
+  Vec4 color;
+};
+static_assert(sizeof(MeshInstanceGpu) == 80);
+
+struct ShadowGpu {
+  Vec4 positionRadius;
+  float strength;
+};
+
+struct BillboardGpu {
+  Vec4 positionSize;
+  Vec4 color;
+  Vec4 params;  // rotation, shape, additive
+};
+
+bool finite(const Mat4& m) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      if (!std::isfinite(m[c][r])) return false;
+    }
+  }
+  return true;
+}
+bool finite(Vec4 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Sets float attributes `first`.. on the bound VAO from the bound buffer, one vec4 each unless
+// `sizes` says otherwise, all advancing once per instance.
+void instanceAttributes(GLuint first, std::initializer_list<int> sizes, GLsizei stride) {
+  std::size_t offset = 0;
+  GLuint loc = first;
+  for (const int n : sizes) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(loc, 1);
+    offset += static_cast<std::size_t>(n) * sizeof(float);
+    ++loc;
+  }
+}
+
+struct Stream {
+  GLuint vao = 0, buffer = 0;
+  std::size_t capacity = 0;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  bool ready = false;
+  bool inFrame = false;
+  int width = 0, height = 0;
+  Camera camera;
+  Lighting lighting;
+  FontAtlas font;
+  Ui ui;
+  Diagnostics diag;
+  FrameStats stats;
+
+  GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0,
+         uiProgram = 0;
+  GLuint atlas = 0, emptyVao = 0;
+  struct MeshGpu {
+    GLuint vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    Stream opaque, translucent;
+  };
+  std::array<MeshGpu, kMeshCount> meshes{};
+  Stream shadowStream, billboardStream, ribbonStream, uiStream;
+
+  std::array<std::vector<MeshInstanceGpu>, kMeshCount> opaque, translucent;
+  std::vector<ShadowGpu> shadows;
+  std::vector<BillboardGpu> billboards;
+  std::vector<RibbonVertex> ribbons;
+  std::vector<Vec3> dots;
+
+  bool buildPrograms(std::string& error);
+  void buildMeshes();
+  void buildStreams();
+  void drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kMeshCount>& buckets, bool translucentPass,
+                  const Mat4& viewProj);
+  void free();
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() { shutdown(); }
+
+bool Renderer::Impl::buildPrograms(std::string& error) {
+  using namespace shaders;
+  meshProgram = gl::program("mesh", kMeshVertex, kMeshFragment, error);
+  if (meshProgram) skyProgram = gl::program("sky", kSkyVertex, kSkyFragment, error);
+  if (skyProgram) shadowProgram = gl::program("shadow", kShadowVertex, kShadowFragment, error);
+  if (shadowProgram) billboardProgram = gl::program("billboard", kBillboardVertex, kBillboardFragment, error);
+  if (billboardProgram) ribbonProgram = gl::program("ribbon", kRibbonVertex, kRibbonFragment, error);
+  if (ribbonProgram) uiProgram = gl::program("ui", kUiVertex, kUiFragment, error);
+  return uiProgram != 0;
+}
+
+void Renderer::Impl::buildMeshes() {
+  for (int k = 0; k < kMeshCount; ++k) {
+    const MeshData data = makeMesh(static_cast<Mesh>(k));
+    MeshGpu& m = meshes[static_cast<std::size_t>(k)];
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.indices);
+    for (Stream* s : {&m.opaque, &m.translucent}) {
+      glGenVertexArrays(1, &s->vao);
+      glBindVertexArray(s->vao);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(0));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(sizeof(Vec3)));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+      if (s == &m.opaque) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+      }
+      glGenBuffers(1, &s->buffer);
+      glBindBuffer(GL_ARRAY_BUFFER, s->buffer);
+      instanceAttributes(2, {4, 4, 4, 4, 4}, sizeof(MeshInstanceGpu));
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::Impl::buildStreams() {
+  glGenVertexArrays(1, &emptyVao);
+  auto make = [](Stream& s) {
+    glGenVertexArrays(1, &s.vao);
+    glBindVertexArray(s.vao);
+    glGenBuffers(1, &s.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
+  };
+  make(shadowStream);
+  instanceAttributes(0, {4, 1}, sizeof(ShadowGpu));
+  make(billboardStream);
+  instanceAttributes(0, {4, 4, 4}, sizeof(BillboardGpu));
+  make(uiStream);
+  instanceAttributes(0, {4, 4, 4, 4, 4, 4, 4}, sizeof(UiItem));
+  make(ribbonStream);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex), reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        reinterpret_cast<const void*>(offsetof(RibbonVertex, across)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
+  glBindVertexArray(0);
+}
+
+bool Renderer::init(std::string& error, const RendererOptions& options) {
+  Impl& m = *impl_;
+  assert(!m.ready && "Renderer::init called twice; call shutdown() first");
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+            std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  std::string fontPath = options.fontPath;
+  if (fontPath.empty()) {
+    const std::vector<std::string> candidates = defaultFontPaths();
+    const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
+    if (found.path.empty()) {
+      error = found.error;
+      return false;
+    }
+    fontPath = found.path;
+  }
+  if (!m.font.load(fontPath, error)) return false;
+  if (!m.buildPrograms(error)) {
+    m.free();
+    return false;
+  }
+  m.buildMeshes();
+  m.buildStreams();
+
+  glGenTextures(1, &m.atlas);
+  glBindTexture(GL_TEXTURE_2D, m.atlas);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, m.font.width(), m.font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               m.font.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while building the renderer";
+    m.free();
+    return false;
+  }
+  m.ready = true;
+  return true;
+}
+
+void Renderer::Impl::free() {
+  for (GLuint* p : {&meshProgram, &skyProgram, &shadowProgram, &billboardProgram, &ribbonProgram, &uiProgram}) {
+    if (*p) glDeleteProgram(*p);
+    *p = 0;
+  }
+  auto freeStream = [](Stream& s) {
+    if (s.vao) glDeleteVertexArrays(1, &s.vao);
+    if (s.buffer) glDeleteBuffers(1, &s.buffer);
+    s = Stream{};
+  };
+  for (MeshGpu& g : meshes) {
+    if (g.vertices) glDeleteBuffers(1, &g.vertices);
+    if (g.indices) glDeleteBuffers(1, &g.indices);
+    freeStream(g.opaque);
+    freeStream(g.translucent);
+    g = MeshGpu{};
+  }
+  for (Stream* s : {&shadowStream, &billboardStream, &ribbonStream, &uiStream}) freeStream(*s);
+  if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+  if (atlas) glDeleteTextures(1, &atlas);
+  emptyVao = atlas = 0;
+  ready = false;
+}
+
+void Renderer::shutdown() {
+  if (impl_ && impl_->ready) impl_->free();
+}
+
+bool Renderer::ready() const { return impl_->ready; }
+
+void Renderer::resize(int w, int h) {
+  impl_->width = std::max(0, w);
+  impl_->height = std::max(0, h);
+}
+int Renderer::width() const { return impl_->width; }
+int Renderer::height() const { return impl_->height; }
+
+void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
+  Impl& m = *impl_;
+  assert(m.ready && "Renderer::beginFrame before a successful init()");
+  assert(!m.inFrame && "Renderer::beginFrame twice; call endFrame() to finish the previous frame");
+  m.inFrame = true;
+  m.camera = camera;
+  if (!finite(camera.position) || !finite(Vec4(camera.rotation.x, camera.rotation.y, camera.rotation.z, camera.rotation.w)) ||
+      glm::length(camera.rotation) < 1e-6f) {
+    m.diag.report("camera", "the camera position or rotation is not finite; the default camera is used");
+    m.camera = Camera{};
+  }
+  if (!(m.camera.fovYDegrees > 1.0f && m.camera.fovYDegrees < 179.0f) || !(m.camera.nearPlane > 0.0f) ||
+      !(m.camera.farPlane > m.camera.nearPlane)) {
+    m.diag.report("camera-lens", "the camera field of view or clip planes are out of range; 60 degrees, 0.1 to 500 m are used");
+    m.camera.fovYDegrees = 60.0f;
+    m.camera.nearPlane = 0.1f;
+    m.camera.farPlane = 500.0f;
+  }
+  m.lighting = lighting;
+  if (!finite(lighting.direction) || glm::length(lighting.direction) < 1e-6f) {
+    m.diag.report("light", "the light direction is zero or not finite; the default sun is used");
+    m.lighting.direction = Lighting{}.direction;
+  }
+  m.lighting.direction = glm::normalize(m.lighting.direction);
+  for (auto& b : m.opaque) b.clear();
+  for (auto& b : m.translucent) b.clear();
+  m.shadows.clear();
+  m.billboards.clear();
+  m.ribbons.clear();
+  m.ui.begin(UiLayout::fit(static_cast<float>(m.width), static_cast<float>(m.height)), &m.font);
+}
+
+void Renderer::submit(const Instance& in) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submit outside a frame; call beginFrame() first");
+  const auto kind = static_cast<std::size_t>(in.mesh);
+  if (kind >= static_cast<std::size_t>(kMeshCount)) {
+    m.diag.report("mesh-kind", "an instance names no known mesh; it is skipped");
+    return;
+  }
+  if (!finite(in.model) || !finite(in.color)) {
+    m.diag.report("instance", "an instance has a matrix or colour that is not finite; it is skipped");
+    return;
+  }
+  const Vec4 c = glm::clamp(in.color, Vec4(0.0f), Vec4(1.0f));
+  if (c.a <= 0.0f) return;
+  (c.a < 1.0f ? m.translucent : m.opaque)[kind].push_back({in.model, c});
+}
+
+void Renderer::submit(std::span<const Instance> instances) {
+  for (const Instance& i : instances) submit(i);
+}
+
+void Renderer::submitShadow(const Shadow& s) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submitShadow outside a frame; call beginFrame() first");
+  if (!finite(s.position) || !std::isfinite(s.radius) || !std::isfinite(s.strength)) {
+    m.diag.report("shadow", "a shadow has a position, radius or strength that is not finite; it is skipped");
+    return;
+  }
+  if (s.radius <= 0.0f || s.strength <= 0.0f) return;
+  m.shadows.push_back({Vec4(s.position, s.radius), std::min(s.strength, 1.0f)});
+}
+
+void Renderer::submitShadows(std::span<const Shadow> shadows) {
+  for (const Shadow& s : shadows) submitShadow(s);
+}
+
+void Renderer::submitLine(std::span<const Vec3> points, const LineStyle& style) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submitLine outside a frame; call beginFrame() first");
+  if (!finite(style.color)) {
+    m.diag.report("line-color", "a line colour is not finite; the line is skipped");
+    return;
+  }
+  LineStyle s = style;
+  s.color = glm::clamp(s.color, Vec4(0.0f), Vec4(1.0f));
+  if (s.dotted) {
+    const LineStyle clean = sanitized(s, &m.diag);
+    m.dots.clear();
+    buildDots(points, clean, m.dots, &m.diag);
+    for (const Vec3& p : m.dots) {
+      m.billboards.push_back({Vec4(p, clean.width), clean.color,
+                              Vec4(0.0f, static_cast<float>(ParticleShape::Disc), 0.0f, 0.0f)});
+    }
+  } else {
+    buildRibbon(points, s, m.camera.position, m.ribbons, &m.diag);
+  }
+}
+
+void Renderer::submitParticles(const ParticleSystem& particles) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submitParticles outside a frame; call beginFrame() first");
+  for (const Particle& p : particles.particles()) {
+    m.billboards.push_back({Vec4(p.position, p.size()), glm::clamp(p.color(), Vec4(0.0f), Vec4(1.0f)),
+                            Vec4(p.rotation, static_cast<float>(p.shape), p.additive ? 1.0f : 0.0f, 0.0f)});
+  }
+}
+
+Ui& Renderer::ui() {
+  assert(impl_->inFrame && "ui() outside a frame; call beginFrame() first");
+  return impl_->ui;
+}
+
+void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kMeshCount>& buckets,
+                                bool translucentPass, const Mat4& viewProj) {
+  glUseProgram(meshProgram);
+  gl::set(meshProgram, "uViewProj", viewProj);
+  gl::set(meshProgram, "uLightDir", lighting.direction);
+  gl::set(meshProgram, "uSunColor", lighting.sunColor);
+  gl::set(meshProgram, "uSkyAmbient", lighting.skyAmbient);
+  gl::set(meshProgram, "uGroundAmbient", lighting.groundAmbient);
+  gl::set(meshProgram, "uHorizon", lighting.skyHorizon);
+  gl::set(meshProgram, "uCameraPos", camera.position);
+  gl::set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
+  for (std::size_t k = 0; k < buckets.size(); ++k) {
+    const auto& list = buckets[k];
+    if (list.empty()) continue;
+    MeshGpu& g = meshes[k];
+    Stream& s = translucentPass ? g.translucent : g.opaque;
+    gl::upload(s.buffer, GL_ARRAY_BUFFER, list.data(), list.size() * sizeof(MeshInstanceGpu), s.capacity);
+    glBindVertexArray(s.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+    ++stats.drawCalls;
+    stats.instances += static_cast<std::int64_t>(list.size());
+    stats.meshInstances += static_cast<int>(list.size());
+    stats.triangles += static_cast<std::int64_t>(list.size()) * (g.indexCount / 3);
+  }
+}
+
+void Renderer::endFrame() {
+  Impl& m = *impl_;
+  assert(m.inFrame && "endFrame without beginFrame");
+  m.inFrame = false;
+  m.stats = FrameStats{};
+  if (m.width <= 0 || m.height <= 0) return;
+
+  const float aspect = static_cast<float>(m.width) / static_cast<float>(m.height);
+  const Mat4 view = m.camera.view();
+  const Mat4 viewProj = m.camera.projection(aspect) * view;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, m.width, m.height);
+  glDepthMask(GL_TRUE);
+  glClearColor(m.lighting.skyHorizon.r, m.lighting.skyHorizon.g, m.lighting.skyHorizon.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  // Sky: behind everything, so no depth.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(m.skyProgram);
+  gl::set(m.skyProgram, "uInvViewProj", glm::inverse(viewProj));
+  gl::set(m.skyProgram, "uCameraPos", m.camera.position);
+  gl::set(m.skyProgram, "uZenith", m.lighting.skyZenith);
+  gl::set(m.skyProgram, "uHorizon", m.lighting.skyHorizon);
+  gl::set(m.skyProgram, "uLightDir", m.lighting.direction);
+  glBindVertexArray(m.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++m.stats.drawCalls;
+  ++m.stats.triangles;
+
+  // Opaque meshes. The view mirrors handedness (see Camera.cpp), so front faces wind clockwise.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  m.drawMeshes(m.opaque, false, viewProj);
+
+  // Everything after this blends and leaves the depth buffer as the opaque pass wrote it.
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+
+  const Vec3 right = m.camera.rotation * Vec3(1, 0, 0), up = m.camera.rotation * Vec3(0, 1, 0);
+  if (!m.shadows.empty()) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUseProgram(m.shadowProgram);
+    gl::set(m.shadowProgram, "uViewProj", viewProj);
+    gl::upload(m.shadowStream.buffer, GL_ARRAY_BUFFER, m.shadows.data(), m.shadows.size() * sizeof(ShadowGpu),
+               m.shadowStream.capacity);
+    glBindVertexArray(m.shadowStream.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadows.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++m.stats.drawCalls;
+    m.stats.shadows = static_cast<int>(m.shadows.size());
+    m.stats.instances += m.stats.shadows;
+    m.stats.triangles += 2 * static_cast<std::int64_t>(m.shadows.size());
+  }
+
+  if (!m.ribbons.empty()) {
+    glUseProgram(m.ribbonProgram);
+    gl::set(m.ribbonProgram, "uViewProj", viewProj);
+    gl::upload(m.ribbonStream.buffer, GL_ARRAY_BUFFER, m.ribbons.data(), m.ribbons.size() * sizeof(RibbonVertex),
+               m.ribbonStream.capacity);
+    glBindVertexArray(m.ribbonStream.vao);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.ribbons.size()));
+    ++m.stats.drawCalls;
+    m.stats.triangles += static_cast<std::int64_t>(m.ribbons.size() / 3);
+  }
+
+  m.drawMeshes(m.translucent, true, viewProj);
+
+  if (!m.billboards.empty()) {
+    glUseProgram(m.billboardProgram);
+    gl::set(m.billboardProgram, "uViewProj", viewProj);
+    gl::set(m.billboardProgram, "uCamRight", right);
+    gl::set(m.billboardProgram, "uCamUp", up);
+    gl::upload(m.billboardStream.buffer, GL_ARRAY_BUFFER, m.billboards.data(),
+               m.billboards.size() * sizeof(BillboardGpu), m.billboardStream.capacity);
+    glBindVertexArray(m.billboardStream.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.billboards.size()));
+    ++m.stats.drawCalls;
+    m.stats.particles = static_cast<int>(m.billboards.size());
+    m.stats.instances += m.stats.particles;
+    m.stats.triangles += 2 * static_cast<std::int64_t>(m.billboards.size());
+  }
+
+  const std::span<const UiItem> items = m.ui.items();
+  if (!items.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(m.uiProgram);
+    gl::set(m.uiProgram, "uViewport", Vec2(static_cast<float>(m.width), static_cast<float>(m.height)));
+    gl::set(m.uiProgram, "uAtlas", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.atlas);
+    gl::upload(m.uiStream.buffer, GL_ARRAY_BUFFER, items.data(), items.size() * sizeof(UiItem), m.uiStream.capacity);
+    glBindVertexArray(m.uiStream.vao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(items.size()));
+    ++m.stats.drawCalls;
+    m.stats.uiItems = static_cast<int>(items.size());
+    m.stats.instances += m.stats.uiItems;
+    m.stats.triangles += 2 * static_cast<std::int64_t>(items.size());
+  }
+
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+}
+
+const FrameStats& Renderer::stats() const { return impl_->stats; }
+const Camera& Renderer::camera() const { return impl_->camera; }
+const FontAtlas& Renderer::font() const { return impl_->font; }
+Diagnostics& Renderer::diagnostics() { return impl_->diag; }
+
+bool Renderer::screenshot(const std::string& path, std::string& error) const {
+  const Impl& m = *impl_;
+  if (!m.ready || m.width <= 0 || m.height <= 0) {
+    error = "no frame to save to " + path;
+    return false;
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m.width) * m.height * 3);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, m.width, m.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "reading the frame back failed with OpenGL error " + std::to_string(e);
+    return false;
+  }
+  return writePng(path, flipRows(pixels, m.width, m.height, 3), m.width, m.height, 3, error);
+}
+
+}  // namespace bb::render

@@ -1,0 +1,78 @@
+#pragma once
+// The drawing layer of the windowed client.
+//
+// Each frame the client hands over plain lists: mesh instances, ground shadows, polylines,
+// particles and UI calls, between beginFrame and endFrame. Nothing is drawn until endFrame, which
+// buckets the instances by mesh and draws each bucket with one instanced call, so the number of
+// draw calls stays the same whether the crowd holds ten characters or ten thousand. Pass order:
+// sky, opaque meshes, blob shadows, ribbons, translucent meshes, billboards (particles, dotted
+// lines), UI.
+//
+// Contract: every call needs the OpenGL context current on the calling thread; init first,
+// submit only between beginFrame and endFrame (an assert says so otherwise). Bad values in the
+// lists (NaN matrices, negative widths) are reported on stderr once and skipped or replaced;
+// nothing here throws.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/render/Diagnostics.h"
+#include "platform/render/Font.h"
+#include "platform/render/Lines.h"
+#include "platform/render/Particles.h"
+#include "platform/render/Types.h"
+#include "platform/render/Ui.h"
+
+namespace bb::render {
+
+struct RendererOptions {
+  std::string fontPath;  // empty: $BB_FONT, then defaultFontPaths()
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Builds shaders, meshes and the font atlas on the current context (OpenGL 3.3 core). Returns
+  // false with the reason in `error`: a shader that does not compile, or the font not found
+  // (the message lists every path looked at).
+  bool init(std::string& error, const RendererOptions& options = {});
+  // Frees the GL objects; the context must still be current. The destructor calls it.
+  void shutdown();
+  bool ready() const;
+
+  // The drawable size in pixels (SDL_GL_GetDrawableSize on high-DPI screens, not the window
+  // size). Sizes of 0 are allowed (a minimised window) and draw nothing.
+  void resize(int drawableWidth, int drawableHeight);
+  int width() const;
+  int height() const;
+
+  void beginFrame(const Camera& camera, const Lighting& lighting = {});
+  void submit(const Instance& instance);
+  void submit(std::span<const Instance> instances);
+  void submit(Mesh mesh, const Mat4& model, Vec4 color) { submit(Instance{mesh, model, color}); }
+  void submitShadow(const Shadow& shadow);
+  void submitShadows(std::span<const Shadow> shadows);
+  void submitLine(std::span<const Vec3> points, const LineStyle& style);
+  void submitParticles(const ParticleSystem& particles);
+  // The UI list of this frame, laid out for the current drawable size.
+  Ui& ui();
+  // Draws everything submitted since beginFrame into the back buffer. Swapping is the window's job.
+  void endFrame();
+
+  const FrameStats& stats() const;
+  // Reads the back buffer (call after endFrame, before swapping) and writes an RGB PNG.
+  bool screenshot(const std::string& path, std::string& error) const;
+  const Camera& camera() const;
+  const FontAtlas& font() const;
+  Diagnostics& diagnostics();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bb::render

@@ -1,0 +1,59 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+namespace bb::render {
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL cannot start video: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window());
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  // Try with multisampling first; software drivers and some GPUs refuse it.
+  for (const int samples : {o.msaaSamples, 0}) {
+    if (samples < 0) continue;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                  flags);
+    if (!w->window_) {
+      error = std::string("SDL cannot open a window: ") + SDL_GetError();
+      continue;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+      error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+      SDL_DestroyWindow(w->window_);
+      w->window_ = nullptr;
+      continue;
+    }
+    w->samples_ = samples;
+    break;
+  }
+  if (!w->context_) return nullptr;
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  error.clear();
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace bb::render

@@ -1,0 +1,42 @@
+#pragma once
+// Opens an SDL window with an OpenGL 3.3 core context for the renderer. Event handling stays
+// with the client; this only creates, reports the drawable size and swaps.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace bb::render {
+
+struct WindowOptions {
+  std::string title = "Bounce Brawl";
+  int width = 540;  // window size in screen coordinates
+  int height = 960;
+  int msaaSamples = 4;  // falls back to none when the driver refuses
+  bool vsync = true;
+  bool resizable = true;
+  bool highDpi = true;
+};
+
+class Window {
+ public:
+  // Initialises SDL video when needed. Returns null with the reason in `error`.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  // Pixels of the back buffer; larger than the window size on high-DPI screens.
+  void drawableSize(int& width, int& height) const;
+  void swap();
+  int samples() const { return samples_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int samples_ = 0;
+};
+
+}  // namespace bb::render
