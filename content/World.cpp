@@ -1,17 +1,33 @@
-// The level's world: camera, launch spot, course, ring and crowds. Each subsystem adds its part here.
+// The level's world: camera, characters, course, ring and crowds. Each subsystem's content has its
+// own file; this one calls them in order.
+#include "content/Layout.h"
 #include "content/Level.h"
 #include "platform/Camera.h"
 
 namespace bb {
 
-void registerGameTemplates(Engine&) {}
+void registerCharacterTemplates(Engine& e);  // content/Characters.cpp
+void registerCourseTemplates(Engine& e);     // content/Course.cpp
+void registerRingTemplates(Engine& e);       // content/Ring.cpp
+void buildCourse(Engine& e, LevelRefs& refs);
+void buildRing(Engine& e, LevelRefs& refs);
+void buildCrowds(Engine& e, LevelRefs& refs);  // content/Crowds.cpp
+
+void registerGameTemplates(Engine& e) {
+  registerCharacterTemplates(e);
+  registerCourseTemplates(e);
+  registerRingTemplates(e);
+}
 
 void buildLevelWorld(Engine& e, LevelRefs& refs) {
   Entity& cam = e.create("Camera");
-  cam.setPosition(Vec3(0.0f, 14.0f, -58.0f));
-  cam.setEulerAngles(Vec3(18.0f, 0.0f, 0.0f));
-  cam.add<Camera>(55.0f);
+  cam.setPosition(layout::kCameraPosition);
+  cam.setEulerAngles(layout::kCameraEuler);
+  cam.add<Camera>(layout::kCameraFov);
   refs.camera = &cam;
+  buildCourse(e, refs);
+  buildRing(e, refs);
+  buildCrowds(e, refs);
 }
 
 }  // namespace bb

@@ -1,0 +1,40 @@
+#pragma once
+// Where things stand in the level (world units, y up). The level runs along z: the player's launch
+// spot and first trampoline at negative z, the player's three board slots beyond it (left at -x), the
+// ring around the origin, the enemy's mirrored course at positive z (its left slot at +x, since its
+// boards push the other way), fall-out zones below everything. Every subsystem's content places its
+// pieces from these numbers so that the flights line up.
+#include "platform/Math.h"
+
+namespace bb::layout {
+
+// Ring: floor box centred at the origin, walkable top at y = kRingTop.
+inline constexpr float kRingHalf = 8.0f;
+inline constexpr float kRingTop = 1.0f;
+
+// Player side.
+inline constexpr Vec3 kPlayerFirstArea{0.0f, 0.0f, -40.0f};
+inline constexpr Vec3 kPlayerLaunchSpot{0.0f, 1.6f, -40.0f};  // CharsPosition[0]
+inline constexpr float kPlayerSlotZ = -24.0f;
+inline constexpr Vec3 kPlayerLeftSlot{-4.0f, 0.0f, kPlayerSlotZ};
+inline constexpr Vec3 kPlayerMiddleSlot{0.0f, 0.0f, kPlayerSlotZ};
+inline constexpr Vec3 kPlayerRightSlot{4.0f, 0.0f, kPlayerSlotZ};
+
+// Enemy side, mirrored through the ring centre.
+inline constexpr Vec3 kEnemyFirstArea{0.0f, 0.0f, 40.0f};
+inline constexpr Vec3 kEnemyLaunchSpot{0.0f, 1.6f, 40.0f};
+inline constexpr float kEnemySlotZ = 24.0f;
+inline constexpr Vec3 kEnemyLeftSlot{4.0f, 0.0f, kEnemySlotZ};
+inline constexpr Vec3 kEnemyMiddleSlot{0.0f, 0.0f, kEnemySlotZ};
+inline constexpr Vec3 kEnemyRightSlot{-4.0f, 0.0f, kEnemySlotZ};
+
+// Fall-out zones: a wide trigger slab under the whole level.
+inline constexpr Vec3 kFallOutCenter{0.0f, -12.0f, 0.0f};
+inline constexpr Vec3 kFallOutSize{400.0f, 4.0f, 400.0f};
+
+// Play camera: behind the player's launch spot, looking down the course.
+inline constexpr Vec3 kCameraPosition{0.0f, 16.0f, -60.0f};
+inline constexpr Vec3 kCameraEuler{20.0f, 0.0f, 0.0f};
+inline constexpr float kCameraFov = 55.0f;
+
+}  // namespace bb::layout
