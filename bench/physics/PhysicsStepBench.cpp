@@ -1,0 +1,223 @@
+// One physics step with N upright capsule characters crowding in a ring (a floor box with four
+// walls), each pushed toward the centre every step as fighters close in on each other, so the
+// crowd stays awake, dense and colliding. The same scene runs twice: through PhysicsWorld (with
+// its contact diff and id lookups) and on a plain Bullet world with the same settings and no
+// wrapper. The run ends with the wrapped / plain time ratio per N.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bb::phys;
+
+constexpr float kRadius = 0.3f;
+constexpr float kHeight = 1.8f;  // tip to tip
+constexpr float kMass = 70.0f;
+constexpr float kSpacing = 0.75f;
+constexpr float kPull = 3.0f;  // m/s^2 toward the ring's centre
+constexpr int kWarmupSteps = 150;
+
+struct Layout {
+  int columns;
+  float half;  // half size of the ring's floor
+  std::vector<glm::vec3> starts;
+};
+
+Layout layout(int n) {
+  Layout l;
+  l.columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  const float extent = 0.5f * kSpacing * static_cast<float>(l.columns - 1);
+  l.half = extent + 2.0f;
+  for (int i = 0; i < n; ++i) {
+    const float x = -extent + kSpacing * static_cast<float>(i % l.columns);
+    const float z = -extent + kSpacing * static_cast<float>(i / l.columns);
+    l.starts.push_back({x, 0.5f * kHeight + 0.01f, z});
+  }
+  return l;
+}
+
+// Floor top at y = 0, walls 2 high around it.
+std::vector<std::pair<glm::vec3, glm::vec3>> ringBoxes(float half) {
+  return {{{0, -0.5f, 0}, {half + 1, 0.5f, half + 1}},
+          {{half + 0.5f, 1, 0}, {0.5f, 1, half + 1}},
+          {{-half - 0.5f, 1, 0}, {0.5f, 1, half + 1}},
+          {{0, 1, half + 0.5f}, {half + 1, 1, 0.5f}},
+          {{0, 1, -half - 0.5f}, {half + 1, 1, 0.5f}}};
+}
+
+glm::vec3 pullToward(glm::vec3 p) {
+  const glm::vec2 d(-p.x, -p.z);
+  const float len = glm::length(d);
+  if (len < 1e-3f) return glm::vec3(0.0f);
+  return glm::vec3(d.x, 0.0f, d.y) / len * (kPull * kMass);
+}
+
+// --- through the wrapper -------------------------------------------------------------------------
+
+struct WrappedScene {
+  PhysicsWorld world;
+  std::vector<ObjectId> characters;
+
+  explicit WrappedScene(int n) {
+    const Layout l = layout(n);
+    for (const auto& [center, half] : ringBoxes(l.half)) {
+      ColliderDesc c;
+      c.shape = Shape::Box;
+      c.halfExtents = half;
+      ObjectDesc d;
+      d.position = center;
+      d.colliders = {&c, 1};
+      world.create(d);
+    }
+    ColliderDesc body;
+    body.shape = Shape::Capsule;
+    body.radius = kRadius;
+    body.height = kHeight;
+    for (size_t i = 0; i < l.starts.size(); ++i) {
+      body.user = i + 1;
+      ObjectDesc d;
+      d.kind = BodyKind::Dynamic;
+      d.mass = kMass;
+      d.lockRotation = true;
+      d.position = l.starts[i];
+      d.user = i + 1;
+      d.colliders = {&body, 1};
+      characters.push_back(world.create(d));
+    }
+  }
+
+  void step() {
+    for (ObjectId c : characters) world.addForce(c, pullToward(world.pose(c).position));
+    world.step();
+  }
+};
+
+// --- plain Bullet, same settings -----------------------------------------------------------------
+
+struct PlainScene {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+  explicit PlainScene(int n) {
+    world.setGravity(btVector3(kGravity.x, kGravity.y, kGravity.z));
+    world.setForceUpdateAllAabbs(false);
+    const Layout l = layout(n);
+    for (const auto& [center, half] : ringBoxes(l.half)) {
+      shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(shapes.back().get());
+      o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(center.x, center.y, center.z)));
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+      o->forceActivationState(ISLAND_SLEEPING);
+      statics.push_back(std::move(o));
+    }
+    shapes.push_back(std::make_unique<btCapsuleShape>(kRadius, kHeight - 2 * kRadius));
+    btCollisionShape* capsule = shapes.back().get();
+    btVector3 inertia;
+    capsule->calculateLocalInertia(kMass, inertia);
+    for (const glm::vec3& p : l.starts) {
+      btRigidBody::btRigidBodyConstructionInfo info(kMass, nullptr, capsule, inertia);
+      info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+      auto b = std::make_unique<btRigidBody>(info);
+      b->setAngularFactor(0.0f);
+      world.addRigidBody(b.get());
+      bodies.push_back(std::move(b));
+    }
+  }
+
+  ~PlainScene() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& o : statics) world.removeCollisionObject(o.get());
+  }
+
+  void step() {
+    for (auto& b : bodies) {
+      const btVector3& o = b->getWorldTransform().getOrigin();
+      const glm::vec3 f = pullToward({o.x(), o.y(), o.z()});
+      b->applyCentralForce(btVector3(f.x, f.y, f.z));
+      b->activate();
+    }
+    world.stepSimulation(kFixedStep, 0);
+  }
+};
+
+int touchingManifolds(btCollisionDispatcher& d) {
+  int n = 0;
+  for (int i = 0; i < d.getNumManifolds(); ++i) n += d.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+  return n;
+}
+
+void BM_StepWrapped(benchmark::State& state) {
+  WrappedScene scene(static_cast<int>(state.range(0)));
+  for (int i = 0; i < kWarmupSteps; ++i) scene.step();
+  for (auto _ : state) scene.step();
+  state.counters["pairs"] = scene.world.stats().pairs;
+  state.counters["bodies"] = static_cast<double>(scene.characters.size());
+}
+
+void BM_StepPlainBullet(benchmark::State& state) {
+  PlainScene scene(static_cast<int>(state.range(0)));
+  for (int i = 0; i < kWarmupSteps; ++i) scene.step();
+  for (auto _ : state) scene.step();
+  state.counters["pairs"] = touchingManifolds(scene.dispatcher);
+  state.counters["bodies"] = static_cast<double>(scene.bodies.size());
+}
+
+BENCHMARK(BM_StepWrapped)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepPlainBullet)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// Prints the usual table, then wrapped / plain per N.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const std::string name = r.benchmark_name();
+      const auto slash = name.find('/');
+      if (slash == std::string::npos || r.run_type != Run::RT_Iteration) continue;
+      times_[name.substr(0, slash)][name.substr(slash + 1)] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto wrapped = times_.find("BM_StepWrapped");
+    const auto plain = times_.find("BM_StepPlainBullet");
+    if (wrapped == times_.end() || plain == times_.end()) return;
+    for (const auto& [n, t] : wrapped->second) {
+      const auto p = plain->second.find(n);
+      if (p != plain->second.end() && p->second > 0)
+        std::printf("wrapped / plain Bullet, N=%s: %.3f\n", n.c_str(), t / p->second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,983 @@
+// Bullet-backed physics world; see PhysicsWorld.h for the model.
+//
+// Bookkeeping that the header does not show:
+// - Every Bullet collision object stores its owner's slot in userIndex and 0 (main) or 1 (trigger
+//   companion) in userIndex2, so a manifold or ray hit maps back to a collider through the owner's
+//   child list (compound child index -> collider slot).
+// - Changing an object's shape set (scale, added or removed collider) or its kind takes it out of
+//   the world, rebuilds, and puts it back. The broadphase finds its pairs again when it is
+//   re-added and the next step's narrowphase refills their manifolds, so contacts carry on.
+// - Trigger manifolds are cleared after they are read whenever the next step will recompute them:
+//   Bullet keeps old points while a shape sinks straight through another, which would hold a
+//   trigger pair open after the overlap ended. Solid manifolds stay untouched (the solver warm
+//   starts from them).
+// - Each object has an epoch, bumped when it is disabled. A pair remembers the epochs it was seen
+//   with; a previous pair whose collider is gone or whose epoch moved on is dropped without an end.
+// - Static objects and static trigger volumes sleep (Bullet skips sleeping-sleeping pairs and
+//   their AABB refresh); moving or removing something wakes the bodies around it.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace bb::phys {
+
+namespace {
+
+btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Broadphase groups: dynamic bodies pair with everything, kinematic and static objects only with
+// dynamic bodies.
+constexpr int kGroupDynamic = 1;
+constexpr int kGroupKinematic = 2;
+constexpr int kGroupStatic = 4;
+
+int groupOf(BodyKind k) {
+  switch (k) {
+    case BodyKind::Dynamic: return kGroupDynamic;
+    case BodyKind::Kinematic: return kGroupKinematic;
+    case BodyKind::Static: return kGroupStatic;
+  }
+  return kGroupStatic;
+}
+int maskOf(BodyKind k) {
+  return k == BodyKind::Dynamic ? (kGroupDynamic | kGroupKinematic | kGroupStatic) : kGroupDynamic;
+}
+
+constexpr float kMinSize = 1e-3f;
+constexpr float kDefaultBoxMargin = 0.04f;
+
+// Group and mask test plus "never with yourself": a body and its own trigger companion share
+// the owner slot in userIndex.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+      return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return a->getUserIndex() != b->getUserIndex();
+  }
+};
+
+// Wakes every dynamic body whose AABB touches the given box.
+struct Waker final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (rb && !rb->isStaticOrKinematicObject()) rb->activate();
+    return true;
+  }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct Collider {
+    uint32_t generation = 1;
+    bool live = false;
+    uint32_t object = 0;
+    ColliderDesc desc;
+    // Filled by rebuild: where the shape sits and its world-scaled size (for containment tests).
+    bool onCompanion = false;
+    btTransform local = btTransform::getIdentity();
+    glm::vec3 halfExtents{0.0f};
+    float radius = 0.0f;
+    float halfCylinder = 0.0f;
+  };
+
+  struct Object {
+    uint32_t generation = 1;
+    bool live = false;
+    BodyKind kind = BodyKind::Static;
+    float mass = 1.0f;
+    bool lockRotation = false;
+    bool enabled = true;
+    bool inWorld = false;
+    uint32_t epoch = 0;
+    uint64_t user = 0;
+    glm::vec3 scale{1.0f};
+    std::unique_ptr<btCollisionObject> main;       // btRigidBody unless static
+    std::unique_ptr<btCollisionObject> companion;  // trigger colliders beside solid ones
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<ColliderId> colliders;            // creation order
+    std::vector<uint32_t> mainChildren;           // collider slots by compound child index
+    std::vector<uint32_t> companionChildren;
+
+    btRigidBody* body() const {
+      return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(main.get());
+    }
+  };
+
+  // A touching pair as remembered between steps; keys are (collider index << 32 | generation).
+  struct Pair {
+    uint64_t a = 0, b = 0;
+    uint32_t epochA = 0, epochB = 0;
+    bool trigger = false;
+    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool sameKey(const Pair& o) const { return a == o.a && b == o.b; }
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  std::vector<Object> objects;
+  std::vector<uint32_t> freeObjects;
+  std::vector<Collider> colliders;
+  std::vector<uint32_t> freeColliders;
+  uint32_t liveObjects = 0;
+  uint32_t liveColliders = 0;
+
+  std::vector<Pair> previous, current;
+  ContactEvents events;
+  uint64_t steps = 0;
+  bool aabbsStale = false;  // active objects moved since Bullet last refreshed their AABBs
+
+  WarningSink warn = [](std::string_view msg) {
+    std::fprintf(stderr, "physics: %.*s\n", static_cast<int>(msg.size()), msg.data());
+  };
+
+  Impl() {
+    world.setGravity(toBt(kGravity));
+    // Sleeping and static objects keep their AABBs until something moves them explicitly.
+    world.setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  }
+
+  ~Impl() {
+    for (auto& o : objects)
+      if (o.live) detach(o);
+  }
+
+  // --- lookup ---------------------------------------------------------------------------------
+
+  Object* get(ObjectId id) {
+    if (id.generation == 0 || id.index >= objects.size()) return nullptr;
+    Object& o = objects[id.index];
+    return o.live && o.generation == id.generation ? &o : nullptr;
+  }
+  const Object* get(ObjectId id) const { return const_cast<Impl*>(this)->get(id); }
+
+  Collider* get(ColliderId id) {
+    if (id.generation == 0 || id.index >= colliders.size()) return nullptr;
+    Collider& c = colliders[id.index];
+    return c.live && c.generation == id.generation ? &c : nullptr;
+  }
+  const Collider* get(ColliderId id) const { return const_cast<Impl*>(this)->get(id); }
+
+  ObjectId idOf(uint32_t slot) const { return {slot, objects[slot].generation}; }
+  ColliderId colliderIdOf(uint32_t slot) const { return {slot, colliders[slot].generation}; }
+  static uint64_t keyOf(ColliderId id) { return (uint64_t{id.index} << 32) | id.generation; }
+
+  // Collider slot of a shape inside a Bullet object; `child` is the compound child index.
+  const std::vector<uint32_t>& childList(const btCollisionObject* co) const {
+    const Object& o = objects[static_cast<uint32_t>(co->getUserIndex())];
+    return co->getUserIndex2() ? o.companionChildren : o.mainChildren;
+  }
+  static uint32_t childAt(const std::vector<uint32_t>& list, int child) {
+    const size_t i = child < 0 ? 0 : std::min(static_cast<size_t>(child), list.size() - 1);
+    return list[i];
+  }
+
+  // --- validation ------------------------------------------------------------------------------
+
+  float positive(float v, float fallback, const char* what) {
+    if (std::isfinite(v) && v > 0.0f) return v;
+    warn(std::string(what) + " must be positive and finite; using " + std::to_string(fallback));
+    return fallback;
+  }
+
+  ColliderDesc sanitize(ColliderDesc d) {
+    switch (d.shape) {
+      case Shape::Box:
+        d.halfExtents.x = positive(d.halfExtents.x, 0.5f, "box half extent");
+        d.halfExtents.y = positive(d.halfExtents.y, 0.5f, "box half extent");
+        d.halfExtents.z = positive(d.halfExtents.z, 0.5f, "box half extent");
+        break;
+      case Shape::Sphere: d.radius = positive(d.radius, 0.5f, "sphere radius"); break;
+      case Shape::Capsule:
+        d.radius = positive(d.radius, 0.5f, "capsule radius");
+        d.height = positive(d.height, 2.0f * d.radius, "capsule height");
+        break;
+    }
+    if (!finite(d.offset)) {
+      warn("collider offset is not finite; using zero");
+      d.offset = glm::vec3(0.0f);
+    }
+    d.rotation = sanitize(d.rotation, "collider rotation");
+    return d;
+  }
+
+  glm::quat sanitize(glm::quat q, const char* what) {
+    const float len = glm::length(q);
+    if (std::isfinite(len) && len > 1e-6f) return q / len;
+    warn(std::string(what) + " is not a rotation; using identity");
+    return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  }
+
+  glm::vec3 sanitizeScale(glm::vec3 s) {
+    if (!finite(s)) {
+      warn("scale is not finite; using 1");
+      return glm::vec3(1.0f);
+    }
+    return glm::max(glm::abs(s), glm::vec3(kMinSize));
+  }
+
+  bool sanitizePose(glm::vec3& p, glm::quat& q) {
+    if (!finite(p)) {
+      warn("position is not finite; ignoring the pose");
+      return false;
+    }
+    q = sanitize(q, "rotation");
+    return true;
+  }
+
+  // --- slots -----------------------------------------------------------------------------------
+
+  uint32_t allocObject() {
+    uint32_t slot;
+    if (!freeObjects.empty()) {
+      slot = freeObjects.back();
+      freeObjects.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(objects.size());
+      objects.emplace_back();
+    }
+    objects[slot].live = true;
+    ++liveObjects;
+    return slot;
+  }
+
+  static void bumpGeneration(uint32_t& g) {
+    if (++g == 0) g = 1;
+  }
+
+  uint32_t allocCollider(uint32_t object, const ColliderDesc& desc) {
+    uint32_t slot;
+    if (!freeColliders.empty()) {
+      slot = freeColliders.back();
+      freeColliders.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(colliders.size());
+      colliders.emplace_back();
+    }
+    Collider& c = colliders[slot];
+    c.live = true;
+    c.object = object;
+    c.desc = sanitize(desc);
+    ++liveColliders;
+    return slot;
+  }
+
+  void freeCollider(uint32_t slot) {
+    Collider& c = colliders[slot];
+    c.live = false;
+    bumpGeneration(c.generation);
+    freeColliders.push_back(slot);
+    --liveColliders;
+  }
+
+  // --- shapes ----------------------------------------------------------------------------------
+
+  std::unique_ptr<btCollisionShape> makeShape(Collider& c, glm::vec3 s) {
+    const ColliderDesc& d = c.desc;
+    c.local = btTransform(toBt(d.rotation), toBt(d.offset * s));
+    switch (d.shape) {
+      case Shape::Box: {
+        c.halfExtents = glm::max(d.halfExtents * s, glm::vec3(kMinSize));
+        auto box = std::make_unique<btBoxShape>(toBt(c.halfExtents));
+        // Bullet keeps the margin inside the extents; it must not exceed them.
+        const float smallest = std::min({c.halfExtents.x, c.halfExtents.y, c.halfExtents.z});
+        box->setMargin(std::min(kDefaultBoxMargin, 0.5f * smallest));
+        return box;
+      }
+      case Shape::Sphere:
+        c.radius = std::max(d.radius * std::max({s.x, s.y, s.z}), kMinSize);
+        return std::make_unique<btSphereShape>(c.radius);
+      case Shape::Capsule: {
+        c.radius = std::max(d.radius * std::max(s.x, s.z), kMinSize);
+        c.halfCylinder = std::max(0.0f, 0.5f * d.height * s.y - c.radius);
+        return std::make_unique<btCapsuleShape>(c.radius, 2.0f * c.halfCylinder);
+      }
+    }
+    return nullptr;
+  }
+
+  // One Bullet shape for a list of colliders: the bare shape when there is one without an offset,
+  // otherwise a compound whose child i is list[i].
+  btCollisionShape* buildGroup(Object& o, const std::vector<uint32_t>& list, bool companion) {
+    if (list.empty()) return nullptr;
+    std::vector<btCollisionShape*> children;
+    children.reserve(list.size());
+    for (uint32_t slot : list) {
+      Collider& c = colliders[slot];
+      c.onCompanion = companion;
+      o.shapes.push_back(makeShape(c, o.scale));
+      children.push_back(o.shapes.back().get());
+    }
+    const Collider& first = colliders[list.front()];
+    const bool plain = list.size() == 1 && first.desc.offset == glm::vec3(0.0f) &&
+                       first.desc.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (plain) return children.front();
+    // The child AABB tree only pays off for many children.
+    auto compound = std::make_unique<btCompoundShape>(list.size() > 8, static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) compound->addChildShape(colliders[list[i]].local, children[i]);
+    o.shapes.push_back(std::move(compound));
+    return o.shapes.back().get();
+  }
+
+  // Rebuilds the object's Bullet shapes and objects from its collider list. Must run detached.
+  void rebuild(uint32_t slot) {
+    Object& o = objects[slot];
+    assert(!o.inWorld && "rebuild needs the object out of the world: detach first");
+    std::vector<std::unique_ptr<btCollisionShape>> old = std::move(o.shapes);
+    o.shapes.clear();
+
+    std::vector<uint32_t> solids, triggers;
+    for (ColliderId id : o.colliders) (colliders[id.index].desc.trigger ? triggers : solids).push_back(id.index);
+    const bool triggerOnly = solids.empty() && !triggers.empty();
+    o.mainChildren = triggerOnly ? triggers : solids;
+    o.companionChildren = triggerOnly ? std::vector<uint32_t>{} : triggers;
+
+    btCollisionShape* mainShape = buildGroup(o, o.mainChildren, false);
+    if (!mainShape) {
+      o.shapes.push_back(std::make_unique<btEmptyShape>());
+      mainShape = o.shapes.back().get();
+    }
+    btCollisionShape* companionShape = buildGroup(o, o.companionChildren, true);
+
+    btTransform pose = btTransform::getIdentity();
+    if (o.main) pose = o.main->getWorldTransform();
+
+    if (!o.main) {
+      if (o.kind == BodyKind::Static) {
+        o.main = std::make_unique<btCollisionObject>();
+      } else {
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, mainShape);
+        o.main = std::make_unique<btRigidBody>(info);
+      }
+      o.main->setUserIndex(static_cast<int>(slot));
+      o.main->setUserIndex2(0);
+    }
+    o.main->setCollisionShape(mainShape);
+    setTriggerFlag(*o.main, triggerOnly);
+
+    if (companionShape) {
+      if (!o.companion) {
+        o.companion = std::make_unique<btCollisionObject>();
+        o.companion->setUserIndex(static_cast<int>(slot));
+        o.companion->setUserIndex2(1);
+      }
+      o.companion->setCollisionShape(companionShape);
+      o.companion->setWorldTransform(pose);
+      o.companion->setInterpolationWorldTransform(pose);
+    } else {
+      o.companion.reset();
+    }
+    applyKind(o);
+    // The old shapes go only now: nothing references them any more.
+    old.clear();
+  }
+
+  static void setTriggerFlag(btCollisionObject& co, bool trigger) {
+    const int f = co.getCollisionFlags();
+    co.setCollisionFlags(trigger ? (f | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                                 : (f & ~btCollisionObject::CF_NO_CONTACT_RESPONSE));
+  }
+
+  // Flags, mass properties and angular factor for the object's current kind. Must run detached.
+  void applyKind(Object& o) {
+    const int response = o.main->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (btRigidBody* rb = o.body()) {
+      if (o.kind == BodyKind::Kinematic) {
+        rb->setMassProps(0.0f, btVector3(0, 0, 0));
+        rb->setCollisionFlags(response | btCollisionObject::CF_STATIC_OBJECT |
+                              btCollisionObject::CF_KINEMATIC_OBJECT);
+      } else {
+        btVector3 inertia(0, 0, 0);
+        if (rb->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+          rb->getCollisionShape()->calculateLocalInertia(o.mass, inertia);
+        rb->setCollisionFlags(response);
+        rb->setMassProps(o.mass, inertia);
+        rb->setGravity(toBt(kGravity));
+      }
+      rb->setDamping(0.0f, 0.0f);
+      rb->setAngularFactor(o.lockRotation ? 0.0f : 1.0f);
+      rb->updateInertiaTensor();
+    } else {
+      o.main->setCollisionFlags(response | btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (o.companion) {
+      // The companion is moved by us, like a kinematic object, and never takes part in solving.
+      o.companion->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     (o.kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                                 : btCollisionObject::CF_KINEMATIC_OBJECT));
+    }
+  }
+
+  // --- world membership ------------------------------------------------------------------------
+
+  void attach(Object& o) {
+    if (o.inWorld || !o.enabled) return;
+    const int group = groupOf(o.kind), mask = maskOf(o.kind);
+    if (btRigidBody* rb = o.body()) {
+      // Set before adding: Bullet sends mass-0 bodies to sleep on the way in.
+      if (o.kind == BodyKind::Kinematic) {
+        rb->forceActivationState(DISABLE_DEACTIVATION);
+      } else {
+        rb->forceActivationState(ACTIVE_TAG);
+        rb->setDeactivationTime(0.0f);
+      }
+      world.addRigidBody(rb, group, mask);
+    } else {
+      world.addCollisionObject(o.main.get(), group, mask);
+      o.main->forceActivationState(ISLAND_SLEEPING);
+    }
+    if (o.companion) {
+      world.addCollisionObject(o.companion.get(), group, mask);
+      o.companion->forceActivationState(o.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    }
+    o.inWorld = true;
+  }
+
+  void detach(Object& o) {
+    if (!o.inWorld) return;
+    if (o.companion) world.removeCollisionObject(o.companion.get());
+    if (btRigidBody* rb = o.body())
+      world.removeRigidBody(rb);
+    else
+      world.removeCollisionObject(o.main.get());
+    o.inWorld = false;
+  }
+
+  void wakeAround(const Object& o) {
+    if (!o.inWorld) return;
+    Waker waker;
+    for (const btCollisionObject* co : {o.main.get(), o.companion.get()}) {
+      if (!co || !co->getBroadphaseHandle()) continue;
+      const btBroadphaseProxy* p = co->getBroadphaseHandle();
+      broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, waker);
+    }
+  }
+
+  // Brings the broadphase up to date after a pose change: at once for sleeping objects (Bullet
+  // leaves them alone), lazily for active ones (the next step or ray cast refreshes them).
+  void refreshAabbs(Object& o) {
+    if (!o.inWorld) return;
+    for (btCollisionObject* co : {o.main.get(), o.companion.get()}) {
+      if (!co) continue;
+      if (co->isActive())
+        aabbsStale = true;
+      else
+        world.updateSingleAabb(co);
+    }
+  }
+
+  void syncCompanion(Object& o) {
+    if (!o.companion) return;
+    const btTransform& t = o.main->getWorldTransform();
+    o.companion->setWorldTransform(t);
+    o.companion->setInterpolationWorldTransform(t);
+  }
+
+  // Detaches, runs `change`, rebuilds the shapes and puts the object back, waking its neighbours
+  // before and after.
+  template <class F>
+  void reshape(uint32_t slot, F&& change) {
+    Object& o = objects[slot];
+    const bool was = o.inWorld;
+    wakeAround(o);
+    detach(o);
+    change(o);
+    rebuild(slot);
+    if (was) {
+      attach(o);
+      wakeAround(o);
+    }
+  }
+
+  enum class Move { Derive, Jump };
+
+  void place(Object& o, glm::vec3 position, glm::quat rotation, Move move) {
+    if (!sanitizePose(position, rotation)) return;
+    const btTransform t(toBt(rotation), toBt(position));
+    if (o.kind != BodyKind::Kinematic) wakeAround(o);  // whatever rested on it at the old pose
+    switch (o.kind) {
+      case BodyKind::Static:
+        o.main->setWorldTransform(t);
+        o.main->setInterpolationWorldTransform(t);
+        break;
+      case BodyKind::Kinematic:
+        // Bullet derives the step's velocity from the interpolation pose to the world pose.
+        o.main->setWorldTransform(t);
+        if (move == Move::Jump) o.main->setInterpolationWorldTransform(t);
+        break;
+      case BodyKind::Dynamic:
+        o.body()->setCenterOfMassTransform(t);
+        o.body()->activate();
+        break;
+    }
+    syncCompanion(o);
+    refreshAabbs(o);
+    if (o.kind == BodyKind::Static) wakeAround(o);
+  }
+
+  // Closest hit, skipping colliders that contain the ray's origin and, on request, triggers.
+  struct RayCallback final : btCollisionWorld::RayResultCallback {
+    const Impl& impl;
+    btVector3 from;
+    bool skipTriggers;
+    uint32_t collider = 0;
+    btVector3 normal{0, 0, 0};
+
+    RayCallback(const Impl& i, const btVector3& f, bool skip) : impl(i), from(f), skipTriggers(skip) {
+      // The default sub-simplex cast misses round shapes by millimetres; GJK is exact enough.
+      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return !(skipTriggers && !co->hasContactResponse());
+    }
+
+    bool contains(const btCollisionObject* co, const Collider& c) const {
+      const btVector3 local = (co->getWorldTransform() * c.local).invXform(from);
+      const glm::vec3 p = toGlm(local);
+      switch (c.desc.shape) {
+        case Shape::Box:
+          return std::abs(p.x) < c.halfExtents.x && std::abs(p.y) < c.halfExtents.y && std::abs(p.z) < c.halfExtents.z;
+        case Shape::Sphere: return glm::dot(p, p) < c.radius * c.radius;
+        case Shape::Capsule: {
+          glm::vec3 q = p;
+          q.y -= std::clamp(p.y, -c.halfCylinder, c.halfCylinder);
+          return glm::dot(q, q) < c.radius * c.radius;
+        }
+      }
+      return false;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      const auto& list = impl.childList(r.m_collisionObject);
+      if (list.empty()) return m_closestHitFraction;
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+      const uint32_t slot = Impl::childAt(list, child);
+      if (contains(r.m_collisionObject, impl.colliders[slot])) return m_closestHitFraction;
+      if (r.m_hitFraction >= m_closestHitFraction && m_collisionObject) return m_closestHitFraction;
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      collider = slot;
+      normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return m_closestHitFraction;
+    }
+  };
+
+  // --- contacts --------------------------------------------------------------------------------
+
+  void addPair(uint32_t ca, uint32_t cb, bool trigger) {
+    Pair p;
+    p.a = keyOf(colliderIdOf(ca));
+    p.b = keyOf(colliderIdOf(cb));
+    p.epochA = objects[colliders[ca].object].epoch;
+    p.epochB = objects[colliders[cb].object].epoch;
+    p.trigger = trigger;
+    if (p.b < p.a) {
+      std::swap(p.a, p.b);
+      std::swap(p.epochA, p.epochB);
+    }
+    current.push_back(p);
+  }
+
+  static bool isCompound(const btCollisionObject* co) {
+    return co->getCollisionShape()->getShapeType() == COMPOUND_SHAPE_PROXYTYPE;
+  }
+
+  void collectPairs() {
+    current.clear();
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const int points = m->getNumContacts();
+      if (points == 0) continue;
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+      const auto& list0 = childList(o0);
+      const auto& list1 = childList(o1);
+      if (list0.empty() || list1.empty()) continue;
+      if (!isCompound(o0) && !isCompound(o1)) {
+        bool touching = !trigger;
+        for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
+        if (touching) addPair(list0.front(), list1.front(), trigger);
+      } else {
+        for (int p = 0; p < points; ++p) {
+          const btManifoldPoint& pt = m->getContactPoint(p);
+          // A trigger counts real overlap only; solid pairs count every manifold point.
+          if (trigger && pt.getDistance() > 0.0f) continue;
+          addPair(childAt(list0, isCompound(o0) ? pt.m_index0 : 0),
+                  childAt(list1, isCompound(o1) ? pt.m_index1 : 0), trigger);
+        }
+      }
+      // Recomputed next step only if one side is awake; a sleeping pair keeps its points.
+      if (trigger && (o0->isActive() || o1->isActive())) m->clearManifold();
+    }
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end(),
+                              [](const Pair& x, const Pair& y) { return x.sameKey(y); }),
+                  current.end());
+  }
+
+  bool alive(uint64_t key, uint32_t epoch) const {
+    const uint32_t slot = static_cast<uint32_t>(key >> 32);
+    const Collider& c = colliders[slot];
+    return c.live && c.generation == static_cast<uint32_t>(key) && objects[c.object].epoch == epoch;
+  }
+  bool alive(const Pair& p) const { return alive(p.a, p.epochA) && alive(p.b, p.epochB); }
+
+  ContactSide side(uint64_t key) const {
+    const uint32_t slot = static_cast<uint32_t>(key >> 32);
+    const Collider& c = colliders[slot];
+    const Object& o = objects[c.object];
+    return {colliderIdOf(slot), idOf(c.object), c.desc.user, o.user, o.kind};
+  }
+  ContactPair publicPair(const Pair& p) const { return {side(p.a), side(p.b), p.trigger}; }
+
+  // Merge of two sorted lists: only-current -> begin, both -> persist, only-previous -> end.
+  void diffPairs() {
+    events.begin.clear();
+    events.persist.clear();
+    events.end.clear();
+    size_t i = 0, j = 0;
+    while (i < previous.size() || j < current.size()) {
+      if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
+        if (alive(previous[i])) events.end.push_back(publicPair(previous[i]));
+        ++i;
+      } else if (i == previous.size() || current[j] < previous[i]) {
+        events.begin.push_back(publicPair(current[j]));
+        ++j;
+      } else {
+        const bool same = previous[i].epochA == current[j].epochA && previous[i].epochB == current[j].epochB;
+        (same ? events.persist : events.begin).push_back(publicPair(current[j]));
+        ++i;
+        ++j;
+      }
+    }
+    previous.swap(current);
+  }
+};
+
+// --- PhysicsWorld --------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setWarningSink(WarningSink sink) {
+  if (sink) impl_->warn = std::move(sink);
+}
+
+ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
+  Impl& w = *impl_;
+  const uint32_t slot = w.allocObject();
+  Impl::Object& o = w.objects[slot];
+  o.kind = desc.kind;
+  o.mass = desc.kind == BodyKind::Static ? 0.0f : w.positive(desc.mass, 1.0f, "mass");
+  o.lockRotation = desc.lockRotation;
+  o.enabled = desc.enabled;
+  o.user = desc.user;
+  o.scale = w.sanitizeScale(desc.scale);
+  o.colliders.clear();
+  for (const ColliderDesc& c : desc.colliders) {
+    const uint32_t cs = w.allocCollider(slot, c);
+    o.colliders.push_back(w.colliderIdOf(cs));
+  }
+  w.rebuild(slot);
+  glm::vec3 p = desc.position;
+  glm::quat q = desc.rotation;
+  if (!w.sanitizePose(p, q)) p = glm::vec3(0.0f);
+  const btTransform t(toBt(q), toBt(p));
+  o.main->setWorldTransform(t);
+  o.main->setInterpolationWorldTransform(t);
+  if (btRigidBody* rb = o.body()) rb->setCenterOfMassTransform(t);
+  w.syncCompanion(o);
+  w.attach(o);
+  return w.idOf(slot);
+}
+
+void PhysicsWorld::remove(ObjectId id) {
+  Impl& w = *impl_;
+  Impl::Object* o = w.get(id);
+  if (!o) return;
+  w.wakeAround(*o);
+  w.detach(*o);
+  for (ColliderId c : o->colliders) w.freeCollider(c.index);
+  o->colliders.clear();
+  o->mainChildren.clear();
+  o->companionChildren.clear();
+  o->companion.reset();
+  o->main.reset();
+  o->shapes.clear();
+  o->live = false;
+  Impl::bumpGeneration(o->generation);
+  w.freeObjects.push_back(id.index);
+  --w.liveObjects;
+}
+
+bool PhysicsWorld::valid(ObjectId id) const { return impl_->get(id) != nullptr; }
+bool PhysicsWorld::valid(ColliderId id) const { return impl_->get(id) != nullptr; }
+
+ColliderId PhysicsWorld::addCollider(ObjectId id, const ColliderDesc& desc) {
+  Impl& w = *impl_;
+  if (!w.get(id)) return {};
+  ColliderId added;
+  w.reshape(id.index, [&](Impl::Object& o) {
+    added = w.colliderIdOf(w.allocCollider(id.index, desc));
+    o.colliders.push_back(added);
+  });
+  return added;
+}
+
+void PhysicsWorld::removeCollider(ColliderId id) {
+  Impl& w = *impl_;
+  const Impl::Collider* c = w.get(id);
+  if (!c) return;
+  w.reshape(c->object, [&](Impl::Object& o) {
+    o.colliders.erase(std::find(o.colliders.begin(), o.colliders.end(), id));
+    w.freeCollider(id.index);
+  });
+}
+
+std::span<const ColliderId> PhysicsWorld::colliders(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o ? std::span<const ColliderId>(o->colliders) : std::span<const ColliderId>();
+}
+
+ObjectId PhysicsWorld::objectOf(ColliderId id) const {
+  const Impl::Collider* c = impl_->get(id);
+  return c ? impl_->idOf(c->object) : ObjectId{};
+}
+
+uint64_t PhysicsWorld::user(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o ? o->user : 0;
+}
+
+uint64_t PhysicsWorld::user(ColliderId id) const {
+  const Impl::Collider* c = impl_->get(id);
+  return c ? c->desc.user : 0;
+}
+
+BodyKind PhysicsWorld::kind(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o ? o->kind : BodyKind::Static;
+}
+
+void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
+  Impl& w = *impl_;
+  Impl::Object* o = w.get(id);
+  if (!o) return;
+  assert(o->kind != BodyKind::Static &&
+         "setKinematic on a static object: create it as BodyKind::Dynamic or BodyKind::Kinematic");
+  if (o->kind == BodyKind::Static) return;
+  const BodyKind next = kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+  if (o->kind == next) return;
+  const bool was = o->inWorld;
+  w.detach(*o);
+  o->kind = next;
+  btRigidBody* rb = o->body();
+  rb->clearForces();
+  rb->setLinearVelocity(btVector3(0, 0, 0));
+  rb->setAngularVelocity(btVector3(0, 0, 0));
+  rb->setInterpolationWorldTransform(rb->getWorldTransform());
+  rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  w.applyKind(*o);
+  if (was) w.attach(*o);
+}
+
+float PhysicsWorld::mass(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o && o->kind != BodyKind::Static ? o->mass : 0.0f;
+}
+
+void PhysicsWorld::setMass(ObjectId id, float mass) {
+  Impl& w = *impl_;
+  Impl::Object* o = w.get(id);
+  if (!o || o->kind == BodyKind::Static) return;
+  o->mass = w.positive(mass, o->mass, "mass");
+  if (o->kind == BodyKind::Dynamic) {
+    // Mass properties are safe to change in place; gravity's force follows the mass.
+    w.applyKind(*o);
+    o->body()->activate();
+  }
+}
+
+void PhysicsWorld::setRotationLocked(ObjectId id, bool locked) {
+  Impl::Object* o = impl_->get(id);
+  if (!o || o->kind == BodyKind::Static) return;
+  o->lockRotation = locked;
+  btRigidBody* rb = o->body();
+  rb->setAngularFactor(locked ? 0.0f : 1.0f);
+  if (locked) rb->setAngularVelocity(btVector3(0, 0, 0));
+  rb->activate();
+}
+
+void PhysicsWorld::setEnabled(ObjectId id, bool enabled) {
+  Impl& w = *impl_;
+  Impl::Object* o = w.get(id);
+  if (!o || o->enabled == enabled) return;
+  if (!enabled) {
+    w.wakeAround(*o);
+    w.detach(*o);
+    if (btRigidBody* rb = o->body()) rb->clearForces();
+    o->enabled = false;
+    ++o->epoch;  // its open pairs are dropped, not ended
+  } else {
+    o->enabled = true;
+    w.attach(*o);
+    w.wakeAround(*o);
+  }
+}
+
+bool PhysicsWorld::enabled(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o && o->enabled;
+}
+
+void PhysicsWorld::setScale(ObjectId id, glm::vec3 scale) {
+  Impl& w = *impl_;
+  Impl::Object* o = w.get(id);
+  if (!o) return;
+  const glm::vec3 s = w.sanitizeScale(scale);
+  if (s == o->scale) return;
+  w.reshape(id.index, [&](Impl::Object& obj) { obj.scale = s; });
+}
+
+glm::vec3 PhysicsWorld::scale(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o ? o->scale : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setPose(ObjectId id, glm::vec3 position, glm::quat rotation) {
+  if (Impl::Object* o = impl_->get(id)) impl_->place(*o, position, rotation, Impl::Move::Derive);
+}
+
+void PhysicsWorld::teleport(ObjectId id, glm::vec3 position, glm::quat rotation) {
+  if (Impl::Object* o = impl_->get(id)) impl_->place(*o, position, rotation, Impl::Move::Jump);
+}
+
+Pose PhysicsWorld::pose(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  if (!o) return {};
+  const btTransform& t = o->main->getWorldTransform();
+  return {toGlm(t.getOrigin()), toGlm(t.getRotation())};
+}
+
+void PhysicsWorld::setLinearVelocity(ObjectId id, glm::vec3 v) {
+  Impl::Object* o = impl_->get(id);
+  if (!o || o->kind != BodyKind::Dynamic) return;
+  if (!finite(v)) {
+    impl_->warn("linear velocity is not finite; ignoring it");
+    return;
+  }
+  o->body()->setLinearVelocity(toBt(v));
+  o->body()->activate();
+}
+
+glm::vec3 PhysicsWorld::linearVelocity(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o && o->body() ? toGlm(o->body()->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::setAngularVelocity(ObjectId id, glm::vec3 w) {
+  Impl::Object* o = impl_->get(id);
+  if (!o || o->kind != BodyKind::Dynamic) return;
+  if (!finite(w)) {
+    impl_->warn("angular velocity is not finite; ignoring it");
+    return;
+  }
+  o->body()->setAngularVelocity(toBt(w) * o->body()->getAngularFactor());
+  o->body()->activate();
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(ObjectId id) const {
+  const Impl::Object* o = impl_->get(id);
+  return o && o->body() ? toGlm(o->body()->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::addForce(ObjectId id, glm::vec3 force) {
+  Impl::Object* o = impl_->get(id);
+  if (!o || o->kind != BodyKind::Dynamic || !o->inWorld) return;
+  if (!finite(force)) {
+    impl_->warn("force is not finite; ignoring it");
+    return;
+  }
+  o->body()->applyCentralForce(toBt(force));
+  o->body()->activate();
+}
+
+void PhysicsWorld::step() {
+  Impl& w = *impl_;
+  // maxSubSteps 0: exactly one internal step of kFixedStep, no interpolation.
+  w.world.stepSimulation(kFixedStep, 0);
+  ++w.steps;
+  for (Impl::Object& o : w.objects)
+    if (o.live && o.inWorld && o.companion && o.kind == BodyKind::Dynamic) w.syncCompanion(o);
+  w.aabbsStale = true;  // integration moved the bodies after Bullet computed their AABBs
+  w.collectPairs();
+  w.diffPairs();
+}
+
+const ContactEvents& PhysicsWorld::events() const { return impl_->events; }
+uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+
+std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direction, float length,
+                                            RayOptions options) const {
+  Impl& w = *impl_;
+  const float len2 = glm::dot(direction, direction);
+  if (!finite(origin) || !std::isfinite(len2) || len2 < 1e-12f || !std::isfinite(length) || length <= 0.0f)
+    return std::nullopt;
+  const glm::vec3 dir = direction / std::sqrt(len2);
+  if (w.aabbsStale) {
+    w.world.updateAabbs();
+    w.aabbsStale = false;
+  }
+  const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+  Impl::RayCallback cb(w, from, options.skipTriggers);
+  w.world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  const Impl::Collider& c = w.colliders[cb.collider];
+  const Impl::Object& o = w.objects[c.object];
+  RayHit hit;
+  hit.collider = w.colliderIdOf(cb.collider);
+  hit.object = w.idOf(c.object);
+  hit.colliderUser = c.desc.user;
+  hit.objectUser = o.user;
+  hit.kind = o.kind;
+  hit.distance = length * cb.m_closestHitFraction;
+  hit.point = origin + dir * hit.distance;
+  glm::vec3 n = toGlm(cb.normal);
+  const float nl = glm::length(n);
+  hit.normal = nl > 0.0f ? n / nl : -dir;
+  return hit;
+}
+
+WorldStats PhysicsWorld::stats() const {
+  return {impl_->liveObjects, impl_->liveColliders, static_cast<uint32_t>(impl_->previous.size())};
+}
+
+}  // namespace bb::phys

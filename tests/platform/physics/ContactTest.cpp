@@ -1,0 +1,246 @@
+// Contact and trigger events on real Bullet worlds; ContactLog checks the event contract on
+// every step of every test.
+#include "tests/platform/physics/PhysicsTestSupport.h"
+
+#include <cmath>
+
+namespace bb::phys::test {
+namespace {
+
+using Contacts = PhysicsFixture;
+
+TEST_F(Contacts, RestingBodyBeginsOncePersistsEveryStepAndEndsWhenLifted) {
+  const ObjectId ground = floorBox(100);
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f, 7)}, 1, glm::vec3(1), false, 70);
+  const ColliderId g = only(ground), b = only(ball);
+
+  step(200);  // well past the point where Bullet puts the ball to sleep
+  EXPECT_EQ(log.steps(EventType::Begin, g, b), std::vector<uint64_t>{1});
+  EXPECT_EQ(log.count(EventType::Persist, g, b), 199) << "one persist per step after the begin";
+  EXPECT_EQ(log.count(EventType::End, g, b), 0);
+
+  const ContactPair& first = log.events().front().pair;
+  EXPECT_FALSE(first.trigger);
+  const ContactSide& ballSide = first.a.collider == b ? first.a : first.b;
+  EXPECT_EQ(ballSide.colliderUser, 7u);
+  EXPECT_EQ(ballSide.objectUser, 70u);
+  EXPECT_EQ(ballSide.object, ball);
+  EXPECT_EQ(ballSide.kind, BodyKind::Dynamic);
+
+  world.teleport(ball, {0, 5, 0}, {1, 0, 0, 0});
+  step(20);  // not yet back down
+  EXPECT_EQ(log.steps(EventType::End, g, b), std::vector<uint64_t>{201});
+  EXPECT_EQ(log.count(EventType::Persist, g, b), 199);
+}
+
+TEST_F(Contacts, PairsAreKeyedByColliderNotByObject) {
+  const ObjectId ground = floorBox();
+  // A dumbbell: two spheres on one body, both resting on the floor.
+  const ObjectId bell =
+      make(BodyKind::Dynamic, {0, 0.5f, 0}, {at(sphere(0.5f, 1), {-1, 0, 0}), at(sphere(0.5f, 2), {1, 0, 0})});
+  const auto parts = world.colliders(bell);
+  ASSERT_EQ(parts.size(), 2u);
+  step(30);
+  for (ColliderId part : parts) {
+    EXPECT_EQ(log.count(EventType::Begin, part, only(ground)), 1);
+    EXPECT_EQ(log.count(EventType::Persist, part, only(ground)), 29);
+  }
+  EXPECT_NEAR(world.pose(bell).position.y, 0.5f, 0.02f);
+}
+
+TEST_F(Contacts, TriggerReportsEnterStayPerStepAndExitWhileTheBodyPassesThrough) {
+  const ObjectId zone = make(BodyKind::Static, {0, 0, 0}, {box({1, 1, 1}, 0, true)});
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 2.0f, 0}, {sphere(0.5f)});
+  const ColliderId z = only(zone), b = only(ball);
+  // The sphere overlaps the box while its centre is within 1.5 of the box's centre.
+  int inside = 0, open = 0;
+  for (int i = 0; i < 60; ++i) {
+    const float before = world.pose(ball).position.y;  // the step detects at this pose
+    step();
+    if (std::abs(before) < 1.45f) {
+      EXPECT_TRUE(log.isOpen(z, b)) << "overlapping at y=" << before;
+      ++inside;
+    }
+    if (std::abs(before) > 1.55f) {
+      EXPECT_FALSE(log.isOpen(z, b)) << "clear at y=" << before;
+    }
+    open += log.isOpen(z, b) ? 1 : 0;
+  }
+  EXPECT_GT(inside, 3);
+  EXPECT_EQ(log.count(EventType::Begin, z, b), 1);
+  EXPECT_EQ(log.count(EventType::End, z, b), 1);
+  EXPECT_EQ(log.count(EventType::Persist, z, b), open - 1) << "one stay per step between enter and exit";
+  ASSERT_FALSE(log.events().empty());
+  EXPECT_TRUE(log.events().front().pair.trigger);
+  // No response: the ball fell freely through the zone.
+  EXPECT_NEAR(world.linearVelocity(ball).y, 60 * kFixedStep * kGravity.y, 1e-3f);
+}
+
+TEST_F(Contacts, TriggerOnAMovingBodyFollowsIt) {
+  const ObjectId post = make(BodyKind::Static, {3, 0, 0}, {box({0.5f, 0.5f, 0.5f})});
+  const ObjectId ground = make(BodyKind::Static, {0, -10.5f, 0}, {box({20, 0.5f, 20})});
+  // A falling body with a small solid core and a wide sensing sphere around it.
+  const ObjectId body = make(BodyKind::Dynamic, {0, 5, 0}, {sphere(0.5f, 1), sphere(3.0f, 2, true)});
+  const auto cs = world.colliders(body);
+  ASSERT_EQ(cs.size(), 2u);
+  const ColliderId core = cs[0], sense = cs[1];
+  // The sensing sphere reaches the post while the body's centre is within 2.158 of y = 0.
+  for (int i = 0; i < 150; ++i) {
+    const float before = world.pose(body).position.y;
+    step();
+    if (std::abs(before) < 2.05f) {
+      EXPECT_TRUE(log.isOpen(sense, only(post))) << "at y=" << before;
+    }
+    if (std::abs(before) > 2.27f) {
+      EXPECT_FALSE(log.isOpen(sense, only(post))) << "at y=" << before;
+    }
+  }
+  EXPECT_EQ(log.count(EventType::Begin, sense, only(post)), 1);
+  EXPECT_EQ(log.count(EventType::End, sense, only(post)), 1);
+  EXPECT_EQ(log.involving(core) - log.count(EventType::Begin, core, only(ground)) -
+                log.count(EventType::Persist, core, only(ground)),
+            0)
+      << "the solid core touches only the ground";
+  // Landed on its solid core; the trigger neither held it up nor counted as solid.
+  EXPECT_NEAR(world.pose(body).position.y, -9.5f, 0.03f);
+  EXPECT_TRUE(log.isOpen(core, only(ground)));
+  EXPECT_TRUE(log.isOpen(sense, only(ground)));
+  for (const LoggedEvent& ev : log.events()) {
+    const bool senseInvolved = ev.pair.a.collider == sense || ev.pair.b.collider == sense;
+    EXPECT_EQ(ev.pair.trigger, senseInvolved);
+  }
+}
+
+TEST_F(Contacts, StaticObjectWithSolidAndTriggerReportsBothAndNeverItself) {
+  // A pad: a solid slab with a trigger volume around it, as a launch pad is built.
+  const ObjectId pad = make(BodyKind::Static, {0, -0.5f, 0}, {box({2, 0.5f, 2}, 1), box({2.5f, 1.5f, 2.5f}, 2, true)});
+  const auto cs = world.colliders(pad);
+  const ColliderId slab = cs[0], volume = cs[1];
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  step(300);  // both asleep for most of it: the trigger pair must still stay open
+  EXPECT_EQ(log.count(EventType::Begin, slab, only(ball)), 1);
+  EXPECT_EQ(log.count(EventType::Begin, volume, only(ball)), 1);
+  EXPECT_EQ(log.count(EventType::Persist, volume, only(ball)), 299);
+  EXPECT_EQ(log.count(EventType::End, volume, only(ball)), 0);
+  EXPECT_EQ(log.involving(slab) + log.involving(volume), 600) << "no pair between the pad's own colliders";
+  EXPECT_NEAR(world.pose(ball).position.y, 0.5f, 0.02f) << "resting on the slab, not on the trigger";
+}
+
+TEST_F(Contacts, RemovedObjectDropsItsPairsAndItsSlotReusesNoIdentity) {
+  const ObjectId ground = floorBox();
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  const ColliderId oldCollider = only(ball);
+  step(5);
+  world.remove(ball);
+  log.forget(ball);
+  EXPECT_FALSE(world.valid(ball));
+  EXPECT_FALSE(world.valid(oldCollider));
+  // Calls through the stale id do nothing.
+  world.setPose(ball, {1, 1, 1}, {1, 0, 0, 0});
+  world.addForce(ball, {1, 1, 1});
+  EXPECT_EQ(world.pose(ball).position, glm::vec3(0));
+  EXPECT_TRUE(world.colliders(ball).empty());
+
+  // A new object in the same spot takes the freed slot but is a different object.
+  const ObjectId next = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  EXPECT_NE(next, ball);
+  EXPECT_NE(only(next), oldCollider);
+  step();
+  EXPECT_EQ(log.count(EventType::End, oldCollider, only(ground)), 0) << "removal drops, it does not end";
+  EXPECT_EQ(log.count(EventType::Begin, only(next), only(ground)), 1) << "a new pair begins, it does not persist";
+  EXPECT_EQ(world.stats().objects, 2u);
+}
+
+TEST_F(Contacts, DisabledObjectTakesNoPartAndBeginsAgainWhenEnabled) {
+  const ObjectId ground = floorBox();
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  step(5);
+  world.setEnabled(ball, false);
+  log.forget(ball);
+  step(30);
+  EXPECT_EQ(log.count(EventType::End, only(ball), only(ground)), 0);
+  EXPECT_EQ(log.count(EventType::Persist, only(ball), only(ground)), 4);
+  EXPECT_NEAR(world.pose(ball).position.y, 0.5f, 0.02f) << "a disabled body does not move";
+  EXPECT_FALSE(world.rayCast({0, 5, 0}, {0, -1, 0}, 10).value().collider == only(ball));
+
+  world.setEnabled(ball, true);
+  step();
+  EXPECT_EQ(log.count(EventType::Begin, only(ball), only(ground)), 2);
+}
+
+enum class Support { Removed, Disabled, Lowered, Shrunk };
+
+struct SupportCase {
+  Support how;
+  float maxY;  // where the ball must be, at most, half a second later
+};
+
+class PulledSupport : public PhysicsFixture, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(PulledSupport, WakesTheSleepingBodyOnIt) {
+  const ObjectId ground = floorBox();
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  step(250);  // asleep by now
+  switch (GetParam().how) {
+    case Support::Removed:
+      world.remove(ground);
+      log.forget(ground);
+      break;
+    case Support::Disabled:
+      world.setEnabled(ground, false);
+      log.forget(ground);
+      break;
+    case Support::Lowered: world.setPose(ground, {0, -3, 0}, {1, 0, 0, 0}); break;
+    case Support::Shrunk: world.setScale(ground, {1, 0.2f, 1}); break;  // top face drops to y = -0.4,
+                                                                          // the ball comes to rest at 0.1
+  }
+  step(25);
+  EXPECT_LT(world.pose(ball).position.y, GetParam().maxY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PulledSupport,
+                         ::testing::Values(SupportCase{Support::Removed, 0.0f}, SupportCase{Support::Disabled, 0.0f},
+                                           SupportCase{Support::Lowered, 0.0f}, SupportCase{Support::Shrunk, 0.2f}));
+
+TEST_F(Contacts, SameInputsGiveTheSameEventsAndPoses) {
+  auto run = [](std::vector<LoggedEvent>& events, std::vector<glm::vec3>& poses) {
+    PhysicsWorld w;
+    ContactLog l;
+    ObjectDesc floor;
+    const ColliderDesc slab = box({10, 0.5f, 10});
+    floor.position = {0, -0.5f, 0};
+    floor.colliders = {&slab, 1};
+    w.create(floor);
+    std::vector<ObjectId> balls;
+    for (int i = 0; i < 40; ++i) {
+      const ColliderDesc c = sphere(0.4f);
+      ObjectDesc d;
+      d.kind = BodyKind::Dynamic;
+      d.position = {0.37f * (i % 5), 1.0f + 0.9f * i, 0.23f * (i % 3)};
+      d.colliders = {&c, 1};
+      balls.push_back(w.create(d));
+    }
+    for (int s = 0; s < 200; ++s) {
+      w.step();
+      l.record(w);
+    }
+    events = l.events();
+    for (ObjectId b : balls) poses.push_back(w.pose(b).position);
+  };
+  std::vector<LoggedEvent> e1, e2;
+  std::vector<glm::vec3> p1, p2;
+  run(e1, p1);
+  run(e2, p2);
+  ASSERT_EQ(e1.size(), e2.size());
+  for (size_t i = 0; i < e1.size(); ++i) {
+    EXPECT_EQ(e1[i].step, e2[i].step);
+    EXPECT_EQ(e1[i].type, e2[i].type);
+    EXPECT_EQ(e1[i].pair.a.collider, e2[i].pair.a.collider);
+    EXPECT_EQ(e1[i].pair.b.collider, e2[i].pair.b.collider);
+  }
+  EXPECT_EQ(p1, p2);
+  EXPECT_GT(e1.size(), 1000u) << "the pile must actually collide";
+}
+
+}  // namespace
+}  // namespace bb::phys::test

@@ -1,0 +1,209 @@
+// Ray casts and collider scale on real Bullet worlds.
+#include "tests/platform/physics/PhysicsTestSupport.h"
+
+namespace bb::phys::test {
+namespace {
+
+const glm::quat kIdentity(1, 0, 0, 0);
+
+// --- scale ------------------------------------------------------------------------------------
+
+struct RestCase {
+  const char* name;
+  ColliderDesc collider;
+  glm::vec3 scale;
+  float restY;  // centre height when resting on the floor
+};
+
+class ScaledRest : public PhysicsFixture, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(ScaledRest, RestsAtTheScaledHeight) {
+  const RestCase& c = GetParam();
+  floorBox();
+  const ObjectId body = make(BodyKind::Dynamic, {0, c.restY + 0.05f, 0}, {c.collider}, 1, c.scale, true);
+  step(150);
+  EXPECT_NEAR(world.pose(body).position.y, c.restY, 0.02f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScaledRest,
+    ::testing::Values(RestCase{"sphere", sphere(0.5f), {1, 1, 1}, 0.5f},
+                      RestCase{"sphere_x2", sphere(0.5f), {2, 2, 2}, 1.0f},
+                      RestCase{"sphere_largest_axis", sphere(0.5f), {1, 3, 1}, 1.5f},
+                      RestCase{"box_tall", box({0.5f, 0.5f, 0.5f}), {1, 3, 1}, 1.5f},
+                      RestCase{"capsule", capsule(0.25f, 1.0f), {1, 1, 1}, 0.5f},
+                      RestCase{"capsule_tall", capsule(0.25f, 1.0f), {1, 2, 1}, 1.0f},
+                      RestCase{"capsule_x2", capsule(0.25f, 1.0f), {2, 2, 2}, 1.0f},
+                      RestCase{"offset_box_x2", at(box({0.5f, 0.5f, 0.5f}), {0, 1, 0}), {2, 2, 2}, -1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsFixture, RescalingAtRunTimeResizesTheShapeAndKeepsTheContact) {
+  const ObjectId ground = floorBox();
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  step(150);  // asleep by now
+  world.setScale(ball, glm::vec3(2.0f));
+  EXPECT_EQ(world.scale(ball), glm::vec3(2.0f));
+  step(100);
+  EXPECT_NEAR(world.pose(ball).position.y, 1.0f, 0.02f);
+  EXPECT_EQ(log.count(EventType::Begin, only(ball), only(ground)), 1) << "the contact carries on through a rescale";
+  EXPECT_EQ(log.count(EventType::End, only(ball), only(ground)), 0);
+
+  world.setScale(ball, glm::vec3(1.0f));
+  step(100);
+  EXPECT_NEAR(world.pose(ball).position.y, 0.5f, 0.02f) << "shrunk back, it settles lower";
+}
+
+TEST_F(PhysicsFixture, RaySeesTheScaledStaticCollider) {
+  const ObjectId post = make(BodyKind::Static, {0, 0, 0}, {box({0.5f, 0.5f, 0.5f})}, 1, {1, 4, 1});
+  auto hitY = [&] { return world.rayCast({0, 10, 0}, {0, -1, 0}, 20).value().point.y; };
+  EXPECT_NEAR(hitY(), 2.0f, 1e-3f);
+  world.setScale(post, {1, 1, 1});
+  EXPECT_NEAR(hitY(), 0.5f, 1e-3f);
+  // Offsets scale with the object: a box 1 above the origin at scale 3 sits 3 above it.
+  const ObjectId raised = make(BodyKind::Static, {5, 0, 0}, {at(box({0.5f, 0.5f, 0.5f}), {0, 1, 0})}, 1, {3, 3, 3});
+  const auto hit = world.rayCast({5, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, raised);
+  EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
+}
+
+// --- ray casts --------------------------------------------------------------------------------
+
+class Rays : public PhysicsFixture {
+ protected:
+  void SetUp() override {
+    // Three crates along +x, centred at x = 2, 5 and 8.
+    for (int i = 0; i < 3; ++i)
+      crates[i] = make(BodyKind::Static, {2.0f + 3.0f * i, 0, 0}, {box({0.5f, 0.5f, 0.5f}, 10 + i)}, 1, glm::vec3(1),
+                       false, 100 + i);
+  }
+  ObjectId crates[3];
+};
+
+TEST_F(Rays, HitTheFirstColliderAlongTheirLengthAndMissPastIt) {
+  const auto hit = world.rayCast({0, 0, 0}, {2, 0, 0}, 20);  // direction need not be unit
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, crates[0]);
+  EXPECT_EQ(hit->collider, only(crates[0]));
+  EXPECT_EQ(hit->colliderUser, 10u);
+  EXPECT_EQ(hit->objectUser, 100u);
+  EXPECT_EQ(hit->kind, BodyKind::Static);
+  EXPECT_NEAR(hit->distance, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit->point.x, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f);
+
+  EXPECT_FALSE(world.rayCast({0, 0, 0}, {1, 0, 0}, 1.45f)) << "too short to reach the first crate";
+  EXPECT_TRUE(world.rayCast({0, 0, 0}, {1, 0, 0}, 1.55f));
+  EXPECT_FALSE(world.rayCast({0, 0, 0}, {-1, 0, 0}, 20)) << "nothing behind";
+  EXPECT_FALSE(world.rayCast({0, 2, 0}, {1, 0, 0}, 20)) << "passes over the crates";
+}
+
+TEST_F(Rays, SkipTheColliderTheyStartIn) {
+  const auto fromInside = world.rayCast({2, 0, 0}, {1, 0, 0}, 20);
+  ASSERT_TRUE(fromInside);
+  EXPECT_EQ(fromInside->object, crates[1]);
+  EXPECT_NEAR(fromInside->distance, 2.5f, 1e-3f);
+
+  // A character's own downward ray finds the floor, not its own capsule.
+  const ObjectId ground = floorBox();
+  const ObjectId hero = make(BodyKind::Dynamic, {-5, 1, 0}, {capsule(0.3f, 2.0f)}, 1, glm::vec3(1), true);
+  const auto down = world.rayCast(world.pose(hero).position, {0, -1, 0}, 3);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->object, ground);
+  EXPECT_NEAR(down->distance, 1.0f, 1e-3f);
+  // From outside, the same capsule is hit.
+  const auto atHero = world.rayCast({-5, 1, -3}, {0, 0, 1}, 5);
+  ASSERT_TRUE(atHero);
+  EXPECT_EQ(atHero->object, hero);
+  EXPECT_NEAR(atHero->distance, 2.7f, 1e-3f);
+}
+
+TEST_F(Rays, NameTheCompoundChildTheyHit) {
+  const ObjectId bell = make(BodyKind::Dynamic, {0, 5, 3},
+                             {at(sphere(0.5f, 21), {-1, 0, 0}), at(sphere(0.5f, 22), {1, 0, 0})}, 1, glm::vec3(1),
+                             false, 200);
+  for (float x : {-1.0f, 1.0f}) {
+    const auto hit = world.rayCast({x, 10, 3}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, bell);
+    EXPECT_EQ(hit->colliderUser, x < 0 ? 21u : 22u);
+    EXPECT_EQ(hit->objectUser, 200u);
+    EXPECT_NEAR(hit->point.y, 5.5f, 1e-3f);
+  }
+  EXPECT_FALSE(world.rayCast({0, 10, 3}, {0, -1, 0}, 10)) << "between the two spheres";
+}
+
+TEST_F(Rays, SkipTriggersOnlyWhenAsked) {
+  const ObjectId zone = make(BodyKind::Static, {0.5f, 0, 0}, {box({0.2f, 1, 1}, 0, true)});
+  EXPECT_EQ(world.rayCast({0, 0, 0}, {1, 0, 0}, 20)->object, zone);
+  EXPECT_EQ(world.rayCast({0, 0, 0}, {1, 0, 0}, 20, {.skipTriggers = true})->object, crates[0]);
+}
+
+TEST_F(Rays, IgnoreDisabledAndRemovedObjects) {
+  world.setEnabled(crates[0], false);
+  EXPECT_EQ(world.rayCast({0, 0, 0}, {1, 0, 0}, 20)->object, crates[1]);
+  world.remove(crates[1]);
+  EXPECT_EQ(world.rayCast({0, 0, 0}, {1, 0, 0}, 20)->object, crates[2]);
+  world.setEnabled(crates[0], true);
+  EXPECT_EQ(world.rayCast({0, 0, 0}, {1, 0, 0}, 20)->object, crates[0]);
+}
+
+TEST_F(Rays, SeeObjectsWhereTheyWereJustMoved) {
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 20, 0}, {sphere(0.5f)});
+  const ObjectId kin = make(BodyKind::Kinematic, {0, 30, 0}, {sphere(0.5f)});
+  step(3);
+  for (ObjectId o : {crates[0], ball, kin}) {
+    world.setPose(o, {0, -20, 0}, kIdentity);
+    const auto hit = world.rayCast({0, -10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, o);
+    EXPECT_NEAR(hit->point.y, -19.5f, 1e-3f);
+    world.setPose(o, {50, 50, 50}, kIdentity);
+  }
+  // And a body the step moved: shoot across where it is now.
+  world.teleport(ball, {0, 20, 0}, kIdentity);
+  world.setLinearVelocity(ball, {0, -30, 0});
+  step(10);
+  const glm::vec3 p = world.pose(ball).position;
+  const auto across = world.rayCast(p + glm::vec3(-5, 0, 0), {1, 0, 0}, 10);
+  ASSERT_TRUE(across);
+  EXPECT_EQ(across->object, ball);
+}
+
+TEST_F(Rays, ReturnNothingForADegenerateRay) {
+  EXPECT_FALSE(world.rayCast({0, 0, 0}, {0, 0, 0}, 20));
+  EXPECT_FALSE(world.rayCast({0, 0, 0}, {1, 0, 0}, 0));
+  EXPECT_FALSE(world.rayCast({0, 0, 0}, {1, 0, 0}, -5));
+}
+
+// --- bad data ---------------------------------------------------------------------------------
+
+struct BadCase {
+  const char* name;
+  ColliderDesc collider;
+  float mass;
+  float hitY;  // where a ray from above meets the replacement shape
+};
+
+class BadData : public PhysicsFixture, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadData, IsReportedAndReplacedByADefault) {
+  const BadCase& c = GetParam();
+  const ObjectId o = make(BodyKind::Kinematic, {0, 0, 0}, {c.collider}, c.mass);
+  EXPECT_FALSE(warnings.empty()) << c.name;
+  const auto hit = world.rayCast({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(hit) << c.name;
+  EXPECT_EQ(hit->object, o);
+  EXPECT_NEAR(hit->point.y, c.hitY, 1e-3f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadData,
+    ::testing::Values(BadCase{"negative_radius", sphere(-1.0f), 1.0f, 0.5f},
+                      BadCase{"nan_half_extent", box({0.3f, NAN, 0.3f}), 1.0f, 0.5f},
+                      BadCase{"zero_capsule_height_uses_a_ball", capsule(0.4f, 0.0f), 1.0f, 0.4f},
+                      BadCase{"zero_mass", sphere(0.5f), 0.0f, 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bb::phys::test
