@@ -1,5 +1,8 @@
 #pragma once
 // Runs the real command line with a scenario and collects its output.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,0 +1,104 @@
+// The real command line: splash timing, dumps, the level counter across runs, bad scenarios.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/Cli.h"
+
+using namespace bb::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Cli, SplashLoadsTheLevelOnceAfterThreePointTwoSeconds) {
+  auto r = runCli("at 10 quit\n", "--trace - --seed 3 --prefs " + (scratch("splash") / "p.json").string(), "splash");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto scenes = r.trace("scene");
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0]["name"], "Splash");
+  EXPECT_EQ(scenes[1]["name"], "Game");
+  const double firstFrame = 1.0 / 60.0;
+  EXPECT_NEAR(scenes[1]["t"].get<double>() - firstFrame, 3.2, 1.0 / 60.0 + 1e-9);
+}
+
+TEST(Cli, LevelCounterPersistsAcrossRunsAndACorruptFileIsKept) {
+  const auto dir = scratch("counter");
+  const auto prefs = dir / "prefs.json";
+  fs::remove(prefs);
+  auto first = runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 dump\nat 5 quit\n", "--seed 1 --prefs " + prefs.string(),
+                      "counter1");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  auto d = first.dumps();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0]["ui"]["LevelText"], "1");
+  EXPECT_EQ(d[1]["ui"]["LevelText"], "2");
+  auto second = runCli("at 4 dump\nat 4 quit\n", "--seed 1 --prefs " + prefs.string(), "counter2");
+  ASSERT_EQ(second.dumps().size(), 1u);
+  EXPECT_EQ(second.dumps()[0]["ui"]["LevelText"], "2");
+
+  std::ofstream(prefs) << "{\"LevelCount\": 4";  // cut short
+  auto third = runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 quit\n", "--seed 1 --prefs " + prefs.string(), "counter3");
+  EXPECT_NE(third.err.find("corrupt"), std::string::npos) << third.err;
+  EXPECT_EQ(third.dumps()[0]["ui"]["LevelText"], "1");
+  std::ifstream bad(prefs.string() + ".bad");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "{\"LevelCount\": 4");
+  EXPECT_EQ(bb::Prefs(prefs).getInt("LevelCount"), 2);
+}
+
+TEST(Cli, PlayThenReloadKeepsTheSettings) {
+  const auto prefs = scratch("play") / "prefs.json";
+  auto r = runCli(
+      "at 4 click VibrationOff\n"  // hidden until the settings panel opens: reported, run goes on
+      "at 4 click Settings\n"
+      "at 4.2 click VibrationOff\n"
+      "at 4.3 click SettingsClose\n"
+      "at 4.5 click Play\n"
+      "at 4.5 dump\n"
+      "at 5.6 dump\n"
+      "at 6 click Retry\n"
+      "at 6 invoke Retry\n"
+      "at 6.5 dump\n"
+      "at 6.5 quit\n",
+      "--seed 2 --prefs " + prefs.string(), "play");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find(":1: click VibrationOff: no shown button"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":8: click Retry: no shown button"), std::string::npos) << r.err;
+  auto d = r.dumps();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_TRUE(d[0]["shared"]["MenuManager"]["StartGameBool"]);
+  EXPECT_TRUE(d[0]["shared"]["EnemyAI"]["enemyjump"]);
+  auto shown = [](const nlohmann::json& dump, const char* n) {
+    for (auto& s : dump["ui"]["shown"])
+      if (s == n) return true;
+    return false;
+  };
+  EXPECT_FALSE(shown(d[0], "Tutorial"));
+  EXPECT_FALSE(shown(d[0], "LevelCount"));
+  EXPECT_TRUE(shown(d[1], "LevelCount"));
+  EXPECT_FALSE(d[2]["shared"]["MenuManager"]["StartGameBool"]);
+  EXPECT_EQ(d[2]["shared"]["MenuManager"]["vibrat"], 0);
+  EXPECT_EQ(d[2]["shared"]["MenuManager"]["soundon"], 1);
+  // Every owner's flags are in the dump under their names.
+  for (const char* owner : {"MenuManager", "DragAndShoot", "DrawTrajectory", "CharacterSpawn", "EnemySpawn", "EnemyAI",
+                            "RandomTranbolin", "PLAYERAI", "Enemy", "RingBar", "RingScript"})
+    EXPECT_TRUE(d[2]["shared"].contains(owner)) << owner;
+  EXPECT_TRUE(d[2]["shared"]["RingBar"].contains("barboolhavaifısek"));
+}
+
+TEST(Cli, ABadScenarioStopsBeforeTheFirstFrame) {
+  auto r = runCli("at 1 dump\nat two quit\n", "--trace -", "bad");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("scenario.txt:2: expected a time in seconds"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.trace().empty());
+}
+
+TEST(Cli, SameSeedSameTraceAndDumps) {
+  const std::string s = "at 4 click Play\nat 9 dump\nat 9 quit\n";
+  auto a = runCli(s, "--trace - --seed 11 --prefs " + (scratch("det") / "a.json").string(), "det-a");
+  auto b = runCli(s, "--trace - --seed 11 --prefs " + (scratch("det") / "b.json").string(), "det-b");
+  ASSERT_EQ(a.exitCode, 0);
+  EXPECT_EQ(a.out, b.out);
+}
+
+}  // namespace
