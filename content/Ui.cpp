@@ -5,6 +5,7 @@
 #include "content/Level.h"
 #include "content/Tuning.h"
 #include "flow/MenuManager.h"
+#include "flow/TitleExit.h"
 #include "platform/Animator.h"
 #include "platform/UI.h"
 
@@ -51,7 +52,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& title = label(e, &start, "Name", Vec2(540, 1500), "BOUNCE BRAWL", 120.0f, kWhite, 1);
   auto& nameAnim = title.add<Animator>();
   nameAnim.addBool("Name");
-  button(e, &start, &menu, "Play", Vec2(540, 420), Vec2(560, 190), kGreen, "PLAY");
+  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 420), Vec2(560, 190), kGreen, "PLAY");
+  title.add<TitleExit>().playButton = &play;
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
 
