@@ -146,12 +146,13 @@ MeshData makeQuad() {
   return m;
 }
 
-MeshData makeMesh(Mesh kind) {
+MeshData makeMesh(Mesh kind, int detail) {
+  const bool low = detail > 0;
   switch (kind) {
     case Mesh::Box: return makeBox();
-    case Mesh::Sphere: return makeSphere();
-    case Mesh::Capsule: return makeCapsule();
-    case Mesh::Cylinder: return makeCylinder();
+    case Mesh::Sphere: return low ? makeSphere(12, 6) : makeSphere();
+    case Mesh::Capsule: return low ? makeCapsule(8, 2) : makeCapsule();
+    case Mesh::Cylinder: return low ? makeCylinder(12) : makeCylinder();
     case Mesh::Quad: return makeQuad();
     case Mesh::Count: break;
   }

@@ -25,6 +25,9 @@ MeshData makeSphere(int segments = 20, int rings = 12);
 MeshData makeCapsule(int segments = 16, int ringsPerCap = 5);
 MeshData makeCylinder(int segments = 20);
 MeshData makeQuad();
-MeshData makeMesh(Mesh kind);
+// Two levels of detail per kind: 0 for things close to the camera, 1 for things a few dozen
+// pixels tall, where the rasteriser would spend its time on vertices nobody sees.
+inline constexpr int kDetailLevels = 2;
+MeshData makeMesh(Mesh kind, int detail = 0);
 
 }  // namespace bb::render

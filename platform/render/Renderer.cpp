@@ -4,6 +4,7 @@
 // instance the GPU gets a model matrix and a colour; the vertex shader derives the normal matrix.
 #include "platform/render/Renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -86,10 +87,13 @@ struct Renderer::Impl {
     GLsizei indexCount = 0;
     Stream opaque, translucent;
   };
-  std::array<MeshGpu, kMeshCount> meshes{};
+  static constexpr std::size_t kSlots = static_cast<std::size_t>(kMeshCount * kDetailLevels);  // kind * levels + detail
+  std::array<MeshGpu, kSlots> meshes{};
   Stream shadowStream, billboardStream, ribbonStream, uiStream;
 
-  std::array<std::vector<MeshInstanceGpu>, kMeshCount> opaque, translucent;
+  std::array<std::vector<MeshInstanceGpu>, kSlots> opaque, translucent;
+  float lowDetailBelowPixels = 28.0f;
+  float pixelsPerUnitAtOneMetre = 1.0f;  // projection scale for the detail choice
   std::vector<ShadowGpu> shadows;
   std::vector<BillboardGpu> billboards;
   std::vector<RibbonVertex> ribbons;
@@ -98,7 +102,7 @@ struct Renderer::Impl {
   bool buildPrograms(std::string& error);
   void buildMeshes();
   void buildStreams();
-  void drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kMeshCount>& buckets, bool translucentPass,
+  void drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets, bool translucentPass,
                   const Mat4& viewProj);
   void free();
 };
@@ -118,9 +122,9 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
 }
 
 void Renderer::Impl::buildMeshes() {
-  for (int k = 0; k < kMeshCount; ++k) {
-    const MeshData data = makeMesh(static_cast<Mesh>(k));
-    MeshGpu& m = meshes[static_cast<std::size_t>(k)];
+  for (std::size_t slot = 0; slot < kSlots; ++slot) {
+    const MeshData data = makeMesh(static_cast<Mesh>(slot / kDetailLevels), static_cast<int>(slot % kDetailLevels));
+    MeshGpu& m = meshes[slot];
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
@@ -215,6 +219,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     m.free();
     return false;
   }
+  m.lowDetailBelowPixels = options.lowDetailBelowPixels;
   m.ready = true;
   return true;
 }
@@ -274,6 +279,8 @@ void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
     m.camera.nearPlane = 0.1f;
     m.camera.farPlane = 500.0f;
   }
+  m.pixelsPerUnitAtOneMetre =
+      static_cast<float>(m.height) / (2.0f * std::tan(glm::radians(m.camera.fovYDegrees) * 0.5f));
   m.lighting = lighting;
   if (!finite(lighting.direction) || glm::length(lighting.direction) < 1e-6f) {
     m.diag.report("light", "the light direction is zero or not finite; the default sun is used");
@@ -302,7 +309,14 @@ void Renderer::submit(const Instance& in) {
   }
   const Vec4 c = glm::clamp(in.color, Vec4(0.0f), Vec4(1.0f));
   if (c.a <= 0.0f) return;
-  (c.a < 1.0f ? m.translucent : m.opaque)[kind].push_back({in.model, c});
+  // Detail by projected size: the longest axis of the model matrix (the meshes are unit sized,
+  // the capsule two units tall) over the depth in front of the camera.
+  const float longest = std::max({glm::length(Vec3(in.model[0])), glm::length(Vec3(in.model[1])) *
+                                  (in.mesh == Mesh::Capsule ? 2.0f : 1.0f), glm::length(Vec3(in.model[2]))});
+  const float depth = glm::dot(Vec3(in.model[3]) - m.camera.position, m.camera.forward());
+  const bool low = depth > m.camera.nearPlane && longest * m.pixelsPerUnitAtOneMetre < m.lowDetailBelowPixels * depth;
+  const std::size_t slot = kind * kDetailLevels + (low ? 1 : 0);
+  (c.a < 1.0f ? m.translucent : m.opaque)[slot].push_back({in.model, c});
 }
 
 void Renderer::submit(std::span<const Instance> instances) {
@@ -360,7 +374,7 @@ Ui& Renderer::ui() {
   return impl_->ui;
 }
 
-void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kMeshCount>& buckets,
+void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets,
                                 bool translucentPass, const Mat4& viewProj) {
   glUseProgram(meshProgram);
   gl::set(meshProgram, "uViewProj", viewProj);

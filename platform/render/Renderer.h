@@ -3,8 +3,9 @@
 //
 // Each frame the client hands over plain lists: mesh instances, ground shadows, polylines,
 // particles and UI calls, between beginFrame and endFrame. Nothing is drawn until endFrame, which
-// buckets the instances by mesh and draws each bucket with one instanced call, so the number of
-// draw calls stays the same whether the crowd holds ten characters or ten thousand. Pass order:
+// buckets the instances by mesh (and by one of two levels of detail, chosen by projected size)
+// and draws each bucket with one instanced call, so the number of draw calls stays the same
+// whether the crowd holds ten characters or ten thousand. Pass order:
 // sky, opaque meshes, blob shadows, ribbons, translucent meshes, billboards (particles, dotted
 // lines), UI.
 //
@@ -27,6 +28,8 @@ namespace bb::render {
 
 struct RendererOptions {
   std::string fontPath;  // empty: $BB_FONT, then defaultFontPaths()
+  // Instances whose largest side projects to fewer pixels than this use the low-detail mesh.
+  float lowDetailBelowPixels = 28.0f;
 };
 
 class Renderer {

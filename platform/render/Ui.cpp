@@ -114,6 +114,7 @@ void Ui::text(std::string_view utf8, Vec2 anchor, float size, Vec4 c, const Text
     diag_.report("no-font", "text was drawn without a loaded font; it is skipped");
     return;
   }
+  if (layout_.scale <= 0.0f) return;  // an empty drawable shows nothing
   if (!(std::isfinite(size) && size > 0.0f) || !finite(anchor)) {
     diag_.report("text-size", "a text size or position is not a positive finite number; the text is skipped");
     return;

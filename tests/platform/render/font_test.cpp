@@ -1,0 +1,116 @@
+// Finding the UI font and decoding label text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/render/Font.h"
+
+namespace bb::render {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FontSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("bb-font-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string file(const char* name, const char* contents) {
+    const std::string p = (dir / name).string();
+    std::ofstream(p) << contents;
+    return p;
+  }
+  fs::path dir;
+};
+
+TEST_F(FontSearch, MissingFontNamesEveryPlaceLookedAt) {
+  const std::vector<std::string> candidates = {(dir / "a.ttf").string(), (dir / "b.ttf").string()};
+  const FontLookup r = findFont((dir / "env.ttf").string().c_str(), candidates);
+  EXPECT_TRUE(r.path.empty());
+  for (const std::string& c : candidates) EXPECT_NE(r.error.find(c), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("env.ttf"), std::string::npos) << "the variable's value";
+  EXPECT_NE(r.error.find(kFontEnvVar), std::string::npos);
+  EXPECT_NE(r.error.find("fonts-dejavu-core"), std::string::npos) << "how to fix it";
+}
+
+TEST_F(FontSearch, UnsetVariableIsSaidSo) {
+  const FontLookup r = findFont(nullptr, {});
+  EXPECT_NE(r.error.find("unset"), std::string::npos) << r.error;
+}
+
+TEST_F(FontSearch, TheVariableWinsOverTheListAndTheListKeepsItsOrder) {
+  const std::string env = file("env.ttf", "x"), first = file("first.ttf", "x"), second = file("second.ttf", "x");
+  const std::vector<std::string> list = {(dir / "absent.ttf").string(), first, second};
+  EXPECT_EQ(findFont(env.c_str(), list).path, env);
+  EXPECT_EQ(findFont(nullptr, list).path, first);
+  EXPECT_EQ(findFont("", list).path, first) << "an empty variable counts as unset";
+}
+
+TEST_F(FontSearch, AnEmptyFileDoesNotCount) {
+  const std::string empty = file("empty.ttf", "");
+  const std::string good = file("good.ttf", "x");
+  const std::vector<std::string> list = {empty, good};
+  EXPECT_EQ(findFont(nullptr, list).path, good);
+}
+
+TEST_F(FontSearch, ANonFontFileFailsToLoadWithItsName) {
+  const std::string bogus = file("bogus.ttf", "this is not a font at all, just text");
+  FontAtlas atlas;
+  std::string error;
+  EXPECT_FALSE(atlas.load(bogus, error));
+  EXPECT_NE(error.find(bogus), std::string::npos) << error;
+  EXPECT_FALSE(atlas.loaded());
+  EXPECT_FALSE(atlas.load((dir / "nothing.ttf").string(), error));
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::u32string want;
+};
+
+class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, Decodes) { EXPECT_EQ(decodeUtf8(GetParam().bytes), GetParam().want); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8,
+    ::testing::Values(Utf8Case{"Ascii", "LEVEL 1", U"LEVEL 1"},
+                      Utf8Case{"TwoBytes", "Ba\xC5\x9F", U"Ba\u015F"},
+                      Utf8Case{"ThreeBytes", "\xE2\x80\xA6", U"\u2026"},
+                      Utf8Case{"FourBytes", "\xF0\x9F\x8E\x89", U"\U0001F389"},
+                      Utf8Case{"StrayContinuation", "a\x80z", U"a\uFFFDz"},
+                      Utf8Case{"Truncated", "a\xE2\x80", U"a\uFFFD\uFFFD"},
+                      Utf8Case{"Overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
+                      Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FontAtlasReal, BakesTheGlyphsTheGameShows) {
+  const auto candidates = defaultFontPaths();
+  const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
+  if (found.path.empty()) GTEST_SKIP() << found.error;
+  FontAtlas atlas;
+  std::string error;
+  ASSERT_TRUE(atlas.load(found.path, error)) << error;
+  for (const char32_t c : std::u32string(U"LEVEL 0123456789 PLAY Retry ?\u0131\u015F\u011F")) {
+    EXPECT_TRUE(atlas.has(c)) << static_cast<int>(c);
+  }
+  const Glyph& h = atlas.glyph(U'H');
+  EXPECT_GT(h.size.x, 0.0f);
+  EXPECT_LT(h.uv.x, h.uv.z);
+  EXPECT_LT(h.uv.y, h.uv.w);
+  EXPECT_GT(atlas.capHeight(100), 60.0f);
+  EXPECT_LT(atlas.capHeight(100), 90.0f);
+  EXPECT_EQ(atlas.glyph(U' ').size, Vec2(0.0f)) << "a space has no box";
+  EXPECT_GT(atlas.glyph(U' ').advance, 0.0f);
+}
+
+}  // namespace
+}  // namespace bb::render

@@ -1,0 +1,260 @@
+// The renderer on a real OpenGL context (Mesa's software rasteriser under Xvfb in CI). Frames are
+// read back and checked by colour where it matters: screen orientation, face culling and
+// lighting, draw calls that do not grow with the crowd, the screenshot's row order.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "platform/render/Png.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+namespace bb::render {
+namespace {
+
+constexpr int kW = 180, kH = 320;
+
+class RendererGl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.msaaSamples = 0;  // exact colours at shape edges
+    o.vsync = false;
+    o.resizable = false;
+    o.highDpi = false;
+    window_ = Window::open(o, error).release();
+    if (!window_) {
+      skip_ = "no display for an OpenGL window (" + error + "); run under xvfb-run";
+      return;
+    }
+    renderer_ = new Renderer();
+    if (!renderer_->init(error)) {
+      skip_ = "renderer init failed: " + error;
+      delete renderer_;
+      renderer_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_Quit();
+  }
+  void SetUp() override {
+    if (!renderer_) GTEST_SKIP() << skip_;
+    r().diagnostics().setEcho(false);
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    r().resize(w, h);
+  }
+
+  static Renderer& r() { return *renderer_; }
+
+  // A camera at -z looking along +z at the origin, and no fog.
+  static Camera front() {
+    Camera c;
+    c.position = Vec3(0, 0, -10);
+    c.fovYDegrees = 40.0f;
+    return c;
+  }
+  static Lighting light(Vec3 direction) {
+    Lighting l;
+    l.direction = direction;
+    l.fogStart = 1000.0f;
+    l.fogEnd = 2000.0f;
+    return l;
+  }
+
+  // RGB at (x, y), y counted from the bottom, of the frame just drawn.
+  static Vec3 pixel(int x, int y) {
+    unsigned char p[4] = {};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+  }
+  static Mat4 at(Vec3 p, float s = 1.0f) { return glm::scale(glm::translate(Mat4(1.0f), p), Vec3(s)); }
+
+  static Window* window_;
+  static Renderer* renderer_;
+  static std::string skip_;
+};
+Window* RendererGl::window_ = nullptr;
+Renderer* RendererGl::renderer_ = nullptr;
+std::string RendererGl::skip_;
+
+TEST_F(RendererGl, WorldPlusXShowsOnTheRightOfTheScreen) {
+  r().beginFrame(front(), light(Vec3(0, 0, 1)));
+  r().submit(Mesh::Box, at(Vec3(1.5f, 0, 0)), Vec4(1, 0, 0, 1));
+  r().submit(Mesh::Box, at(Vec3(-1.5f, 0, 0)), Vec4(0, 0, 1, 1));
+  r().endFrame();
+  const Vec3 right = pixel(kW * 3 / 4, kH / 2), left = pixel(kW / 4, kH / 2);
+  EXPECT_GT(right.r, right.b + 0.3f) << "red on the right";
+  EXPECT_GT(left.b, left.r + 0.3f) << "blue on the left";
+}
+
+// With the sun behind the camera the facing side of a sphere is lit; if culling kept the back
+// faces instead, the centre pixel would show the far, unlit inside.
+TEST_F(RendererGl, TheFrontOfASolidIsDrawnAndLitBySunDirection) {
+  auto centre = [&](Vec3 sun) {
+    r().beginFrame(front(), light(sun));
+    r().submit(Mesh::Sphere, at(Vec3(0.0f), 3.0f), Vec4(0.8f, 0.8f, 0.8f, 1));
+    r().endFrame();
+    return pixel(kW / 2, kH / 2);
+  };
+  const Vec3 lit = centre(Vec3(0, 0, 1)), backlit = centre(Vec3(0, 0, -1));
+  EXPECT_GT(lit.g, backlit.g + 0.25f) << "lit " << lit.g << " backlit " << backlit.g;
+  EXPECT_GT(lit.g, 0.6f);
+}
+
+TEST_F(RendererGl, NonUniformScaleKeepsNormalsFacingOut) {
+  // A box squashed flat, seen from above: its top face must be lit by a sun overhead.
+  Camera c = front();
+  c.position = Vec3(0, 10, 0);
+  c.rotation = fromEuler(Vec3(90, 0, 0));
+  r().beginFrame(c, light(Vec3(0, -1, 0)));
+  r().submit(Mesh::Box, glm::scale(Mat4(1.0f), Vec3(6, 0.1f, 6)), Vec4(0.5f, 0.5f, 0.5f, 1));
+  r().endFrame();
+  const Vec3 top = pixel(kW / 2, kH / 2);
+  r().beginFrame(c, light(Vec3(0, 1, 0)));
+  r().submit(Mesh::Box, glm::scale(Mat4(1.0f), Vec3(6, 0.1f, 6)), Vec4(0.5f, 0.5f, 0.5f, 1));
+  r().endFrame();
+  const Vec3 underLit = pixel(kW / 2, kH / 2);
+  EXPECT_GT(top.g, underLit.g + 0.15f);
+}
+
+TEST_F(RendererGl, DrawCallsStayFlatAsTheCrowdGrows) {
+  auto frame = [&](int characters) {
+    r().beginFrame(front());
+    for (int i = 0; i < characters; ++i) {
+      const Vec3 p(static_cast<float>(i % 50) - 25.0f, 0, static_cast<float>(i / 50) * 1.5f);
+      r().submit(Mesh::Capsule, at(p, 0.4f), Vec4(0.2f, 0.5f, 1, 1));
+      r().submit(Mesh::Sphere, at(p + Vec3(0, 0.9f, 0), 0.4f), Vec4(0.2f, 0.5f, 1, 1));
+      r().submitShadow({p, 0.4f, 0.4f});
+    }
+    r().endFrame();
+    return r().stats();
+  };
+  const FrameStats some = frame(300), many = frame(3000);
+  EXPECT_EQ(some.drawCalls, many.drawCalls);
+  EXPECT_LE(many.drawCalls, 1 + 2 * kMeshCount + 1) << "sky, two detail levels per mesh, shadows";
+  EXPECT_EQ(many.meshInstances, 6000);
+  EXPECT_EQ(many.shadows, 3000);
+  EXPECT_GT(many.triangles, 5 * some.triangles);
+}
+
+TEST_F(RendererGl, FarAwayInstancesUseTheLowDetailMesh) {
+  auto triangles = [&](float distance) {
+    Camera c = front();
+    c.position = Vec3(0, 0, -distance);
+    r().beginFrame(c);
+    r().submit(Mesh::Sphere, Mat4(1.0f), Vec4(1));
+    r().endFrame();
+    return r().stats().triangles;
+  };
+  const auto sky = 1;
+  EXPECT_GT(triangles(3.0f) - sky, 2 * (triangles(60.0f) - sky));
+  EXPECT_EQ(triangles(60.0f), triangles(200.0f));
+}
+
+TEST_F(RendererGl, BadInstancesAreSkippedAndTheFrameStillDraws) {
+  const int before = r().diagnostics().count();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  r().beginFrame(front(), light(Vec3(0, 0, 1)));
+  Mat4 broken(1.0f);
+  broken[3][0] = nan;
+  r().submit(Mesh::Box, broken, Vec4(1, 0, 0, 1));
+  r().submit(Instance{static_cast<Mesh>(200), Mat4(1.0f), Vec4(1)});
+  r().submit(Mesh::Box, at(Vec3(0.0f), 2.0f), Vec4(0, 1, 0, 1));
+  r().endFrame();
+  EXPECT_EQ(r().stats().meshInstances, 1);
+  EXPECT_EQ(r().diagnostics().count(), before + 2);
+  EXPECT_GT(pixel(kW / 2, kH / 2).g, 0.5f);
+}
+
+TEST_F(RendererGl, ScreenshotRowsRunTopDown) {
+  const auto path = (std::filesystem::temp_directory_path() / "bb-render-shot-test.png").string();
+  r().beginFrame(front());
+  // A red bar across the top of the reference layout and a green one across the bottom.
+  r().ui().rect(Rect{Vec2(0, 1720), Vec2(1080, 200)}, Vec4(1, 0, 0, 1));
+  r().ui().rect(Rect{Vec2(0, 0), Vec2(1080, 200)}, Vec4(0, 1, 0, 1));
+  r().endFrame();
+  std::string error;
+  ASSERT_TRUE(r().screenshot(path, error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(w, r().width());
+  EXPECT_EQ(h, r().height());
+  const unsigned char* top = img + (2 * w + w / 2) * 3;
+  const unsigned char* bottom = img + ((h - 3) * w + w / 2) * 3;
+  EXPECT_GT(top[0], 200);
+  EXPECT_LT(top[1], 60);
+  EXPECT_GT(bottom[1], 200);
+  EXPECT_LT(bottom[0], 60);
+  stbi_image_free(img);
+  std::filesystem::remove(path);
+}
+
+TEST_F(RendererGl, SkyIsABrightGradientDarkerAtTheTop) {
+  r().beginFrame(front());
+  r().endFrame();
+  const Vec3 top = pixel(kW / 2, kH - 2), bottom = pixel(kW / 2, 2);
+  EXPECT_GT(top.b, 0.8f);
+  EXPECT_LT(top.r, bottom.r) << "saturated blue above, paler towards the horizon";
+  EXPECT_GT(bottom.r + bottom.g + bottom.b, 1.8f) << "bright";
+}
+
+TEST_F(RendererGl, ParticlesLinesAndTextEachTakeOneDraw) {
+  ParticleSystem ps;
+  ps.play(effects::confetti(), Vec3(0.0f));
+  ps.play(effects::handFire(), Vec3(1, 0, 0));
+  ps.update(0.2f);
+  const std::vector<Vec3> arc = {Vec3(-2, -1, 0), Vec3(0, 1, 0), Vec3(2, -1, 0)};
+  LineStyle ribbon;
+  ribbon.dotted = false;
+  r().beginFrame(front());
+  r().endFrame();
+  const int base = r().stats().drawCalls;  // the sky
+  r().beginFrame(front());
+  r().submitParticles(ps);
+  r().submitLine(arc, LineStyle{});  // dots go with the particles
+  r().submitLine(arc, ribbon);
+  r().submitLine(arc, ribbon);
+  r().ui().text("LEVEL 1", Vec2(540, 1700), 100, Vec4(1));
+  r().ui().slider(Rect{Vec2(100, 1500), Vec2(880, 60)}, 40, Vec4(0, 0.5f, 1, 1));
+  r().endFrame();
+  EXPECT_EQ(r().stats().drawCalls, base + 3);  // billboards, ribbons, UI
+  EXPECT_GE(r().stats().particles, static_cast<int>(ps.particles().size()) + 3);
+}
+
+TEST_F(RendererGl, AnEmptyDrawableDrawsNothing) {
+  r().resize(0, 0);
+  r().beginFrame(front());
+  r().submit(Mesh::Box, Mat4(1.0f), Vec4(1));
+  r().ui().text("hidden", Vec2(540, 960), 80, Vec4(1));
+  r().endFrame();
+  EXPECT_EQ(r().stats().drawCalls, 0);
+  std::string error;
+  EXPECT_FALSE(r().screenshot("/nonexistent/shot.png", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace bb::render
