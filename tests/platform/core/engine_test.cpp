@@ -168,16 +168,18 @@ TEST_F(EngineFixture, LookupsSeeActiveEntitiesOnlyInCreationOrder) {
 TEST_F(EngineFixture, SceneLoadWaitsForTheEndOfTheFrame) {
   struct Loader : Behaviour {
     std::string typeName() const override { return "L"; }
-    bool after = false;
+    bool* stillThere = nullptr;
     void onUpdate() override {
       engine().loadScene("B");
-      after = engine().scene().findByName("a-root") != nullptr;
+      *stillThere = engine().scene().findByName("a-root") != nullptr;
     }
   };
+  bool stillThere = false;
   auto& l = engine.create("l").add<Loader>();
+  l.stillThere = &stillThere;
   EntityRef lr = l.entity();
   frames(1);
-  EXPECT_TRUE(l.after ? true : false);
+  EXPECT_TRUE(stillThere);  // the old scene stood for the rest of that frame
   EXPECT_EQ(engine.sceneName(), "B");
   EXPECT_FALSE(lr);
   EXPECT_NE(engine.scene().findByName("b-root"), nullptr);
