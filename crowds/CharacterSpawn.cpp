@@ -1,0 +1,55 @@
+#include "crowds/CharacterSpawn.h"
+
+namespace bb {
+
+namespace {
+const SpawnerProfile kPlayer{
+    .owner = "CharacterSpawn",
+    .crowdTag = "Player",
+    .flyingTag = "Player2",
+    .indicator = "CircularSimple",
+    .indicatorBeforeClone = true,
+    .rotateLikeFirstPoint = false,
+    .stepRaisesCounter = true,
+};
+}  // namespace
+
+CharacterSpawn::CharacterSpawn() : CrowdSpawner(kPlayer) {}
+
+void CharacterSpawn::onStart() {
+  aratime = 0.0f;
+  timer = 0.0f;
+  Starttime = kStepInterval;
+  resetSequence();
+  std::vector<std::string> problems;
+  if (!Character2x) problems.push_back("no Character2x template");
+  if (!ackapadestroyer) problems.push_back("no ackapadestroyer");
+  reportContent(std::move(problems));
+}
+
+std::array<bool*, 3> CharacterSpawn::requests() {
+  auto& s = shared().CharacterSpawn;
+  return {&s.LeftChar2x, &s.MiddleChar2x, &s.RightChar2x};
+}
+
+bool CharacterSpawn::paced(int k) {
+  float& wait = k == 1 ? aratime : timer;
+  if (wait > 0.0f) {
+    wait -= deltaTime();
+    return false;
+  }
+  return true;
+}
+
+void CharacterSpawn::stepFailed(int k) {
+  // Step 1 is not guarded: it has no routine of its own.
+  if (k >= 2) ackapa(k - 2);
+}
+
+Routine CharacterSpawn::ackapa(int /*number*/) {
+  if (Entity* e = ackapadestroyer.get()) e->setActive(true);
+  co_await wait(kAckapaSeconds);
+  if (Entity* e = ackapadestroyer.get()) e->setActive(false);
+}
+
+}  // namespace bb

@@ -1,0 +1,88 @@
+#pragma once
+// The crowd spawner family: the six-step spawn sequence of one side and its crowd doubling. The
+// player's CharacterSpawn and the enemy's EnemySpawn run this one implementation and bind what
+// differs between them: their shared flags, the profile below and a few hooks (pacing, failure,
+// counting).
+//
+// Every frame: the six steps are examined in order 1 to 6 in the same pass. Step k may run while its
+// flag is false and the counter i equals k-1 (step 1 also needs StartGameBool of MenuManager); the
+// class's pacing may hold it back. A firing step clones Chars[k-1] at CharsPosition[k-1], names it
+// "Char<i>", makes steps 2 to 6 children of the first entity with the crowd tag, updates the
+// indicator's "Bar" and sets its own flag. Then the doubling requests are served left, middle,
+// right: i+1 clones at the side's 2x positions, children of the first entity with the flying tag.
+//
+// Missing content never indexes past an array's end and never repeats every frame:
+// - a step whose template, spawn point or parent is missing does what it can (a clone made stays
+//   where it was placed, unparented), does not raise i, and still marks itself done;
+// - a doubling without a flying character is dropped (request cleared, nothing cloned), and one
+//   with a short or gappy 2x array makes clones only for the entries that exist;
+// - the content is checked once when the spawner starts and what is missing is reported on stderr.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "flow/GameBehaviour.h"
+
+namespace bb {
+
+// What a side's spawner binds: the tags and names it looks up and the order details of its steps.
+struct SpawnerProfile {
+  const char* owner;           // class name, for reports
+  const char* crowdTag;        // parent of the crowd members of steps 2 to 6
+  const char* flyingTag;       // parent of the doubling clones
+  const char* indicator;       // entity whose bool "Bar" is up while a sequence runs
+  bool indicatorBeforeClone;   // step 1 raises "Bar" before its clone (else after naming it)
+  bool rotateLikeFirstPoint;   // clones take CharsPosition[0]'s rotation (else identity)
+  bool stepRaisesCounter;      // steps 1 to 5 raise i themselves (else a routine does it later)
+};
+
+class CrowdSpawner : public GameBehaviour {
+ public:
+  static constexpr int kSteps = 6;
+  static constexpr const char* kBar = "Bar";
+
+  // Editor-set, in declared order. Chars[n] and CharsPosition[n] belong to spawn step n+1; entry j
+  // of a 2x array holds the j-th clone of a doubling at that gate.
+  std::vector<const Template*> Chars;
+  std::vector<EntityRef> CharsPosition;
+  std::vector<EntityRef> Left2XPos;
+  std::vector<EntityRef> Middle2XPos;
+  std::vector<EntityRef> Right2XPos;
+
+  // Every frame: the spawn steps, then the doubling.
+  void onUpdate() override;
+
+  const SpawnerProfile& profile() const { return profile_; }
+
+ protected:
+  explicit CrowdSpawner(const SpawnerProfile& profile) : profile_(profile) {}
+
+  // The class's shared flags.
+  virtual SpawnStepFlags& stepFlags() = 0;
+  virtual int32_t& counter() = 0;
+  // The doubling requests in serving order: left, middle, right.
+  virtual std::array<bool*, 3> requests() = 0;
+  virtual const Template* doublingTemplate() const = 0;
+
+  // Pacing: false while step `k`, otherwise allowed, must still wait (it may count down here).
+  virtual bool paced(int /*k*/) { return true; }
+  // Step k fires: before its clone, after its clone was tried, once it is counted as done.
+  virtual void stepStarting(int /*k*/) {}
+  virtual void stepFailed(int /*k*/) {}
+  virtual void stepDone(int /*k*/) {}
+
+  // i = 0 and all six step flags false.
+  void resetSequence();
+  // Reports, once, what the content lacks (the caller adds its own fields' problems).
+  void reportContent(std::vector<std::string> problems) const;
+
+ private:
+  void fireStep(int k);
+  // The clone of step k, named and attached; false when an action could not be done.
+  bool spawnStep(int k);
+  void serveDoubling(bool& request, const std::vector<EntityRef>& points);
+
+  SpawnerProfile profile_;
+};
+
+}  // namespace bb
