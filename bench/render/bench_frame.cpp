@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "DemoScene.h"
 #include "platform/render/Renderer.h"
@@ -97,6 +98,8 @@ void BM_Frame(benchmark::State& state) {
     t += 1.0f / 60.0f;
   }
   counters(state, s.renderer.stats(), seconds);
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + std::string(", MSAA ") +
+                 std::to_string(s.window->samples()));
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

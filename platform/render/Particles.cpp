@@ -218,8 +218,8 @@ namespace effects {
 
 EmitterSettings handFire() {
   EmitterSettings s;
-  s.rate = 60;
-  s.life = 0.55f;
+  s.rate = 70;
+  s.life = 0.5f;
   s.lifeJitter = 0.4f;
   s.speed = 0.9f;
   s.speedJitter = 0.5f;
@@ -227,11 +227,11 @@ EmitterSettings handFire() {
   s.spawnRadius = 0.06f;
   s.gravity = Vec3(0, 2.0f, 0);  // flames rise
   s.drag = 1.5f;
-  s.startSize = 0.28f;
-  s.endSize = 0.05f;
-  s.startColor = Vec4(1.0f, 0.85f, 0.25f, 1.0f);
-  s.endColor = Vec4(1.0f, 0.18f, 0.05f, 0.0f);
-  s.additive = true;
+  s.startSize = 0.3f;
+  s.endSize = 0.06f;
+  // Blended rather than added: added light turns white over the bright canvas and sky.
+  s.startColor = Vec4(1.0f, 0.78f, 0.15f, 1.0f);
+  s.endColor = Vec4(1.0f, 0.15f, 0.02f, 0.0f);
   s.maxParticles = 64;
   return s;
 }
