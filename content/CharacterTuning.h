@@ -1,0 +1,71 @@
+#pragma once
+// Tuning of the characters of both sides and of the first trampolines: body shape, masses, the
+// launcher's multipliers, colours.
+//
+// Masses. A continuous force changes a body's velocity by force x 0.02 / mass over one step. With
+// kCharacterMass 8 the fixed forces of the game give:
+//   enemy launch (+-1500, 2000, -2500): v = (+-3.75, 5, -6.25); from the launch spot it comes down at
+//     board height about 7.8 along -z and 4.7 along x away, so the enemy slots belong near z = 32;
+//   enemy middle board (0, 4500, -2500): dv = (0, 11.25, -6.25), about 2.3 s of flight, 14 (from rest)
+//     to 28 (keeping the launch's 6.25) along -z: from z = 32 into the ring;
+//   player middle board (0, 4000, 3000): dv = (0, 10, 7.5), about 2 s, 15 to 27 along +z.
+// The player's course mirrors the enemy's (slots near z = -32). launchSpeed() follows the layout, so a
+// drag of kAimDragPixels lands on the player's slot line wherever it stands.
+#include <algorithm>
+#include <cmath>
+
+#include "content/Layout.h"
+#include "platform/Math.h"
+#include "platform/Services.h"
+
+namespace bb::tuning {
+
+// ---- body (the character's root is at its feet; it stands along +y, faces +z)
+inline constexpr float kCharacterMass = 8.0f;
+inline constexpr float kCharacterRadius = 0.35f;  // capsule radius: crowd spawn points keep 2x this apart
+inline constexpr float kCharacterHeight = 1.8f;   // capsule height, feet to crown
+inline constexpr float kCharacterFriction = 0.6f;
+inline constexpr float kAnimatorSpeed = 1.0f;     // "Speed" before a power-up sets 5
+
+// ---- colours
+inline constexpr Vec4 kPlayerBody{0.16f, 0.45f, 1.0f, 1.0f};
+inline constexpr Vec4 kPlayerLimb{0.3f, 0.58f, 1.0f, 1.0f};
+inline constexpr Vec4 kEnemyBody{0.95f, 0.2f, 0.2f, 1.0f};
+inline constexpr Vec4 kEnemyLimb{1.0f, 0.38f, 0.34f, 1.0f};
+inline constexpr Vec4 kSkin{1.0f, 0.86f, 0.7f, 1.0f};
+inline constexpr Vec4 kEyeWhite{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Vec4 kHandFire{1.0f, 0.55f, 0.1f, 1.0f};
+inline constexpr Vec4 kArcColour{1.0f, 1.0f, 1.0f, 0.9f};
+inline constexpr float kArcWidth = 0.15f;
+
+// ---- launcher
+inline constexpr float kPhysicsGravity = 9.81f;
+// Drag straight down that lands the launch character on the player's slot line. Shorter drags fall
+// back onto the trampoline or short of the boards, longer ones fly further.
+inline constexpr float kAimDragPixels = 200.0f;
+inline constexpr int32_t kArcSegments = 20;
+inline constexpr float kBoardTop = 0.25f;  // where a flight meets the boards (their slots stand at y = 0)
+
+// ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
+inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
+inline constexpr float kTrampolineTop = layout::kPlayerLaunchSpot.y - 0.05f;  // just under the feet
+inline constexpr Vec3 kTrampolineCenter{0.0f, kTrampolineTop - kTrampolineSize.y * 0.5f, 0.0f};
+// The trigger volume surrounds the solid box and a character standing on it, with a margin.
+inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 0.6f, kCharacterHeight + kTrampolineSize.y + 0.8f,
+                                             kTrampolineSize.z + 0.6f};
+inline constexpr Vec3 kTrampolineTriggerCenter{0.0f, kTrampolineTop + (kCharacterHeight - kTrampolineSize.y) * 0.5f, 0.0f};
+inline constexpr Vec4 kTrampolinePad{1.0f, 0.3f, 0.55f, 1.0f};
+inline constexpr Vec4 kTrampolineBase{0.15f, 0.2f, 0.35f, 1.0f};
+inline constexpr Vec4 kEnemyTrampolinePad{1.0f, 0.55f, 0.2f, 1.0f};
+
+// Launch force per pixel of drag (speed and forceMultiplier alike, so the arc shows the flight). A
+// drag of d pixels straight down gives vy = vz = d x speed x step / mass; a body launched at 45 degrees
+// that falls h below its start lands R away when u^2 = g R^2 / (2 (R + h)).
+inline float launchSpeed() {
+  const float R = std::abs(layout::kPlayerSlotZ - layout::kPlayerLaunchSpot.z);
+  const float h = std::max(0.0f, kTrampolineTop - kBoardTop);
+  const float u = R * std::sqrt(kPhysicsGravity / (2.0f * (R + h)));
+  return u * kCharacterMass / (kAimDragPixels * Time::kFixedStep);
+}
+
+}  // namespace bb::tuning
