@@ -147,12 +147,11 @@ MeshData makeQuad() {
 }
 
 MeshData makeMesh(Mesh kind, int detail) {
-  const bool low = detail > 0;
   switch (kind) {
     case Mesh::Box: return makeBox();
-    case Mesh::Sphere: return low ? makeSphere(12, 6) : makeSphere();
-    case Mesh::Capsule: return low ? makeCapsule(8, 2) : makeCapsule();
-    case Mesh::Cylinder: return low ? makeCylinder(12) : makeCylinder();
+    case Mesh::Sphere: return detail >= 2 ? makeSphere(8, 4) : detail == 1 ? makeSphere(12, 6) : makeSphere();
+    case Mesh::Capsule: return detail >= 2 ? makeCapsule(8, 1) : detail == 1 ? makeCapsule(8, 2) : makeCapsule();
+    case Mesh::Cylinder: return detail >= 2 ? makeCylinder(8) : detail == 1 ? makeCylinder(12) : makeCylinder();
     case Mesh::Quad: return makeQuad();
     case Mesh::Count: break;
   }

@@ -25,9 +25,10 @@ MeshData makeSphere(int segments = 20, int rings = 12);
 MeshData makeCapsule(int segments = 16, int ringsPerCap = 5);
 MeshData makeCylinder(int segments = 20);
 MeshData makeQuad();
-// Two levels of detail per kind: 0 for things close to the camera, 1 for things a few dozen
-// pixels tall, where the rasteriser would spend its time on vertices nobody sees.
-inline constexpr int kDetailLevels = 2;
+// Three levels of detail per kind: 0 for things close to the camera, 1 for things a few dozen
+// pixels tall, 2 for a few pixels (eyes and hands across the ring), where the rasteriser would
+// spend its time on vertices nobody sees.
+inline constexpr int kDetailLevels = 3;
 MeshData makeMesh(Mesh kind, int detail = 0);
 
 }  // namespace bb::render

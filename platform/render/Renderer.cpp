@@ -314,8 +314,12 @@ void Renderer::submit(const Instance& in) {
   const float longest = std::max({glm::length(Vec3(in.model[0])), glm::length(Vec3(in.model[1])) *
                                   (in.mesh == Mesh::Capsule ? 2.0f : 1.0f), glm::length(Vec3(in.model[2]))});
   const float depth = glm::dot(Vec3(in.model[3]) - m.camera.position, m.camera.forward());
-  const bool low = depth > m.camera.nearPlane && longest * m.pixelsPerUnitAtOneMetre < m.lowDetailBelowPixels * depth;
-  const std::size_t slot = kind * kDetailLevels + (low ? 1 : 0);
+  std::size_t detail = 0;
+  if (depth > m.camera.nearPlane) {
+    const float pixels = longest * m.pixelsPerUnitAtOneMetre / depth;
+    detail = pixels < 0.25f * m.lowDetailBelowPixels ? 2 : pixels < m.lowDetailBelowPixels ? 1 : 0;
+  }
+  const std::size_t slot = kind * kDetailLevels + detail;
   (c.a < 1.0f ? m.translucent : m.opaque)[slot].push_back({in.model, c});
 }
 

@@ -3,7 +3,7 @@
 //
 // Each frame the client hands over plain lists: mesh instances, ground shadows, polylines,
 // particles and UI calls, between beginFrame and endFrame. Nothing is drawn until endFrame, which
-// buckets the instances by mesh (and by one of two levels of detail, chosen by projected size)
+// buckets the instances by mesh (and by one of three levels of detail, chosen by projected size)
 // and draws each bucket with one instanced call, so the number of draw calls stays the same
 // whether the crowd holds ten characters or ten thousand. Pass order:
 // sky, opaque meshes, blob shadows, ribbons, translucent meshes, billboards (particles, dotted
@@ -28,7 +28,8 @@ namespace bb::render {
 
 struct RendererOptions {
   std::string fontPath;  // empty: $BB_FONT, then defaultFontPaths()
-  // Instances whose largest side projects to fewer pixels than this use the low-detail mesh.
+  // Instances whose largest side projects to fewer pixels than this use a low-detail mesh, and
+  // below a quarter of it the lowest.
   float lowDetailBelowPixels = 28.0f;
 };
 

@@ -20,7 +20,8 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Initialises SDL video when needed. Returns null with the reason in `error`.
+  // Initialises SDL video when needed (SDL_Quit stays with the client). Returns null with the
+  // reason in `error`. Destroy the Renderer before its Window: its GL objects die with the context.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
   ~Window();
   Window(const Window&) = delete;

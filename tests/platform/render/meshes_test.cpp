@@ -94,7 +94,10 @@ const MeshCase kSolids[] = {MeshCase{"Box", Mesh::Box, Vec3(1, 1, 1), true},
                             MeshCase{"Cylinder", Mesh::Cylinder, Vec3(1, 1, 1), true}};
 const MeshCase kLowSolids[] = {MeshCase{"LowSphere", Mesh::Sphere, Vec3(1, 1, 1), true, 1},
                                MeshCase{"LowCapsule", Mesh::Capsule, Vec3(1, 2, 1), true, 1},
-                               MeshCase{"LowCylinder", Mesh::Cylinder, Vec3(1, 1, 1), true, 1}};
+                               MeshCase{"LowCylinder", Mesh::Cylinder, Vec3(1, 1, 1), true, 1},
+                               MeshCase{"TinySphere", Mesh::Sphere, Vec3(1, 1, 1), true, 2},
+                               MeshCase{"TinyCapsule", Mesh::Capsule, Vec3(1, 2, 1), true, 2},
+                               MeshCase{"TinyCylinder", Mesh::Cylinder, Vec3(1, 1, 1), true, 2}};
 const MeshCase kQuad{"Quad", Mesh::Quad, Vec3(1, 0, 1), false};
 auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
@@ -104,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(LowDetail, MeshShape, ::testing::ValuesIn(kLowSolids), 
 INSTANTIATE_TEST_SUITE_P(Solids, ClosedMesh, ::testing::ValuesIn(kSolids), caseName);
 INSTANTIATE_TEST_SUITE_P(LowDetail, ClosedMesh, ::testing::ValuesIn(kLowSolids), caseName);
 
-TEST(MeshDetail, LowDetailHasFewerTriangles) {
+TEST(MeshDetail, EachLevelHasFewerTrianglesThanTheOneBefore) {
   for (const Mesh k : {Mesh::Sphere, Mesh::Capsule, Mesh::Cylinder}) {
-    EXPECT_LT(makeMesh(k, 1).indices.size(), makeMesh(k, 0).indices.size());
+    for (int d = 1; d < kDetailLevels; ++d) {
+      EXPECT_LT(makeMesh(k, d).indices.size(), makeMesh(k, d - 1).indices.size()) << "detail " << d;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/render/Meshes.h"
 #include "platform/render/Png.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -139,23 +140,24 @@ TEST_F(RendererGl, NonUniformScaleKeepsNormalsFacingOut) {
 }
 
 TEST_F(RendererGl, DrawCallsStayFlatAsTheCrowdGrows) {
+  // A wall of characters facing the camera, all at one depth so all get one level of detail.
   auto frame = [&](int characters) {
     r().beginFrame(front());
     for (int i = 0; i < characters; ++i) {
-      const Vec3 p(static_cast<float>(i % 50) - 25.0f, 0, static_cast<float>(i / 50) * 1.5f);
-      r().submit(Mesh::Capsule, at(p, 0.4f), Vec4(0.2f, 0.5f, 1, 1));
-      r().submit(Mesh::Sphere, at(p + Vec3(0, 0.9f, 0), 0.4f), Vec4(0.2f, 0.5f, 1, 1));
-      r().submitShadow({p, 0.4f, 0.4f});
+      const Vec3 p(0.1f * static_cast<float>(i % 100) - 5.0f, 0.1f * static_cast<float>(i / 100) - 1.5f, 0);
+      r().submit(Mesh::Capsule, at(p, 0.05f), Vec4(0.2f, 0.5f, 1, 1));
+      r().submit(Mesh::Sphere, at(p + Vec3(0, 0.1f, 0), 0.05f), Vec4(0.2f, 0.5f, 1, 1));
+      r().submitShadow({p, 0.05f, 0.4f});
     }
     r().endFrame();
     return r().stats();
   };
-  const FrameStats some = frame(300), many = frame(3000);
-  EXPECT_EQ(some.drawCalls, many.drawCalls);
-  EXPECT_LE(many.drawCalls, 1 + 2 * kMeshCount + 1) << "sky, two detail levels per mesh, shadows";
+  const FrameStats few = frame(10), many = frame(3000);
+  EXPECT_EQ(few.drawCalls, many.drawCalls);
+  EXPECT_EQ(many.drawCalls, 4) << "sky, capsules, spheres, shadows";
   EXPECT_EQ(many.meshInstances, 6000);
   EXPECT_EQ(many.shadows, 3000);
-  EXPECT_GT(many.triangles, 5 * some.triangles);
+  EXPECT_EQ(many.triangles - 1, 300 * (few.triangles - 1));
 }
 
 TEST_F(RendererGl, FarAwayInstancesUseTheLowDetailMesh) {
@@ -168,8 +170,10 @@ TEST_F(RendererGl, FarAwayInstancesUseTheLowDetailMesh) {
     return r().stats().triangles;
   };
   const auto sky = 1;
-  EXPECT_GT(triangles(3.0f) - sky, 2 * (triangles(60.0f) - sky));
-  EXPECT_EQ(triangles(60.0f), triangles(200.0f));
+  const auto nearby = triangles(3.0f) - sky, across = triangles(30.0f) - sky, far = triangles(150.0f) - sky;
+  EXPECT_GT(nearby, across);
+  EXPECT_GT(across, far);
+  EXPECT_EQ(triangles(150.0f), triangles(400.0f)) << "nothing below the lowest level";
 }
 
 TEST_F(RendererGl, BadInstancesAreSkippedAndTheFrameStillDraws) {
@@ -241,6 +245,16 @@ TEST_F(RendererGl, ParticlesLinesAndTextEachTakeOneDraw) {
   r().endFrame();
   EXPECT_EQ(r().stats().drawCalls, base + 3);  // billboards, ribbons, UI
   EXPECT_GE(r().stats().particles, static_cast<int>(ps.particles().size()) + 3);
+}
+
+TEST_F(RendererGl, AMissingFontFailsInitWithItsPath) {
+  Renderer other;
+  RendererOptions o;
+  o.fontPath = "/nonexistent/fonts/Missing-Bold.ttf";
+  std::string error;
+  EXPECT_FALSE(other.init(error, o));
+  EXPECT_FALSE(other.ready());
+  EXPECT_NE(error.find(o.fontPath), std::string::npos) << error;
 }
 
 TEST_F(RendererGl, AnEmptyDrawableDrawsNothing) {
