@@ -40,7 +40,7 @@ void CrowdSpawner::reportContent(std::vector<std::string> problems) const {
   if (problems.empty()) return;
   std::string line;
   for (const std::string& p : problems) line += (line.empty() ? "" : "; ") + p;
-  std::fprintf(stderr, "bounce-brawl: %s: %s; the steps and clones without them are skipped\n", profile_.owner,
+  std::fprintf(stderr, "bounce-brawl: %s: %s; what needs them is skipped\n", profile_.owner,
                line.c_str());
 }
 
