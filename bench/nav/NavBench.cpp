@@ -33,7 +33,7 @@ struct Ring {
     const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
     const float spacing = 12.0f / side;
     AgentParams p;
-    p.radius = std::min(0.3f, 0.4f * spacing);
+    p.radius = radius(n);
     for (int i = 0; i < n; ++i) {
       const glm::vec3 at(-6.0f + spacing * (float(i % side) + 0.5f), 0.0f,
                          -6.0f + spacing * (float(i / side) + 0.5f));
@@ -47,6 +47,11 @@ struct Ring {
       const int mirror = (side - 1 - row) * side + col;
       opponent[i] = mirror < n ? mirror : i;
     }
+  }
+
+  static float radius(int n) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    return std::min(0.3f, 0.4f * 12.0f / side);
   }
 
   static WorldSettings settings(Avoidance avoidance) {
@@ -65,7 +70,7 @@ struct Ring {
 };
 
 void setArgs(benchmark::internal::Benchmark* b) {
-  for (int n : {100, 1000, 4000})
+  for (int n : {100, 1000, 2000, 4000})
     for (int a : {0, 1, 2, 3}) b->Args({n, a});
   b->ArgNames({"agents", "avoidance"})->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 }

@@ -7,10 +7,10 @@
 // agents outnumber its room, a crowd twice the size is made and every member moved over (position,
 // velocity and goal; paths are re-planned, which on an open ring costs a few polygon hops).
 //
-// Two crowd habits shape the code: an agent with no move request keeps its last desired velocity
-// and drifts, so "no destination" is a zero-velocity request; and the crowd integrates positions
-// itself, so each sync overwrites them with the body's (sliding along the mesh, or re-placing the
-// agent when the body went somewhere a slide cannot reach).
+// The crowd integrates positions itself, so each sync overwrites them with the body's: sliding
+// along the mesh from where the agent was, or re-placing it when the body went somewhere a slide
+// cannot reach. "No destination" is a zero-velocity request, so the agent brakes under its
+// acceleration limit and still sidesteps others.
 #include "platform/nav/NavWorld.h"
 
 #include <DetourCommon.h>
@@ -218,7 +218,7 @@ struct NavWorld::Impl {
     c.height = p.height;
     c.maxAcceleration = p.maxAcceleration;
     c.maxSpeed = p.maxSpeed;
-    c.collisionQueryRange = p.radius * 8.0f;
+    c.collisionQueryRange = p.radius * 8.0f;  // far enough ahead for two agents closing at full speed
     c.pathOptimizationRange = p.radius * 30.0f;
     c.separationWeight = p.separation;
     c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
@@ -760,12 +760,12 @@ void NavWorld::update(float dt) {
     return;
   }
   if (dt <= 0.0f) return;
-  // Velocity sampling against mesh edges alone makes an agent creep up to an edge and shake there,
-  // so an agent samples only while last update found other agents near; alone it follows its path
-  // and the mesh keeps it on.
   for (const Slot& s : impl_->slots) {
     if (!s.alive || s.crowd < 0) continue;
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(s.crowd);
+    // Velocity sampling against mesh edges alone makes an agent creep up to an edge and shake
+    // there, so an agent samples only while the last update found other agents near it; alone it
+    // follows its path and the mesh keeps it on.
     if (ag->nneis > 0) {
       ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     } else {

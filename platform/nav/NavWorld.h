@@ -70,7 +70,10 @@ struct WorldSettings {
   // maxAgents (at most kCrowdLimit). Adding past maxAgents is reported and refused.
   int initialCapacity = 256;
   int maxAgents = 8192;
-  float maxAgentRadius = 1.0f;  // larger agent radii are clamped to this (and reported)
+  // Larger agent radii are clamped to this (and reported). It also sizes the crowd's neighbour
+  // grid (cells of 3 x this), so keep it near the real agents' radius: each agent sees at most 32
+  // candidates from the grid, and cells much larger than the agents hide near neighbours.
+  float maxAgentRadius = 0.5f;
   // A synced position counts as on the mesh when its feet are within snapHeight above or below the
   // mesh and within the build's agentRadius plus two cells of it horizontally.
   float snapHeight = 0.5f;
@@ -153,8 +156,9 @@ class NavWorld {
 
   // Steers towards the mesh point nearest to `destination` (searched within
   // WorldSettings::destinationSearch). Returns false when there is no mesh near it; the agent then
-  // holds its position. Calling it every frame with a moving point is cheap: a destination on the
-  // polygon already targeted slides the end of the path instead of planning a new one.
+  // holds its position. Before any mesh is built it returns false too, but the destination is kept
+  // and used once a mesh exists. Calling it every frame with a moving point is cheap: a point the
+  // end of the current path can slide to over the mesh needs no new plan.
   bool setDestination(AgentId id, glm::vec3 destination);
   // Stops steering towards anything: the agent slows to a halt (it still sidesteps others).
   void clearDestination(AgentId id);

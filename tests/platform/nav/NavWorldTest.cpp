@@ -527,8 +527,12 @@ TEST(NavCapacity, CrowdGrowsWhileAgentsWalkAndRefusesPastTheLimit) {
   add(0);
   add(1);
   run(20);  // the first two are under way when the crowd grows
+  ASSERT_GT(flatSpeed(nav.velocity(ids[0])), 5.0f);
   for (int i = 2; i < 6; ++i) add(i);
   EXPECT_GE(nav.crowdCapacity(), 6);
+  // Moving to the bigger crowd keeps the walkers in it and at speed, before any sync.
+  EXPECT_EQ(nav.state(ids[0]), AgentState::Steering);
+  EXPECT_GT(flatSpeed(nav.velocity(ids[0])), 5.0f);
 
   EXPECT_FALSE(nav.addAgent(glm::vec3(0.0f)));
   EXPECT_EQ(nav.agentCount(), 6);
