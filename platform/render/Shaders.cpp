@@ -55,10 +55,10 @@ void main() {
   float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);  // wrapped: a soft terminator
   vec3 ambient = mix(lin(uGroundAmbient), lin(uSkyAmbient), 0.5 + 0.5 * n.y);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 36.0) * 0.16 * smoothstep(0.0, 0.2, ndl);
+  float highlight = pow(max(dot(n, h), 0.0), 36.0) * 0.16 * smoothstep(0.0, 0.2, ndl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
   vec3 sun = lin(uSunColor);
-  vec3 c = albedo * (ambient * 0.9 + sun * diffuse * 0.9) + sun * spec + lin(uSkyAmbient) * rim * 0.6;
+  vec3 c = albedo * (ambient * 0.9 + sun * diffuse * 0.9) + sun * highlight + lin(uSkyAmbient) * rim * 0.6;
   float fog = smoothstep(uFog.x, uFog.y, length(uCameraPos - vWorld));
   c = mix(c, lin(uHorizon), fog);
   c = pow(c, vec3(1.0 / 2.2));
