@@ -5,11 +5,11 @@
 // Masses. A continuous force changes a body's velocity by force x 0.02 / mass over one step. With
 // kCharacterMass 8 the fixed forces of the game give:
 //   enemy launch (+-1500, 2000, -2500): v = (+-3.75, 5, -6.25); from the launch spot it comes down at
-//     board height about 7.8 along -z and 4.7 along x away, so the enemy slots belong near z = 32;
+//     board height (0.4 below its feet) about 6.8 along -z and 4.1 along x away: enemy slots near z = 33;
 //   enemy middle board (0, 4500, -2500): dv = (0, 11.25, -6.25), about 2.3 s of flight, 14 (from rest)
-//     to 28 (keeping the launch's 6.25) along -z: from z = 32 into the ring;
+//     to 28 (keeping the launch's 6.25) along -z: from z = 33 into the ring;
 //   player middle board (0, 4000, 3000): dv = (0, 10, 7.5), about 2 s, 15 to 27 along +z.
-// The player's course mirrors the enemy's (slots near z = -32). launchSpeed() follows the layout, so a
+// The player's course mirrors the enemy's (slots near z = -33). launchSpeed() follows the layout, so a
 // drag of kAimDragPixels lands on the player's slot line wherever it stands.
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,8 @@
 
 namespace bb::tuning {
 
-// ---- body (the character's root is at its feet; it stands along +y, faces +z)
+// ---- body (the character's root is the centre of its capsule, so a press on its screen position
+// hits it; it stands along +y and faces +z)
 inline constexpr float kCharacterMass = 8.0f;
 inline constexpr float kCharacterRadius = 0.35f;  // capsule radius: crowd spawn points keep 2x this apart
 inline constexpr float kCharacterHeight = 1.8f;   // capsule height, feet to crown
@@ -48,7 +49,8 @@ inline constexpr float kBoardTop = 0.25f;  // where a flight meets the boards (t
 
 // ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
 inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
-inline constexpr float kTrampolineTop = layout::kPlayerLaunchSpot.y - 0.05f;  // just under the feet
+inline constexpr float kTrampolineTop =
+    layout::kPlayerLaunchSpot.y - layout::kPlayerFirstArea.y - kCharacterHeight * 0.5f - 0.05f;  // under the feet
 inline constexpr Vec3 kTrampolineCenter{0.0f, kTrampolineTop - kTrampolineSize.y * 0.5f, 0.0f};
 // The trigger volume surrounds the solid box and a character standing on it, with a margin.
 inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 0.6f, kCharacterHeight + kTrampolineSize.y + 0.8f,
@@ -63,7 +65,7 @@ inline constexpr Vec4 kEnemyTrampolinePad{1.0f, 0.55f, 0.2f, 1.0f};
 // that falls h below its start lands R away when u^2 = g R^2 / (2 (R + h)).
 inline float launchSpeed() {
   const float R = std::abs(layout::kPlayerSlotZ - layout::kPlayerLaunchSpot.z);
-  const float h = std::max(0.0f, kTrampolineTop - kBoardTop);
+  const float h = std::max(0.0f, layout::kPlayerFirstArea.y + kTrampolineTop - kBoardTop);
   const float u = R * std::sqrt(kPhysicsGravity / (2.0f * (R + h)));
   return u * kCharacterMass / (kAimDragPixels * Time::kFixedStep);
 }

@@ -1,8 +1,167 @@
-// Character templates of both sides.
+// Character templates of both sides and the two first trampolines.
+//
+// A character is one rigid body with a capsule collider on its root (the capsule's centre), an
+// animator with the parameters the behaviours set, and a humanoid bone hierarchy of child entities
+// whose names give the hand-fire paths the power-up boards look for. The bones carry simple meshes
+// (head, torso, limbs) for the windowed client; the fires start inactive. Launch characters are
+// dynamic; crowd members and doubling clones are kinematic so that they ride on the character they
+// are attached to, until the ring makes them dynamic.
+#include <string>
+
+#include "content/CharacterTuning.h"
+#include "launch/DragAndShoot.h"
+#include "launch/DrawTrajectory.h"
+#include "launch/FirstTranbolines.h"
+#include "platform/Animator.h"
+#include "platform/Effects.h"
 #include "platform/Engine.h"
+#include "platform/RigidBody.h"
 
 namespace bb {
 
-void registerCharacterTemplates(Engine&) {}
+// Shared with the other content files (declare where used).
+void buildHumanoid(Entity& root, bool enemy);
+void buildLaunchCharacter(Entity& root, bool enemy);
+void buildCrowdMember(Entity& root, bool enemy);
+
+namespace {
+
+struct Look {
+  Vec4 body;
+  Vec4 limb;
+};
+
+Look lookOf(bool enemy) {
+  return enemy ? Look{tuning::kEnemyBody, tuning::kEnemyLimb} : Look{tuning::kPlayerBody, tuning::kPlayerLimb};
+}
+
+Entity& bone(Entity& parent, const std::string& name, Vec3 local) {
+  Entity& b = parent.scene().create(name, &parent);
+  b.setLocalPosition(local);
+  return b;
+}
+
+// One arm from the shoulder down; side +1 is the character's left (+x while it faces +z).
+void buildArm(Entity& spine2, float side, const Look& look) {
+  const std::string s = side > 0.0f ? "Left" : "Right";
+  Entity& shoulder = bone(spine2, "mixamorig:" + s + "Shoulder", {0.1f * side, 0.03f, 0.0f});
+  Entity& arm = bone(shoulder, "mixamorig:" + s + "Arm", {0.13f * side, 0.0f, 0.0f});
+  arm.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.13f, 0.15f, 0.13f), Vec3(0.0f, -0.135f, 0.0f));
+  Entity& fore = bone(arm, "mixamorig:" + s + "ForeArm", {0.0f, -0.27f, 0.0f});
+  fore.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.12f, 0.14f, 0.12f), Vec3(0.0f, -0.125f, 0.0f));
+  Entity& hand = bone(fore, "mixamorig:" + s + "Hand", {0.0f, -0.25f, 0.0f});
+  hand.add<MeshVisual>(MeshKind::Sphere, tuning::kSkin, Vec3(0.13f));
+  Entity& fire = bone(hand, s + "Fire", {0.0f, -0.06f, 0.0f});
+  fire.add<ParticleEffect>("fire", tuning::kHandFire, true);
+  fire.setActive(false);  // a power-up board switches it on
+}
+
+void buildLeg(Entity& hips, float side, const Look& look) {
+  const std::string s = side > 0.0f ? "Left" : "Right";
+  Entity& up = bone(hips, "mixamorig:" + s + "UpLeg", {0.12f * side, -0.07f, 0.0f});
+  up.add<MeshVisual>(MeshKind::Capsule, look.body, Vec3(0.18f, 0.21f, 0.18f), Vec3(0.0f, -0.21f, 0.0f));
+  Entity& leg = bone(up, "mixamorig:" + s + "Leg", {0.0f, -0.42f, 0.0f});
+  leg.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.15f, 0.2f, 0.15f), Vec3(0.0f, -0.2f, 0.0f));
+  Entity& foot = bone(leg, "mixamorig:" + s + "Foot", {0.0f, -0.4f, 0.0f});
+  foot.add<MeshVisual>(MeshKind::Box, look.body, Vec3(0.14f, 0.1f, 0.26f), Vec3(0.0f, -0.01f, 0.05f));
+}
+
+Animator& addCharacterAnimator(Entity& root) {
+  auto& a = root.add<Animator>();
+  for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) a.addBool(p);
+  a.addFloat("Speed", tuning::kAnimatorSpeed);
+  return a;
+}
+
+void addCharacterBody(Entity& root, bool kinematic) {
+  auto& rb = root.add<RigidBody>(tuning::kCharacterMass, kinematic);
+  rb.setFreezeRotation(true);
+  rb.friction = tuning::kCharacterFriction;
+  root.add<Collider>(ColliderShape::Capsule, Vec3(tuning::kCharacterRadius, tuning::kCharacterHeight, 0.0f));
+}
+
+// One side's six templates: 0 the launch character, 1..5 the crowd members.
+void registerSide(Engine& e, bool enemy) {
+  const char* prefix = enemy ? "EnemyChar" : "PlayerChar";
+  for (int n = 0; n < 6; ++n) {
+    const bool launcher = n == 0;
+    e.addTemplate(Template{prefix + std::to_string(n), [enemy, launcher](Entity& root) {
+                             if (launcher)
+                               buildLaunchCharacter(root, enemy);
+                             else
+                               buildCrowdMember(root, enemy);
+                           }});
+  }
+}
+
+// The first trampoline's solid pad and the trigger volume around it and a character standing on it.
+void buildTrampoline(Entity& root, Vec4 pad) {
+  using namespace tuning;
+  root.add<Collider>(ColliderShape::Box, kTrampolineSize, kTrampolineCenter);
+  root.add<Collider>(ColliderShape::Box, kTrampolineTriggerSize, kTrampolineTriggerCenter, true);
+  root.add<MeshVisual>(MeshKind::Box, kTrampolineBase, kTrampolineSize, kTrampolineCenter);
+  root.add<MeshVisual>(MeshKind::Cylinder, pad, Vec3(kTrampolineSize.x * 0.85f, 0.06f, kTrampolineSize.z * 0.85f),
+                       Vec3(0.0f, kTrampolineTop + 0.03f, 0.0f));
+}
+
+}  // namespace
+
+// The bone hierarchy with its meshes and hand fires under a character's root (the capsule's centre).
+void buildHumanoid(Entity& root, bool enemy) {
+  const Look look = lookOf(enemy);
+  Entity& hips = bone(root, "mixamorig:Hips", {0.0f, 0.05f, 0.0f});
+  Entity& spine = bone(hips, "mixamorig:Spine", {0.0f, 0.1f, 0.0f});
+  Entity& spine1 = bone(spine, "mixamorig:Spine1", {0.0f, 0.15f, 0.0f});
+  spine1.add<MeshVisual>(MeshKind::Capsule, look.body, Vec3(0.48f, 0.25f, 0.34f), Vec3(0.0f, -0.03f, 0.0f));
+  Entity& spine2 = bone(spine1, "mixamorig:Spine2", {0.0f, 0.15f, 0.0f});
+  Entity& neck = bone(spine2, "mixamorig:Neck", {0.0f, 0.15f, 0.0f});
+  Entity& head = bone(neck, "mixamorig:Head", {0.0f, 0.1f, 0.0f});
+  head.add<MeshVisual>(MeshKind::Sphere, tuning::kSkin, Vec3(0.36f), Vec3(0.0f, 0.02f, 0.0f));
+  for (const float side : {1.0f, -1.0f}) {
+    // Eyes on the face, so the windowed client shows where the character looks.
+    head.add<MeshVisual>(MeshKind::Sphere, tuning::kEyeWhite, Vec3(0.07f), Vec3(0.07f * side, 0.05f, 0.16f));
+    buildArm(spine2, side, look);
+    buildLeg(hips, side, look);
+  }
+}
+
+void buildLaunchCharacter(Entity& root, bool enemy) {
+  root.setTag(enemy ? "Enemy" : "Player");
+  addCharacterBody(root, false);
+  addCharacterAnimator(root);
+  buildHumanoid(root, enemy);
+  if (enemy) return;  // the enemy is launched by its AI, not by the pointer
+  const float multiplier = tuning::launchSpeed();
+  auto& launcher = root.add<DragAndShoot>();
+  launcher.speed = multiplier;
+  launcher.forceMultiplier = multiplier;
+  auto& line = root.add<LineRenderer>();
+  line.color = tuning::kArcColour;
+  line.width = tuning::kArcWidth;
+  auto& arc = root.add<DrawTrajectory>();
+  arc._lineRenderer = &line;
+  arc._lineSegmentCount = tuning::kArcSegments;
+}
+
+// Crowd members and doubling clones: fighters-to-be that ride on the launched character.
+void buildCrowdMember(Entity& root, bool enemy) {
+  root.setTag(enemy ? "EnemyFighter" : "PlayerFighter");
+  addCharacterBody(root, true);
+  addCharacterAnimator(root);
+  buildHumanoid(root, enemy);
+}
+
+void registerCharacterTemplates(Engine& e) {
+  registerSide(e, false);
+  registerSide(e, true);
+  e.addTemplate(Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});
+  e.addTemplate(Template{"FirstTranbolin", [](Entity& root) {
+                           buildTrampoline(root, tuning::kTrampolinePad);
+                           root.add<FirstTranbolines>();
+                         }});
+  // The enemy's crowd leaves without it: the trampoline's hand-over answers to the player's tags only,
+  // and its `closedrag` would raise the player's hint for every enemy launch.
+  e.addTemplate(Template{"EnemyFirstTranbolin", [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad); }});
+}
 
 }  // namespace bb
