@@ -35,8 +35,8 @@ struct Ring {
     AgentParams p;
     p.radius = radius(n);
     for (int i = 0; i < n; ++i) {
-      const glm::vec3 at(-6.0f + spacing * (float(i % side) + 0.5f), 0.0f,
-                         -6.0f + spacing * (float(i / side) + 0.5f));
+      const int row = i / side, col = i % side;
+      const glm::vec3 at(-6.0f + spacing * (float(col) + 0.5f), 0.0f, -6.0f + spacing * (float(row) + 0.5f));
       pos.push_back(at);
       ids.push_back(nav.addAgent(at, p));
     }
@@ -70,21 +70,27 @@ struct Ring {
 };
 
 void setArgs(benchmark::internal::Benchmark* b) {
-  for (int n : {100, 1000, 2000, 4000})
-    for (int a : {0, 1, 2, 3}) b->Args({n, a});
+  for (int n : {100, 1000, 2000, 4000}) {
+    for (int a : {0, 1, 2, 3}) {
+      b->Args({n, a});
+    }
+  }
   b->ArgNames({"agents", "avoidance"})->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 }
 
 // One crowd update: the fighters' destinations are set once, bodies follow their agents.
 void BM_CrowdUpdate(benchmark::State& state) {
   Ring ring(static_cast<int>(state.range(0)), static_cast<Avoidance>(state.range(1)));
-  for (size_t i = 0; i < ring.ids.size(); ++i)
+  for (size_t i = 0; i < ring.ids.size(); ++i) {
     ring.nav.setDestination(ring.ids[i], ring.pos[ring.opponent[i]]);
+  }
   for (auto _ : state) {
     ring.nav.update(kDt);
     state.PauseTiming();
     ring.moveBodies();
-    for (size_t i = 0; i < ring.ids.size(); ++i) ring.nav.syncPosition(ring.ids[i], ring.pos[i]);
+    for (size_t i = 0; i < ring.ids.size(); ++i) {
+      ring.nav.syncPosition(ring.ids[i], ring.pos[i]);
+    }
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -96,9 +102,12 @@ BENCHMARK(BM_CrowdUpdate)->Apply(setArgs);
 void BM_FighterFrame(benchmark::State& state) {
   Ring ring(static_cast<int>(state.range(0)), static_cast<Avoidance>(state.range(1)));
   for (auto _ : state) {
-    for (size_t i = 0; i < ring.ids.size(); ++i) ring.nav.syncPosition(ring.ids[i], ring.pos[i]);
-    for (size_t i = 0; i < ring.ids.size(); ++i)
+    for (size_t i = 0; i < ring.ids.size(); ++i) {
+      ring.nav.syncPosition(ring.ids[i], ring.pos[i]);
+    }
+    for (size_t i = 0; i < ring.ids.size(); ++i) {
       ring.nav.setDestination(ring.ids[i], ring.pos[ring.opponent[i]]);
+    }
     ring.nav.update(kDt);
     ring.moveBodies();
   }

@@ -26,9 +26,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <vector>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 namespace bb::nav {
 namespace {
@@ -73,8 +72,12 @@ class ErrorLog : public rcContext {
 
  protected:
   void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    if (category != RC_LOG_ERROR) return;
-    if (!errors.empty()) errors += "; ";
+    if (category != RC_LOG_ERROR) {
+      return;
+    }
+    if (!errors.empty()) {
+      errors += "; ";
+    }
     errors.append(msg, static_cast<size_t>(len));
   }
 };
@@ -98,7 +101,7 @@ struct Slot {
   AgentParams params;
   glm::vec3 position{0.0f};
   bool hasGoal = false;
-  glm::vec3 goal{0.0f};  // the point asked for
+  glm::vec3 goal{0.0f};   // the point asked for
   dtPolyRef goalRef = 0;  // where it lands on the mesh; 0 when there is no mesh near it
   glm::vec3 goalOnMesh{0.0f};
 };
@@ -133,18 +136,24 @@ bool column(const SolidBox& b, float x, float z, float& bottom, float& top, floa
   for (int i = 0; i < 3; ++i) {
     const float d = b.up[i];
     if (std::fabs(d) < 1e-6f) {
-      if (std::fabs(o[i]) > b.half[i]) return false;
+      if (std::fabs(o[i]) > b.half[i]) {
+        return false;
+      }
       continue;
     }
     float lo = (-b.half[i] - o[i]) / d, hi = (b.half[i] - o[i]) / d;
-    if (lo > hi) std::swap(lo, hi);
+    if (lo > hi) {
+      std::swap(lo, hi);
+    }
     t0 = std::max(t0, lo);
     if (hi < t1) {
       t1 = hi;
       topCos = std::fabs(d);  // the exit face's normal, in world space, has this much y
     }
   }
-  if (t0 > t1) return false;
+  if (t0 > t1) {
+    return false;
+  }
   bottom = t0;
   top = t1;
   return true;
@@ -154,10 +163,18 @@ dtObstacleAvoidanceParams avoidanceParams(const dtObstacleAvoidanceParams& defau
   dtObstacleAvoidanceParams p = defaults;
   p.velBias = 0.5f;
   switch (a) {
-    case Avoidance::Low: p.adaptiveDivs = 5, p.adaptiveRings = 2, p.adaptiveDepth = 1; break;
-    case Avoidance::Medium: p.adaptiveDivs = 5, p.adaptiveRings = 2, p.adaptiveDepth = 2; break;
-    case Avoidance::Good: p.adaptiveDivs = 7, p.adaptiveRings = 2, p.adaptiveDepth = 3; break;
-    case Avoidance::High: p.adaptiveDivs = 7, p.adaptiveRings = 3, p.adaptiveDepth = 3; break;
+    case Avoidance::Low:
+      p.adaptiveDivs = 5, p.adaptiveRings = 2, p.adaptiveDepth = 1;
+      break;
+    case Avoidance::Medium:
+      p.adaptiveDivs = 5, p.adaptiveRings = 2, p.adaptiveDepth = 2;
+      break;
+    case Avoidance::Good:
+      p.adaptiveDivs = 7, p.adaptiveRings = 2, p.adaptiveDepth = 3;
+      break;
+    case Avoidance::High:
+      p.adaptiveDivs = 7, p.adaptiveRings = 3, p.adaptiveDepth = 3;
+      break;
   }
   return p;
 }
@@ -180,7 +197,9 @@ struct NavWorld::Impl {
 
   void report(Kind kind, std::string_view message) {
     bool& done = reported[static_cast<size_t>(kind)];
-    if (done) return;
+    if (done) {
+      return;
+    }
     done = true;
     if (settings.report) {
       settings.report(message);
@@ -190,7 +209,9 @@ struct NavWorld::Impl {
   }
 
   Slot* get(AgentId id) {
-    if (!id || id.index >= slots.size()) return nullptr;
+    if (!id || id.index >= slots.size()) {
+      return nullptr;
+    }
     Slot& s = slots[id.index];
     return s.alive && s.generation == id.generation ? &s : nullptr;
   }
@@ -198,10 +219,13 @@ struct NavWorld::Impl {
 
   AgentParams sanitize(AgentParams p) {
     auto fix = [&](float& v, float lo, float hi, float fallback) {
-      if (std::isfinite(v) && v >= lo && v <= hi) return;
+      if (std::isfinite(v) && v >= lo && v <= hi) {
+        return;
+      }
       v = std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-      report(Kind::BadParams, "agent parameters out of range were clamped (radius must be in "
-                              "(0, WorldSettings::maxAgentRadius], the rest non-negative)");
+      report(Kind::BadParams,
+             "agent parameters out of range were clamped (radius must be in "
+             "(0, WorldSettings::maxAgentRadius], the rest non-negative)");
     };
     fix(p.radius, 0.01f, settings.maxAgentRadius, AgentParams{}.radius);
     fix(p.height, 0.01f, 1e4f, AgentParams{}.height);
@@ -221,18 +245,21 @@ struct NavWorld::Impl {
     c.collisionQueryRange = p.radius * 8.0f;  // far enough ahead for two agents closing at full speed
     c.pathOptimizationRange = p.radius * 30.0f;
     c.separationWeight = p.separation;
-    c.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
-                    DT_CROWD_OPTIMIZE_TOPO;
-    if (p.separation > 0.0f) c.updateFlags |= DT_CROWD_SEPARATION;
+    c.updateFlags =
+        DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (p.separation > 0.0f) {
+      c.updateFlags |= DT_CROWD_SEPARATION;
+    }
     return c;
   }
 
   CrowdPtr makeCrowd(const dtNavMesh* navMesh, int size) {
     CrowdPtr c(dtAllocCrowd());
     // dtCrowd::init takes a mutable mesh but only queries it.
-    if (!c || !c->init(size, settings.maxAgentRadius, const_cast<dtNavMesh*>(navMesh))) return {};
-    const dtObstacleAvoidanceParams p =
-        avoidanceParams(*c->getObstacleAvoidanceParams(0), settings.avoidance);
+    if (!c || !c->init(size, settings.maxAgentRadius, const_cast<dtNavMesh*>(navMesh))) {
+      return {};
+    }
+    const dtObstacleAvoidanceParams p = avoidanceParams(*c->getObstacleAvoidanceParams(0), settings.avoidance);
     c->setObstacleAvoidanceParams(0, &p);
     return c;
   }
@@ -240,31 +267,33 @@ struct NavWorld::Impl {
   // Feet on the mesh: the nearest polygon point is within the snap distances.
   bool close(glm::vec3 feet, const float* p) const {
     const float dx = feet.x - p[0], dz = feet.z - p[2];
-    return dx * dx + dz * dz <= snapDistance * snapDistance &&
-           std::fabs(feet.y - p[1]) <= settings.snapHeight;
+    return dx * dx + dz * dz <= snapDistance * snapDistance && std::fabs(feet.y - p[1]) <= settings.snapHeight;
   }
 
   bool place(glm::vec3 feet, dtPolyRef& ref, float* out) const {
     const float ext[3] = {snapDistance, settings.snapHeight, snapDistance};
     ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(feet), ext, &filter, &ref, out)))
+    if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(feet), ext, &filter, &ref, out))) {
       return false;
+    }
     return ref != 0 && close(feet, out);
   }
 
-  static glm::vec3 feetOf(const Slot& s, glm::vec3 p) {
-    return p - glm::vec3(0.0f, s.params.baseOffset, 0.0f);
-  }
+  static glm::vec3 feetOf(const Slot& s, glm::vec3 p) { return p - glm::vec3(0.0f, s.params.baseOffset, 0.0f); }
 
   bool resolveGoal(Slot& s) {
     s.goalRef = 0;
-    if (!s.hasGoal || !query) return false;
+    if (!s.hasGoal || !query) {
+      return false;
+    }
     float out[3];
     const glm::vec3 ext = settings.destinationSearch;
-    if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(s.goal), glm::value_ptr(ext), &filter,
-                                              &s.goalRef, out)))
+    if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(s.goal), glm::value_ptr(ext), &filter, &s.goalRef, out))) {
       s.goalRef = 0;
-    if (s.goalRef) s.goalOnMesh = glm::make_vec3(out);
+    }
+    if (s.goalRef) {
+      s.goalOnMesh = glm::make_vec3(out);
+    }
     return s.goalRef != 0;
   }
 
@@ -289,8 +318,7 @@ struct NavWorld::Impl {
       holdStill(*crowd, s.crowd);
       return;
     }
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-        ag->corridor.getLastPoly() == ag->targetRef &&
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getLastPoly() == ag->targetRef &&
         ag->corridor.moveTargetPosition(glm::value_ptr(s.goalOnMesh), query.get(), &filter) &&
         ag->corridor.getLastPoly() == s.goalRef &&
         dtVdist2DSqr(ag->corridor.getTarget(), glm::value_ptr(s.goalOnMesh)) < 1e-6f) {
@@ -318,23 +346,33 @@ struct NavWorld::Impl {
   }
 
   void leave(Slot& s) {
-    if (s.crowd < 0) return;
+    if (s.crowd < 0) {
+      return;
+    }
     crowd->removeAgent(s.crowd);
     s.crowd = -1;
   }
 
   void tryEnter(Slot& s) {
-    if (!crowd || !s.enabled || !s.placed || s.crowd >= 0) return;
+    if (!crowd || !s.enabled || !s.placed || s.crowd >= 0) {
+      return;
+    }
     dtPolyRef ref;
     float p[3];
-    if (place(feetOf(s, s.position), ref, p)) enter(*crowd, s, p);
+    if (place(feetOf(s, s.position), ref, p)) {
+      enter(*crowd, s, p);
+    }
   }
 
   // Room for `needed` agents; a bigger crowd takes the members over.
   bool reserve(int needed) {
-    if (needed <= capacity) return true;
+    if (needed <= capacity) {
+      return true;
+    }
     int next = std::max(capacity, 1);
-    while (next < needed) next *= 2;
+    while (next < needed) {
+      next *= 2;
+    }
     next = std::min(next, settings.maxAgents);
     if (!crowd) {
       capacity = next;
@@ -346,7 +384,9 @@ struct NavWorld::Impl {
       return false;
     }
     for (Slot& s : slots) {
-      if (!s.alive || s.crowd < 0) continue;
+      if (!s.alive || s.crowd < 0) {
+        continue;
+      }
       const dtCrowdAgent* old = crowd->getAgent(s.crowd);
       float pos[3], vel[3], dvel[3], nvel[3];
       dtVcopy(pos, old->npos);
@@ -355,7 +395,9 @@ struct NavWorld::Impl {
       dtVcopy(nvel, old->nvel);
       s.crowd = -1;
       enter(*bigger, s, pos);
-      if (s.crowd < 0) continue;
+      if (s.crowd < 0) {
+        continue;
+      }
       dtCrowdAgent* ag = bigger->getEditableAgent(s.crowd);
       dtVcopy(ag->vel, vel);
       dtVcopy(ag->dvel, dvel);
@@ -375,8 +417,12 @@ NavWorld::NavWorld(WorldSettings settings) : impl_(std::make_unique<Impl>()) {
   assert(settings.snapHeight >= 0.0f && "WorldSettings::snapHeight must not be negative");
   settings.maxAgents = std::clamp(settings.maxAgents, 1, kCrowdLimit);
   settings.initialCapacity = std::clamp(settings.initialCapacity, 1, settings.maxAgents);
-  if (!(settings.maxAgentRadius > 0.0f)) settings.maxAgentRadius = 1.0f;
-  if (!(settings.snapHeight >= 0.0f)) settings.snapHeight = 0.5f;
+  if (!(settings.maxAgentRadius > 0.0f)) {
+    settings.maxAgentRadius = 1.0f;
+  }
+  if (!(settings.snapHeight >= 0.0f)) {
+    settings.snapHeight = 0.5f;
+  }
   impl_->capacity = settings.initialCapacity;
   impl_->filter.setIncludeFlags(kWalkFlag);
   impl_->filter.setExcludeFlags(0);
@@ -391,34 +437,40 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   auto fail = [&](std::string why) {
     result.ok = false;
     result.message = result.message.empty() ? std::move(why) : result.message + "; " + why;
-    result.milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
   };
   auto note = [&](const std::string& what) {
-    if (!result.message.empty()) result.message += "; ";
+    if (!result.message.empty()) {
+      result.message += "; ";
+    }
     result.message += what;
   };
 
   auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
   if (!positive(bs.cellSize) || !positive(bs.cellHeight) || !positive(bs.agentHeight) ||
       !std::isfinite(bs.agentRadius) || bs.agentRadius < 0.0f || !std::isfinite(bs.agentMaxClimb) ||
-      bs.agentMaxClimb < 0.0f || !std::isfinite(bs.maxSlopeDegrees) || bs.maxGridCells < 64)
+      bs.agentMaxClimb < 0.0f || !std::isfinite(bs.maxSlopeDegrees) || bs.maxGridCells < 64) {
     return fail("BuildSettings out of range: sizes must be positive and finite, maxGridCells >= 64");
+  }
 
   std::vector<SolidBox> solids;
   int skipped = 0;
   for (const WalkableBox& box : boxes) {
-    if (!finite(box.center) || !finite(box.halfExtents) || !finite(box.rotation) ||
-        !(box.halfExtents.x > 0.0f) || !(box.halfExtents.z > 0.0f) || box.halfExtents.y < 0.0f) {
+    if (!finite(box.center) || !finite(box.halfExtents) || !finite(box.rotation) || !(box.halfExtents.x > 0.0f) ||
+        !(box.halfExtents.z > 0.0f) || box.halfExtents.y < 0.0f) {
       ++skipped;
       continue;
     }
     const float len = glm::length(box.rotation);
     solids.push_back(solidBox(box, len > 1e-6f ? box.rotation / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f)));
   }
-  if (skipped > 0) note(std::to_string(skipped) + " box(es) skipped: non-finite or not positive in x and z");
-  if (solids.empty()) return fail("no walkable boxes to build from");
+  if (skipped > 0) {
+    note(std::to_string(skipped) + " box(es) skipped: non-finite or not positive in x and z");
+  }
+  if (solids.empty()) {
+    return fail("no walkable boxes to build from");
+  }
 
   rcConfig cfg{};
   cfg.cs = bs.cellSize;
@@ -458,12 +510,14 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   ErrorLog log;
   RecastScratch rc;
   auto recastFail = [&](const char* step) {
-    return fail(std::string("navigation mesh build failed at ") + step +
-                (log.errors.empty() ? "" : ": " + log.errors));
+    return fail(std::string("navigation mesh build failed at ") + step + (log.errors.empty() ? "" : ": " + log.errors));
   };
-  if (!rc.solid || !rc.chf || !rc.cset || !rc.pmesh || !rc.dmesh) return fail("out of memory");
-  if (!rcCreateHeightfield(&log, *rc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+  if (!rc.solid || !rc.chf || !rc.cset || !rc.pmesh || !rc.dmesh) {
+    return fail("out of memory");
+  }
+  if (!rcCreateHeightfield(&log, *rc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
     return recastFail("heightfield");
+  }
   // Each box fills its columns solid, sampled at cell centres. (Rasterising its faces would leave
   // it hollow, and the floor under a block would stay walkable.)
   const float walkableCos = std::cos(glm::radians(cfg.walkableSlopeAngle));
@@ -476,38 +530,49 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
     for (int z = z0; z <= z1; ++z) {
       for (int x = x0; x <= x1; ++x) {
         float bottom, top, topCos;
-        if (!column(b, lo.x + (float(x) + 0.5f) * cfg.cs, lo.z + (float(z) + 0.5f) * cfg.cs, bottom, top,
-                    topCos))
+        if (!column(b, lo.x + (float(x) + 0.5f) * cfg.cs, lo.z + (float(z) + 0.5f) * cfg.cs, bottom, top, topCos)) {
           continue;
+        }
         const int smin = std::clamp(static_cast<int>(std::floor((bottom - lo.y) * ich)), 0, RC_SPAN_MAX_HEIGHT);
-        const int smax =
-            std::clamp(static_cast<int>(std::ceil((top - lo.y) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        const int smax = std::clamp(static_cast<int>(std::ceil((top - lo.y) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
         const unsigned char spanArea = topCos > walkableCos ? RC_WALKABLE_AREA : RC_NULL_AREA;
-        if (!rcAddSpan(&log, *rc.solid, x, z, static_cast<unsigned short>(smin),
-                       static_cast<unsigned short>(smax), spanArea, cfg.walkableClimb))
+        if (!rcAddSpan(&log, *rc.solid, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                       spanArea, cfg.walkableClimb)) {
           return recastFail("rasterise");
+        }
       }
     }
   }
   rcFilterLowHangingWalkableObstacles(&log, cfg.walkableClimb, *rc.solid);
   rcFilterLedgeSpans(&log, cfg.walkableHeight, cfg.walkableClimb, *rc.solid);
   rcFilterWalkableLowHeightSpans(&log, cfg.walkableHeight, *rc.solid);
-  if (!rcBuildCompactHeightfield(&log, cfg.walkableHeight, cfg.walkableClimb, *rc.solid, *rc.chf))
+  if (!rcBuildCompactHeightfield(&log, cfg.walkableHeight, cfg.walkableClimb, *rc.solid, *rc.chf)) {
     return recastFail("compact heightfield");
-  if (!rcErodeWalkableArea(&log, cfg.walkableRadius, *rc.chf)) return recastFail("erode");
-  if (!rcBuildDistanceField(&log, *rc.chf)) return recastFail("distance field");
-  if (!rcBuildRegions(&log, *rc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+  }
+  if (!rcErodeWalkableArea(&log, cfg.walkableRadius, *rc.chf)) {
+    return recastFail("erode");
+  }
+  if (!rcBuildDistanceField(&log, *rc.chf)) {
+    return recastFail("distance field");
+  }
+  if (!rcBuildRegions(&log, *rc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
     return recastFail("regions");
-  if (!rcBuildContours(&log, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.cset))
+  }
+  if (!rcBuildContours(&log, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.cset)) {
     return recastFail("contours");
-  if (!rcBuildPolyMesh(&log, *rc.cset, cfg.maxVertsPerPoly, *rc.pmesh)) return recastFail("polygons");
-  if (rc.pmesh->npolys == 0)
+  }
+  if (!rcBuildPolyMesh(&log, *rc.cset, cfg.maxVertsPerPoly, *rc.pmesh)) {
+    return recastFail("polygons");
+  }
+  if (rc.pmesh->npolys == 0) {
     return fail("no walkable area: the boxes are too small for the agent radius, too steep or too low");
-  if (!rcBuildPolyMeshDetail(&log, *rc.pmesh, *rc.chf, cfg.detailSampleDist,
-                             cfg.detailSampleMaxError, *rc.dmesh))
+  }
+  if (!rcBuildPolyMeshDetail(&log, *rc.pmesh, *rc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *rc.dmesh)) {
     return recastFail("detail mesh");
-  for (int i = 0; i < rc.pmesh->npolys; ++i)
+  }
+  for (int i = 0; i < rc.pmesh->npolys; ++i) {
     rc.pmesh->flags[i] = rc.pmesh->areas[i] != RC_NULL_AREA ? kWalkFlag : 0;
+  }
 
   dtNavMeshCreateParams params{};
   params.verts = rc.pmesh->verts;
@@ -532,8 +597,9 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   params.buildBvTree = true;
   unsigned char* data = nullptr;
   int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize))
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
     return fail("navigation mesh data could not be made (too many vertices for one tile?)");
+  }
   MeshPtr newMesh(dtAllocNavMesh());
   if (!newMesh) {
     dtFree(data);
@@ -544,15 +610,20 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
     return fail("navigation mesh could not be initialised");
   }
   QueryPtr newQuery(dtAllocNavMeshQuery());
-  if (!newQuery || dtStatusFailed(newQuery->init(newMesh.get(), kQueryNodes)))
+  if (!newQuery || dtStatusFailed(newQuery->init(newMesh.get(), kQueryNodes))) {
     return fail("navigation query could not be initialised");
+  }
 
   Impl& w = *impl_;
   CrowdPtr newCrowd = w.makeCrowd(newMesh.get(), w.capacity);
-  if (!newCrowd) return fail("crowd could not be initialised");
+  if (!newCrowd) {
+    return fail("crowd could not be initialised");
+  }
 
   // Everything is built: retire the old crowd before the mesh it points into.
-  for (Slot& s : w.slots) s.crowd = -1;
+  for (Slot& s : w.slots) {
+    s.crowd = -1;
+  }
   w.crowd.reset();
   w.query.reset();
   w.mesh = std::move(newMesh);
@@ -560,7 +631,9 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   w.crowd = std::move(newCrowd);
   w.snapDistance = bs.agentRadius + 2.0f * cfg.cs;
   for (Slot& s : w.slots) {
-    if (!s.alive) continue;
+    if (!s.alive) {
+      continue;
+    }
     w.resolveGoal(s);
     w.tryEnter(s);
   }
@@ -568,24 +641,28 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   result.ok = true;
   result.polygons = rc.pmesh->npolys;
   result.cellSize = cfg.cs;
-  result.milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
 
 bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
 
 std::optional<glm::vec3> NavWorld::nearestOnMesh(glm::vec3 point, glm::vec3 halfExtents) const {
-  if (!impl_->query || !finite(point) || !finite(halfExtents)) return std::nullopt;
+  if (!impl_->query || !finite(point) || !finite(halfExtents)) {
+    return std::nullopt;
+  }
   dtPolyRef ref = 0;
   float out[3];
-  if (dtStatusFailed(impl_->query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(halfExtents),
-                                                   &impl_->filter, &ref, out)) ||
-      !ref)
+  if (dtStatusFailed(impl_->query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(halfExtents), &impl_->filter,
+                                                   &ref, out)) ||
+      !ref) {
     return std::nullopt;
+  }
   // Detour picks polygons by their bounds, so its nearest point can lie outside the box asked about.
   const glm::vec3 hit = glm::make_vec3(out);
-  if (glm::any(glm::greaterThan(glm::abs(hit - point), halfExtents * 1.0001f))) return std::nullopt;
+  if (glm::any(glm::greaterThan(glm::abs(hit - point), halfExtents * 1.0001f))) {
+    return std::nullopt;
+  }
   return hit;
 }
 
@@ -595,7 +672,9 @@ AgentId NavWorld::addAgent(glm::vec3 position, const AgentParams& params) {
     w.report(Kind::Full, "agent limit (WorldSettings::maxAgents) reached; further agents are refused");
     return {};
   }
-  if (!w.reserve(w.live + 1)) return {};
+  if (!w.reserve(w.live + 1)) {
+    return {};
+  }
   uint32_t index;
   if (!w.freeSlots.empty()) {
     index = w.freeSlots.back();
@@ -613,7 +692,9 @@ AgentId NavWorld::addAgent(glm::vec3 position, const AgentParams& params) {
   s.goalRef = 0;
   s.placed = finite(position);
   s.position = s.placed ? position : glm::vec3(0.0f);
-  if (!s.placed) w.report(Kind::BadPosition, "non-finite agent position ignored");
+  if (!s.placed) {
+    w.report(Kind::BadPosition, "non-finite agent position ignored");
+  }
   ++w.live;
   w.tryEnter(s);
   return AgentId{index, s.generation};
@@ -621,10 +702,14 @@ AgentId NavWorld::addAgent(glm::vec3 position, const AgentParams& params) {
 
 void NavWorld::removeAgent(AgentId id) {
   Slot* s = impl_->get(id);
-  if (!s) return;
+  if (!s) {
+    return;
+  }
   impl_->leave(*s);
   s->alive = false;
-  if (++s->generation == 0) s->generation = 1;
+  if (++s->generation == 0) {
+    s->generation = 1;
+  }
   impl_->freeSlots.push_back(id.index);
   --impl_->live;
 }
@@ -633,7 +718,9 @@ bool NavWorld::isAlive(AgentId id) const { return impl_->get(id) != nullptr; }
 
 void NavWorld::setEnabled(AgentId id, bool enabled) {
   Slot* s = impl_->get(id);
-  if (!s || s->enabled == enabled) return;
+  if (!s || s->enabled == enabled) {
+    return;
+  }
   s->enabled = enabled;
   if (enabled) {
     impl_->tryEnter(*s);
@@ -649,12 +736,16 @@ bool NavWorld::isEnabled(AgentId id) const {
 
 void NavWorld::setMaxSpeed(AgentId id, float speed) {
   Slot* s = impl_->get(id);
-  if (!s) return;
+  if (!s) {
+    return;
+  }
   if (!std::isfinite(speed) || speed < 0.0f) {
     impl_->report(Kind::BadSpeed, "negative or non-finite agent speed read as 0");
     speed = 0.0f;
   }
-  if (s->params.maxSpeed == speed) return;
+  if (s->params.maxSpeed == speed) {
+    return;
+  }
   s->params.maxSpeed = speed;
   if (s->crowd >= 0) {
     const dtCrowdAgentParams cp = Impl::crowdParams(s->params);
@@ -669,46 +760,62 @@ float NavWorld::maxSpeed(AgentId id) const {
 
 bool NavWorld::setDestination(AgentId id, glm::vec3 destination) {
   Slot* s = impl_->get(id);
-  if (!s) return false;
+  if (!s) {
+    return false;
+  }
   if (!finite(destination)) {
     impl_->report(Kind::BadDestination, "non-finite destination read as none");
     clearDestination(id);
     return false;
   }
   // Fighters re-send an unchanged destination every frame while their opponent stands still.
-  if (s->hasGoal && s->goal == destination) return s->goalRef != 0;
+  if (s->hasGoal && s->goal == destination) {
+    return s->goalRef != 0;
+  }
   s->hasGoal = true;
   s->goal = destination;
   const bool found = impl_->resolveGoal(*s);
-  if (s->crowd >= 0) impl_->retarget(*s);
+  if (s->crowd >= 0) {
+    impl_->retarget(*s);
+  }
   return found;
 }
 
 void NavWorld::clearDestination(AgentId id) {
   Slot* s = impl_->get(id);
-  if (!s) return;
+  if (!s) {
+    return;
+  }
   s->hasGoal = false;
   s->goalRef = 0;
-  if (s->crowd >= 0) Impl::holdStill(*impl_->crowd, s->crowd);
+  if (s->crowd >= 0) {
+    Impl::holdStill(*impl_->crowd, s->crowd);
+  }
 }
 
 void NavWorld::syncPosition(AgentId id, glm::vec3 position) {
   Impl& w = *impl_;
   Slot* s = w.get(id);
-  if (!s) return;
+  if (!s) {
+    return;
+  }
   if (!finite(position)) {
     w.report(Kind::BadPosition, "non-finite agent position ignored");
     return;
   }
   s->position = position;
   s->placed = true;
-  if (!w.crowd || !s->enabled) return;
+  if (!w.crowd || !s->enabled) {
+    return;
+  }
   const glm::vec3 feet = Impl::feetOf(*s, position);
   float vel[3] = {0.0f, 0.0f, 0.0f};
   if (s->crowd >= 0) {
     dtCrowdAgent* ag = w.crowd->getEditableAgent(s->crowd);
     if (ag->state == DT_CROWDAGENT_STATE_WALKING) {
-      if (dtVdistSqr(ag->npos, glm::value_ptr(feet)) < 1e-10f) return;
+      if (dtVdistSqr(ag->npos, glm::value_ptr(feet)) < 1e-10f) {
+        return;
+      }
       // The usual case: the body moved a little, so slide over the mesh from where the agent was.
       if (ag->corridor.movePosition(glm::value_ptr(feet), w.query.get(), &w.filter) &&
           w.close(feet, ag->corridor.getPos())) {
@@ -722,46 +829,65 @@ void NavWorld::syncPosition(AgentId id, glm::vec3 position) {
   // Off the mesh, or somewhere a slide does not reach: place it afresh if it is on the mesh.
   dtPolyRef ref;
   float p[3];
-  if (!w.place(feet, ref, p)) return;
+  if (!w.place(feet, ref, p)) {
+    return;
+  }
   w.enter(*w.crowd, *s, p);
-  if (s->crowd >= 0) dtVcopy(w.crowd->getEditableAgent(s->crowd)->vel, vel);
+  if (s->crowd >= 0) {
+    dtVcopy(w.crowd->getEditableAgent(s->crowd)->vel, vel);
+  }
 }
 
 AgentState NavWorld::state(AgentId id) const {
   const Slot* s = impl_->get(id);
-  if (!s || !s->enabled) return AgentState::Disabled;
+  if (!s || !s->enabled) {
+    return AgentState::Disabled;
+  }
   return s->crowd >= 0 ? AgentState::Steering : AgentState::OffMesh;
 }
 
 glm::vec3 NavWorld::position(AgentId id) const {
   const Slot* s = impl_->get(id);
-  if (!s) return glm::vec3(0.0f);
-  if (s->crowd < 0) return s->position;
-  return glm::make_vec3(impl_->crowd->getAgent(s->crowd)->npos) +
-         glm::vec3(0.0f, s->params.baseOffset, 0.0f);
+  if (!s) {
+    return glm::vec3(0.0f);
+  }
+  if (s->crowd < 0) {
+    return s->position;
+  }
+  return glm::make_vec3(impl_->crowd->getAgent(s->crowd)->npos) + glm::vec3(0.0f, s->params.baseOffset, 0.0f);
 }
 
 glm::vec3 NavWorld::velocity(AgentId id) const {
   const Slot* s = impl_->get(id);
-  if (!s || s->crowd < 0) return glm::vec3(0.0f);
+  if (!s || s->crowd < 0) {
+    return glm::vec3(0.0f);
+  }
   return glm::make_vec3(impl_->crowd->getAgent(s->crowd)->vel);
 }
 
 glm::vec3 NavWorld::desiredVelocity(AgentId id) const {
   const Slot* s = impl_->get(id);
-  if (!s || s->crowd < 0) return glm::vec3(0.0f);
+  if (!s || s->crowd < 0) {
+    return glm::vec3(0.0f);
+  }
   return glm::make_vec3(impl_->crowd->getAgent(s->crowd)->dvel);
 }
 
 void NavWorld::update(float dt) {
-  if (!impl_->crowd) return;
+  if (!impl_->crowd) {
+    return;
+  }
   if (!std::isfinite(dt)) {
     impl_->report(Kind::BadDt, "non-finite update time step skipped");
     return;
   }
-  if (dt <= 0.0f) return;
+  if (dt <= 0.0f) {
+    return;
+  }
   for (const Slot& s : impl_->slots) {
-    if (!s.alive || s.crowd < 0) continue;
+    if (!s.alive || s.crowd < 0) {
+      continue;
+    }
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(s.crowd);
     // Velocity sampling against mesh edges alone makes an agent creep up to an edge and shake
     // there, so an agent samples only while the last update found other agents near it; alone it

@@ -54,10 +54,14 @@ class RingNav : public ::testing::Test {
 
   // One frame as the engine runs it.
   void frame() {
-    for (Body& b : bodies) nav.syncPosition(b.agent, b.pos);
+    for (Body& b : bodies) {
+      nav.syncPosition(b.agent, b.pos);
+    }
     nav.update(kDt);
     for (Body& b : bodies) {
-      if (nav.state(b.agent) != AgentState::Steering) continue;
+      if (nav.state(b.agent) != AgentState::Steering) {
+        continue;
+      }
       const glm::vec3 v = nav.velocity(b.agent);
       b.pos.x += v.x * kDt;
       b.pos.z += v.z * kDt;
@@ -68,7 +72,9 @@ class RingNav : public ::testing::Test {
     const int frames = static_cast<int>(std::lround(seconds / kDt));
     for (int i = 0; i < frames; ++i) {
       frame();
-      if (each) each();
+      if (each) {
+        each();
+      }
     }
   }
 
@@ -122,25 +128,42 @@ const glm::quat kPitch90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0
 const glm::quat kCornerUp =
     glm::angleAxis(std::acos(1.0f / std::sqrt(3.0f)), glm::normalize(glm::vec3(-1.0f, 0.0f, 1.0f)));
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, NavShapes,
-    ::testing::Values(
-        // A 10 x 10 box turned 45 degrees is a diamond reaching 7.07 along the axes.
-        ShapeCase{"diamond_tip", {{glm::vec3(0, -0.5f, 0), glm::vec3(5, 0.5f, 5), kYaw45}},
-                  glm::vec3(6.0f, 0.0f, 0.0f), true, 0.0f},
-        ShapeCase{"diamond_cut_corner", {{glm::vec3(0, -0.5f, 0), glm::vec3(5, 0.5f, 5), kYaw45}},
-                  glm::vec3(4.5f, 0.0f, 4.5f), false, 0.0f},
-        // Pitched 90 degrees, a flat slab's long side stands up: its top is 4 x 2, at y = 5.
-        ShapeCase{"pitched_slab", {{glm::vec3(0, 0, 0), glm::vec3(2.0f, 1.0f, 5.0f), kPitch90}},
-                  glm::vec3(0.0f, 5.0f, 0.0f), true, 5.0f},
-        // A block on the floor: walkable on top, and the floor under it is gone.
-        ShapeCase{"block_top", {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
-                  glm::vec3(0.0f, 2.0f, 0.0f), true, 2.0f},
-        ShapeCase{"under_block", {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
-                  glm::vec3(0.0f, 0.0f, 0.0f), false, 0.0f},
-        ShapeCase{"beside_block", {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
-                  glm::vec3(4.0f, 0.0f, 0.0f), true, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, NavShapes,
+                         ::testing::Values(
+                             // A 10 x 10 box turned 45 degrees is a diamond reaching 7.07 along the axes.
+                             ShapeCase{"diamond_tip",
+                                       {{glm::vec3(0, -0.5f, 0), glm::vec3(5, 0.5f, 5), kYaw45}},
+                                       glm::vec3(6.0f, 0.0f, 0.0f),
+                                       true,
+                                       0.0f},
+                             ShapeCase{"diamond_cut_corner",
+                                       {{glm::vec3(0, -0.5f, 0), glm::vec3(5, 0.5f, 5), kYaw45}},
+                                       glm::vec3(4.5f, 0.0f, 4.5f),
+                                       false,
+                                       0.0f},
+                             // Pitched 90 degrees, a flat slab's long side stands up: its top is 4 x 2, at y = 5.
+                             ShapeCase{"pitched_slab",
+                                       {{glm::vec3(0, 0, 0), glm::vec3(2.0f, 1.0f, 5.0f), kPitch90}},
+                                       glm::vec3(0.0f, 5.0f, 0.0f),
+                                       true,
+                                       5.0f},
+                             // A block on the floor: walkable on top, and the floor under it is gone.
+                             ShapeCase{"block_top",
+                                       {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
+                                       glm::vec3(0.0f, 2.0f, 0.0f),
+                                       true,
+                                       2.0f},
+                             ShapeCase{"under_block",
+                                       {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
+                                       glm::vec3(0.0f, 0.0f, 0.0f),
+                                       false,
+                                       0.0f},
+                             ShapeCase{"beside_block",
+                                       {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}},
+                                       glm::vec3(4.0f, 0.0f, 0.0f),
+                                       true,
+                                       0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadBuild {
   const char* name;
@@ -174,18 +197,17 @@ BuildSettings zeroCells() {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, NavBadBuild,
-    ::testing::Values(
-        BadBuild{"no_boxes", {}, {}},
-        BadBuild{"non_finite", {{glm::vec3(kNaN, 0, 0), glm::vec3(7, 0.5f, 7)}}, {}},
-        BadBuild{"flat_in_x", {{glm::vec3(0), glm::vec3(0, 0.5f, 7)}}, {}},
-        // Narrower than the agent: erosion leaves nothing.
-        BadBuild{"too_small", {{glm::vec3(0), glm::vec3(0.2f, 0.5f, 0.2f)}}, {}},
-        // Stood on a corner, every face of a cube slopes 54.7 degrees.
-        BadBuild{"cube_on_its_corner", {{glm::vec3(0), glm::vec3(3.0f), kCornerUp}}, {}},
-        BadBuild{"zero_cell_size", {ringFloor()}, zeroCells()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, NavBadBuild,
+                         ::testing::Values(BadBuild{"no_boxes", {}, {}},
+                                           BadBuild{"non_finite", {{glm::vec3(kNaN, 0, 0), glm::vec3(7, 0.5f, 7)}}, {}},
+                                           BadBuild{"flat_in_x", {{glm::vec3(0), glm::vec3(0, 0.5f, 7)}}, {}},
+                                           // Narrower than the agent: erosion leaves nothing.
+                                           BadBuild{"too_small", {{glm::vec3(0), glm::vec3(0.2f, 0.5f, 0.2f)}}, {}},
+                                           // Stood on a corner, every face of a cube slopes 54.7 degrees.
+                                           BadBuild{
+                                               "cube_on_its_corner", {{glm::vec3(0), glm::vec3(3.0f), kCornerUp}}, {}},
+                                           BadBuild{"zero_cell_size", {ringFloor()}, zeroCells()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NavBuild, SceneTooLargeForTheGridIsBuiltWithCoarserCells) {
   NavWorld nav;
@@ -259,7 +281,9 @@ TEST_F(RingNav, FollowsADestinationMovedEveryFrame) {
   nav.setDestination(b.agent, target());
   run(6.0f, [&] {
     t += kDt;  // 4 units/s around the circle, half the agent's speed
-    if (t > 3.0f) worst = std::max(worst, flatDistance(b.pos, target()));
+    if (t > 3.0f) {
+      worst = std::max(worst, flatDistance(b.pos, target()));
+    }
     nav.setDestination(b.agent, target());
   });
   EXPECT_LT(worst, 1.0f);
@@ -364,7 +388,9 @@ TEST_P(RingAvoid, AgentsKeepApartAndStillArrive) {
   Body& a = spawn(c.aFrom);
   Body& b = spawn(c.bFrom);
   nav.setDestination(a.agent, c.aTo);
-  if (c.bWalks) nav.setDestination(b.agent, c.bTo);
+  if (c.bWalks) {
+    nav.setDestination(b.agent, c.bTo);
+  }
   float closest = 1e9f;
   run(4.0f, [&] { closest = std::min(closest, flatDistance(a.pos, b.pos)); });
   // Two radii of 0.3: nothing but avoidance keeps these bodies apart.
@@ -375,16 +401,14 @@ TEST_P(RingAvoid, AgentsKeepApartAndStillArrive) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encounters, RingAvoid,
-    ::testing::Values(
-        AvoidCase{"head_on", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0), glm::vec3(4, 0, 0), true,
-                  glm::vec3(-4, 0, 0)},
-        AvoidCase{"crossing", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0), glm::vec3(0, 0, -4), true,
-                  glm::vec3(0, 0, 4)},
-        AvoidCase{"past_a_standing_agent", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0), glm::vec3(0, 0, 0),
-                  false, glm::vec3(0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encounters, RingAvoid,
+                         ::testing::Values(AvoidCase{"head_on", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0),
+                                                     glm::vec3(4, 0, 0), true, glm::vec3(-4, 0, 0)},
+                                           AvoidCase{"crossing", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0),
+                                                     glm::vec3(0, 0, -4), true, glm::vec3(0, 0, 4)},
+                                           AvoidCase{"past_a_standing_agent", glm::vec3(-4, 0, 0), glm::vec3(4, 0, 0),
+                                                     glm::vec3(0, 0, 0), false, glm::vec3(0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- off the mesh
 
@@ -519,16 +543,22 @@ TEST(NavCapacity, CrowdGrowsWhileAgentsWalkAndRefusesPastTheLimit) {
   };
   auto run = [&](int frames) {
     for (int f = 0; f < frames; ++f) {
-      for (size_t i = 0; i < ids.size(); ++i) nav.syncPosition(ids[i], pos[i]);
+      for (size_t i = 0; i < ids.size(); ++i) {
+        nav.syncPosition(ids[i], pos[i]);
+      }
       nav.update(kDt);
-      for (size_t i = 0; i < ids.size(); ++i) pos[i] += nav.velocity(ids[i]) * kDt;
+      for (size_t i = 0; i < ids.size(); ++i) {
+        pos[i] += nav.velocity(ids[i]) * kDt;
+      }
     }
   };
   add(0);
   add(1);
   run(20);  // the first two are under way when the crowd grows
   ASSERT_GT(flatSpeed(nav.velocity(ids[0])), 5.0f);
-  for (int i = 2; i < 6; ++i) add(i);
+  for (int i = 2; i < 6; ++i) {
+    add(i);
+  }
   EXPECT_GE(nav.crowdCapacity(), 6);
   // Moving to the bigger crowd keeps the walkers in it and at speed, before any sync.
   EXPECT_EQ(nav.state(ids[0]), AgentState::Steering);
