@@ -1,9 +1,147 @@
-// The courses of both sides: first trampolines, board templates, slots, fall-out zones, spinner.
+// The courses of both sides: the board templates (a plain, a "2x", a "Big" and a "PowerUp" board per
+// side, each with an animator holding its side's three slot parameters), the slot positions and the
+// side parents, RandomTranbolin with its editor-set fields, the fall-out zone and the spinner.
+// The first trampoline templates come with the characters; a missing one is left out of the layout.
+#include <string>
+
+#include "content/CourseTuning.h"
+#include "content/Layout.h"
 #include "content/Level.h"
+#include "course/Destroyer.h"
+#include "course/RandomTranbolin.h"
+#include "course/Rotate.h"
+#include "platform/Animator.h"
+#include "platform/Effects.h"
+#include "platform/RigidBody.h"
 
 namespace bb {
 
-void registerCourseTemplates(Engine&) {}
-void buildCourse(Engine&, LevelRefs&) {}
+namespace {
+using namespace tuning;
+
+enum class Kind { Plain, TwoX, Big, PowerUp };
+
+struct BoardKind {
+  Kind kind;
+  const char* suffix;  // template name after the side's prefix
+  const char* tag;     // what the board behaviour and the layout read
+};
+constexpr BoardKind kKinds[] = {
+    {Kind::Plain, "", "Untagged"},
+    {Kind::TwoX, "2x", "2x"},
+    {Kind::Big, "Big", "Big"},
+    {Kind::PowerUp, "PowerUp", "PowerUp"},
+};
+
+struct BoardSide {
+  const char* prefix;  // "Tahta", "EnemyTahta"
+  const char* params[3];
+  Vec4 plain;
+};
+constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain};
+constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy};
+
+// A sign lying on the board's top, turned about y.
+void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Vec4 color) {
+  Entity& m = board.scene().create(name, &board);
+  m.setLocalPosition(Vec3(at.x, kBoardSize.y * 0.5f + size.y * 0.5f, at.z));
+  m.setLocalRotation(fromEuler(Vec3(0.0f, turnDeg, 0.0f)));
+  m.add<MeshVisual>(MeshKind::Box, color, size);
+}
+
+void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
+  root.setTag(kind.tag);
+  auto& anim = root.add<Animator>();
+  for (const char* p : side.params) anim.addBool(p, false);
+  root.add<Collider>(ColliderShape::Box, kBoardSize);
+  switch (kind.kind) {
+    case Kind::Plain:
+      root.add<MeshVisual>(MeshKind::Box, side.plain, kBoardSize).castsShadow = true;
+      break;
+    case Kind::TwoX: {
+      root.add<MeshVisual>(MeshKind::Box, kBoard2x, kBoardSize).castsShadow = true;
+      // "2" as three bars stacked along z, "x" as two crossed bars.
+      for (int k = -1; k <= 1; ++k)
+        mark(root, "Two", kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
+      mark(root, "CrossA", kBoardCrossAt, kBoardCrossTurn, kBoardCrossBar, kBoardMark);
+      mark(root, "CrossB", kBoardCrossAt, -kBoardCrossTurn, kBoardCrossBar, kBoardMark);
+      break;
+    }
+    case Kind::Big:
+      root.add<MeshVisual>(MeshKind::Box, kBoardBig, kBoardSize).castsShadow = true;
+      mark(root, "Block", Vec3(0.0f), 0.0f, kBoardBigBlock, kBoardMark);
+      break;
+    case Kind::PowerUp:
+      root.add<MeshVisual>(MeshKind::Box, kBoardPowerUp, kBoardSize).castsShadow = true;
+      mark(root, "BoltA", Vec3(-kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
+      mark(root, "BoltB", Vec3(kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
+      break;
+  }
+}
+
+std::string boardName(const BoardSide& side, const BoardKind& kind) { return std::string(side.prefix) + kind.suffix; }
+
+std::vector<const Template*> boardSet(Engine& e, const BoardSide& side) {
+  std::vector<const Template*> set;
+  for (const BoardKind& k : kKinds) set.push_back(e.findTemplate(boardName(side, k)));
+  return set;
+}
+
+EntityRef point(Engine& e, const char* name, Vec3 at) {
+  Entity& p = e.create(name);
+  p.setPosition(at);
+  return &p;
+}
+
+void buildFallOut(Engine& e) {
+  Entity& zone = e.create("FallOutZone");
+  zone.setPosition(layout::kFallOutCenter);
+  zone.add<Collider>(ColliderShape::Box, layout::kFallOutSize, Vec3(0.0f), true);
+  zone.add<Destroyer>();
+}
+
+void buildSpinner(Engine& e) {
+  Entity& spinner = e.create("Firildak");
+  spinner.setPosition(kSpinnerPosition);
+  spinner.add<MeshVisual>(MeshKind::Cylinder, kSpinnerPole,
+                          Vec3(2.0f * kSpinnerPoleRadius, kSpinnerPoleHeight, 2.0f * kSpinnerPoleRadius),
+                          Vec3(0.0f, kSpinnerPoleHeight * 0.5f, 0.0f));
+  for (int k = 0; k < 4; ++k) {
+    Entity& sail = e.create("Sail" + std::to_string(k + 1), &spinner);
+    sail.setLocalPosition(Vec3(0.0f, kSpinnerPoleHeight - kSpinnerSail.y * 0.5f, 0.0f));
+    sail.setLocalRotation(fromEuler(Vec3(0.0f, 90.0f * float(k), 0.0f)));
+    sail.add<MeshVisual>(MeshKind::Box, kSpinnerSails[k], kSpinnerSail, Vec3(kSpinnerSail.x * 0.5f, 0.0f, 0.0f));
+  }
+  spinner.add<Rotate>();
+}
+}  // namespace
+
+void registerCourseTemplates(Engine& e) {
+  for (const BoardSide* side : {&kPlayerBoards, &kEnemyBoards})
+    for (const BoardKind& kind : kKinds)
+      e.addTemplate(Template{boardName(*side, kind), [side, &kind](Entity& root) { buildBoard(root, *side, kind); }});
+}
+
+void buildCourse(Engine& e, LevelRefs& refs) {
+  Entity& holder = e.create("RandomTranbolin");
+  auto& course = holder.add<RandomTranbolin>();
+  course.Tranbolins = boardSet(e, kPlayerBoards);
+  course.TranbolinsEnemy = boardSet(e, kEnemyBoards);
+  course.FirstTranbolin = e.findTemplate("FirstTranbolin");
+  course.EnemyFirstTranbolin = e.findTemplate("EnemyFirstTranbolin");
+  course.MainAreaCharacter = point(e, "MainAreaCharacter", Vec3(0.0f));
+  course.MainAreaEnemy = point(e, "MainAreaEnemy", Vec3(0.0f));
+  course.FirstArea = point(e, "FirstArea", layout::kPlayerFirstArea);
+  course.Area2 = point(e, "Area2", layout::kPlayerLeftSlot);
+  course.Area3 = point(e, "Area3", layout::kPlayerMiddleSlot);
+  course.Area4 = point(e, "Area4", layout::kPlayerRightSlot);
+  course.FirstAreaEnemy = point(e, "FirstAreaEnemy", layout::kEnemyFirstArea);
+  course.Area2Enemy = point(e, "Area2Enemy", layout::kEnemyLeftSlot);
+  course.Area3Enemy = point(e, "Area3Enemy", layout::kEnemyMiddleSlot);
+  course.Area4Enemy = point(e, "Area4Enemy", layout::kEnemyRightSlot);
+  course.closedragobj = refs.closedragobj;
+  buildFallOut(e);
+  buildSpinner(e);
+}
 
 }  // namespace bb
