@@ -1,0 +1,43 @@
+// Character clips and the state choice. Priority, highest first: the uppercut while "UpperCut" is
+// set; the jump from the frame "Jump" is raised until "JumpEnd" (the landing) is set; the dance; the
+// walk; idle. The uppercut loops so that a fighter that keeps punching restarts the clip, and its
+// events come again on every pass.
+#include "content/Animation.h"
+
+#include "content/RingTuning.h"
+
+namespace bb {
+
+namespace {
+
+std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const char* animEndEvent) {
+  using namespace tuning;
+  auto c = std::make_shared<AnimatorController>();
+  c->clips = {
+      Clip{"Idle", kIdleClip, true, {}},
+      Clip{"Walk", kWalkClip, true, {}},
+      Clip{"Jump", kJumpClip, false, {}},
+      Clip{"Dance", kDanceClip, true, {}},
+      Clip{"UpperCut", kUpperCutClip, true, {{kUpperCutLands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
+  };
+  c->choose = [](const Animator& a) -> std::string {
+    if (a.getBool("UpperCut")) return "UpperCut";
+    const bool landed = a.getBool("JumpEnd");
+    if (a.getBool("Jump") && !landed) return "Jump";
+    if (a.currentClip() && a.currentClip()->name == "Jump" && !landed) return "Jump";
+    if (a.getBool("Dance")) return "Dance";
+    if (a.getBool("Walk")) return "Walk";
+    return "Idle";
+  };
+  return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimatorController> characterController(bool enemy) {
+  static const auto player = build("UpperCut", "AnimEnd");
+  static const auto foe = build("UpperCutEnemy", "AnimEndEnemy");
+  return enemy ? foe : player;
+}
+
+}  // namespace bb

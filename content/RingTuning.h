@@ -1,0 +1,60 @@
+#pragma once
+// Tuning of the ring battle's content: the character clips and their event times, the ring's
+// geometry and look, the death effects, splashes and end-of-level effects. The fighters' own numbers
+// (agent speed 8, ray 3, recoil 2500 every 2 s, bar wait 0.5 s) are fixed by the game's rules and stay
+// with the behaviour (ring/Fighter.h).
+#include "content/Layout.h"
+#include "platform/Math.h"
+
+namespace bb::tuning {
+
+// ---- character clips (seconds of clip time; "Speed" scales playback, a power-up sets 5)
+inline constexpr float kIdleClip = 1.6f;
+inline constexpr float kWalkClip = 0.7f;
+inline constexpr float kJumpClip = 0.9f;   // held on its last pose until the landing
+inline constexpr float kDanceClip = 1.2f;
+// The uppercut: wind-up, the blow lands, follow-through. Long enough for the opponent to be seen
+// reeling, short enough that a fight of a few dozen fighters ends in seconds.
+inline constexpr float kUpperCutClip = 0.75f;
+inline constexpr float kUpperCutLands = 0.35f;   // raises UpperCut / UpperCutEnemy
+inline constexpr float kUpperCutEnds = kUpperCutClip;  // raises AnimEnd / AnimEndEnemy
+
+// ---- the ring (floor box centred at the origin, top at layout::kRingTop)
+inline constexpr float kRingFloorThickness = 1.0f;
+inline constexpr float kRingPostHeight = 2.2f;
+inline constexpr float kRingPostRadius = 0.3f;
+inline constexpr float kRingRopeThickness = 0.08f;
+inline constexpr float kRingRopeHeights[] = {0.7f, 1.3f, 1.9f};  // above the floor
+inline constexpr float kRingApronHeight = 0.6f;  // skirt under the floor's rim
+inline constexpr Vec4 kRingCanvas{0.93f, 0.92f, 0.86f, 1.0f};
+inline constexpr Vec4 kRingApron{0.14f, 0.18f, 0.32f, 1.0f};
+inline constexpr Vec4 kRingPostBlue{0.16f, 0.45f, 1.0f, 1.0f};
+inline constexpr Vec4 kRingPostRed{0.95f, 0.2f, 0.2f, 1.0f};
+inline constexpr Vec4 kRingRope{1.0f, 1.0f, 1.0f, 1.0f};
+
+// ---- death effects ("RedSphere" where an enemy fell, "BlueSphere" where a player fell)
+inline constexpr float kSphereRadius = 0.3f;
+inline constexpr float kSphereMass = 0.5f;
+inline constexpr Vec4 kRedSphere{0.95f, 0.2f, 0.2f, 1.0f};
+inline constexpr Vec4 kBlueSphere{0.16f, 0.45f, 1.0f, 1.0f};
+
+// ---- splashes where a sphere lands
+inline constexpr double kSplashSeconds = 1.2;
+inline constexpr Vec3 kSplashEuler{-90.0f, 0.0f, 0.0f};  // the splash sprays upwards
+
+// ---- end of level
+inline constexpr Vec3 kWinCameraPosition{9.0f, 9.0f, -13.0f};
+inline constexpr float kWinCameraFov = 50.0f;
+inline constexpr Vec3 kWinCameraTarget{0.0f, layout::kRingTop + 0.8f, 0.0f};
+inline constexpr float kWinCameraOrbitDegPerSecond = 12.0f;
+inline constexpr Vec3 kKonfetiPositions[] = {{-5.0f, 7.0f, -3.0f}, {0.0f, 8.0f, 0.0f}, {5.0f, 7.0f, 3.0f}};
+inline constexpr Vec4 kKonfetiColour{1.0f, 0.85f, 0.2f, 1.0f};
+inline constexpr Vec3 kFireworksPosition{0.0f, 10.0f, 6.0f};
+inline constexpr Vec4 kFireworksColour{0.35f, 0.65f, 1.0f, 1.0f};
+inline constexpr Vec3 kPinwheelPosition{0.0f, layout::kRingTop + 4.0f, layout::kRingHalf + 1.5f};
+inline constexpr Vec4 kPinwheelColour{1.0f, 0.5f, 0.9f, 1.0f};
+
+// ---- health bars
+inline constexpr float kBarSmoothing = 5.0f;
+
+}  // namespace bb::tuning
