@@ -13,6 +13,12 @@ void DrawTrajectory::computeArc(Vec3 forceVector, float mass, float dt, float g,
   out.clear();
   out.push_back(start);
   if (n < 1) return;
+  // Without a positive mass or a vertical gravity there is no flight to show: the arc collapses onto
+  // the start instead of filling the line with infinities.
+  if (!(mass > 0.0f) || g == 0.0f) {
+    out.insert(out.end(), size_t(n), start);
+    return;
+  }
   // Velocity one step of the force would give; the flight drawn is the one launched against it.
   const Vec3 v = forceVector / mass * dt;
   const float T = 3.0f * v.y / g;
