@@ -8,6 +8,7 @@
 // are attached to, until the ring makes them dynamic.
 #include <string>
 
+#include "content/Animation.h"
 #include "content/CharacterTuning.h"
 #include "launch/DragAndShoot.h"
 #include "launch/DrawTrajectory.h"
@@ -66,8 +67,8 @@ void buildLeg(Entity& hips, float side, const Look& look) {
   foot.add<MeshVisual>(MeshKind::Box, look.body, Vec3(0.14f, 0.1f, 0.26f), Vec3(0.0f, -0.01f, 0.05f));
 }
 
-Animator& addCharacterAnimator(Entity& root) {
-  auto& a = root.add<Animator>();
+Animator& addCharacterAnimator(Entity& root, bool enemy) {
+  auto& a = root.add<Animator>(characterController(enemy));
   for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) a.addBool(p);
   a.addFloat("Speed", tuning::kAnimatorSpeed);
   return a;
@@ -128,7 +129,7 @@ void buildHumanoid(Entity& root, bool enemy) {
 void buildLaunchCharacter(Entity& root, bool enemy) {
   root.setTag(enemy ? "Enemy" : "Player");
   addCharacterBody(root, false);
-  addCharacterAnimator(root);
+  addCharacterAnimator(root, enemy);
   buildHumanoid(root, enemy);
   if (enemy) return;  // the enemy is launched by its AI, not by the pointer
   const float multiplier = tuning::launchSpeed();
@@ -147,7 +148,7 @@ void buildLaunchCharacter(Entity& root, bool enemy) {
 void buildCrowdMember(Entity& root, bool enemy) {
   root.setTag(enemy ? "EnemyFighter" : "PlayerFighter");
   addCharacterBody(root, true);
-  addCharacterAnimator(root);
+  addCharacterAnimator(root, enemy);
   buildHumanoid(root, enemy);
 }
 
