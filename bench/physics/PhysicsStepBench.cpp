@@ -2,14 +2,14 @@
 // walls), each pushed toward the centre every step as fighters close in on each other, so the
 // crowd stays awake, dense and colliding. The same scene runs twice: through PhysicsWorld (with
 // its contact diff and id lookups) and on a plain Bullet world with the same settings and no
-// wrapper. The run ends with the wrapped / plain time ratio per N.
+// wrapper; BM_StepBothAlternating steps the two in turn and reports wrapped / plain as "ratio".
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ constexpr float kHeight = 1.8f;  // tip to tip
 constexpr float kMass = 70.0f;
 constexpr float kSpacing = 0.75f;
 constexpr float kPull = 3.0f;  // m/s^2 toward the ring's centre
-constexpr int kWarmupSteps = 150;
+constexpr int kWarmupSteps = 300;  // long enough for the crowd to close into a jostling pile
 
 struct Layout {
   int columns;
@@ -164,60 +164,68 @@ int touchingManifolds(btCollisionDispatcher& d) {
   return n;
 }
 
+// One scene per N and world, warmed up once and kept across the benchmarks: with the same step
+// counts the two worlds go through the same crowd states, so their times compare step for step.
+template <class Scene>
+Scene& sceneFor(int n) {
+  static std::map<int, std::unique_ptr<Scene>> scenes;
+  auto& s = scenes[n];
+  if (!s) {
+    s = std::make_unique<Scene>(n);
+    for (int i = 0; i < kWarmupSteps; ++i) s->step();
+  }
+  return *s;
+}
+
 void BM_StepWrapped(benchmark::State& state) {
-  WrappedScene scene(static_cast<int>(state.range(0)));
-  for (int i = 0; i < kWarmupSteps; ++i) scene.step();
+  WrappedScene& scene = sceneFor<WrappedScene>(static_cast<int>(state.range(0)));
   for (auto _ : state) scene.step();
   state.counters["pairs"] = scene.world.stats().pairs;
-  state.counters["bodies"] = static_cast<double>(scene.characters.size());
 }
 
 void BM_StepPlainBullet(benchmark::State& state) {
-  PlainScene scene(static_cast<int>(state.range(0)));
-  for (int i = 0; i < kWarmupSteps; ++i) scene.step();
+  PlainScene& scene = sceneFor<PlainScene>(static_cast<int>(state.range(0)));
   for (auto _ : state) scene.step();
   state.counters["pairs"] = touchingManifolds(scene.dispatcher);
-  state.counters["bodies"] = static_cast<double>(scene.bodies.size());
 }
 
-BENCHMARK(BM_StepWrapped)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepPlainBullet)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
-
-// Prints the usual table, then wrapped / plain per N.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const auto slash = name.find('/');
-      if (slash == std::string::npos || r.run_type != Run::RT_Iteration) continue;
-      times_[name.substr(0, slash)][name.substr(slash + 1)] = r.GetAdjustedRealTime();
+// Both worlds alternately, timed apart: the machine's load drifts alike over both, so the ratio
+// counter holds steady where two separate timings do not.
+void BM_StepBothAlternating(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  WrappedScene& wrapped = sceneFor<WrappedScene>(static_cast<int>(state.range(0)));
+  PlainScene& plain = sceneFor<PlainScene>(static_cast<int>(state.range(0)));
+  Clock::duration inWrapped{}, inPlain{};
+  auto timed = [](auto& scene, Clock::duration& total) {
+    const auto t0 = Clock::now();
+    scene.step();
+    total += Clock::now() - t0;
+  };
+  bool wrappedFirst = true;  // alternate which one runs with the other's data in cache
+  for (auto _ : state) {
+    if (wrappedFirst) {
+      timed(wrapped, inWrapped);
+      timed(plain, inPlain);
+    } else {
+      timed(plain, inPlain);
+      timed(wrapped, inWrapped);
     }
-    ConsoleReporter::ReportRuns(runs);
+    wrappedFirst = !wrappedFirst;
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto wrapped = times_.find("BM_StepWrapped");
-    const auto plain = times_.find("BM_StepPlainBullet");
-    if (wrapped == times_.end() || plain == times_.end()) return;
-    for (const auto& [n, t] : wrapped->second) {
-      const auto p = plain->second.find(n);
-      if (p != plain->second.end() && p->second > 0)
-        std::printf("wrapped / plain Bullet, N=%s: %.3f\n", n.c_str(), t / p->second);
-    }
-  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wrapped_us"] = std::chrono::duration<double, std::micro>(inWrapped).count() / n;
+  state.counters["plain_us"] = std::chrono::duration<double, std::micro>(inPlain).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(inWrapped) / std::chrono::duration<double>(inPlain);
+}
 
- private:
-  std::map<std::string, std::map<std::string, double>> times_;
-};
+// Fixed step counts keep the cached scenes of both worlds in step with each other.
+void crowdSizes(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(4000);
+}
+BENCHMARK(BM_StepWrapped)->Apply(crowdSizes)->Iterations(40);
+BENCHMARK(BM_StepPlainBullet)->Apply(crowdSizes)->Iterations(40);
+BENCHMARK(BM_StepBothAlternating)->Apply(crowdSizes)->Iterations(100);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -43,6 +43,8 @@ bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 constexpr int kGroupDynamic = 1;
 constexpr int kGroupKinematic = 2;
 constexpr int kGroupStatic = 4;
+// Set in a trigger companion's group (never in a mask): only such pairs need the owner test.
+constexpr int kGroupCompanion = 8;
 
 int groupOf(BodyKind k) {
   switch (k) {
@@ -66,6 +68,7 @@ struct PairFilter final : btOverlapFilterCallback {
     if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
         (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
       return false;
+    if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kGroupCompanion) == 0) return true;
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     return a->getUserIndex() != b->getUserIndex();
@@ -89,12 +92,7 @@ struct PhysicsWorld::Impl {
     bool live = false;
     uint32_t object = 0;
     ColliderDesc desc;
-    // Filled by rebuild: where the shape sits and its world-scaled size (for containment tests).
-    bool onCompanion = false;
-    btTransform local = btTransform::getIdentity();
-    glm::vec3 halfExtents{0.0f};
-    float radius = 0.0f;
-    float halfCylinder = 0.0f;
+    btTransform local = btTransform::getIdentity();  // place in the object, scaled; set by rebuild
   };
 
   struct Object {
@@ -120,6 +118,18 @@ struct PhysicsWorld::Impl {
     }
   };
 
+  // What the per-step contact pass reads about a collider, packed apart from the cold data so the
+  // pass over thousands of pairs stays in cache. Kept in step with Collider and Object.
+  struct Hot {
+    uint64_t key = 0;  // (slot << 32) | generation; a freed slot's key matches no old pair
+    uint64_t user = 0;
+    uint64_t objectUser = 0;
+    uint32_t object = 0;
+    uint32_t objectGeneration = 0;
+    uint32_t epoch = 0;
+    BodyKind kind = BodyKind::Static;
+  };
+
   // A touching pair as remembered between steps; keys are (collider index << 32 | generation).
   struct Pair {
     uint64_t a = 0, b = 0;
@@ -140,6 +150,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeObjects;
   std::vector<Collider> colliders;
   std::vector<uint32_t> freeColliders;
+  std::vector<Hot> hot;  // by collider slot
   uint32_t liveObjects = 0;
   uint32_t liveColliders = 0;
 
@@ -280,6 +291,9 @@ struct PhysicsWorld::Impl {
     c.live = true;
     c.object = object;
     c.desc = sanitize(desc);
+    if (hot.size() < colliders.size()) hot.resize(colliders.size());
+    const Object& o = objects[object];
+    hot[slot] = {keyOf(colliderIdOf(slot)), c.desc.user, o.user, object, o.generation, o.epoch, o.kind};
     ++liveColliders;
     return slot;
   }
@@ -288,6 +302,7 @@ struct PhysicsWorld::Impl {
     Collider& c = colliders[slot];
     c.live = false;
     bumpGeneration(c.generation);
+    hot[slot].key = keyOf(colliderIdOf(slot));
     freeColliders.push_back(slot);
     --liveColliders;
   }
@@ -299,20 +314,19 @@ struct PhysicsWorld::Impl {
     c.local = btTransform(toBt(d.rotation), toBt(d.offset * s));
     switch (d.shape) {
       case Shape::Box: {
-        c.halfExtents = glm::max(d.halfExtents * s, glm::vec3(kMinSize));
-        auto box = std::make_unique<btBoxShape>(toBt(c.halfExtents));
+        const glm::vec3 half = glm::max(d.halfExtents * s, glm::vec3(kMinSize));
+        auto box = std::make_unique<btBoxShape>(toBt(half));
         // Bullet keeps the margin inside the extents; it must not exceed them.
-        const float smallest = std::min({c.halfExtents.x, c.halfExtents.y, c.halfExtents.z});
+        const float smallest = std::min({half.x, half.y, half.z});
         box->setMargin(std::min(kDefaultBoxMargin, 0.5f * smallest));
         return box;
       }
       case Shape::Sphere:
-        c.radius = std::max(d.radius * std::max({s.x, s.y, s.z}), kMinSize);
-        return std::make_unique<btSphereShape>(c.radius);
+        return std::make_unique<btSphereShape>(std::max(d.radius * std::max({s.x, s.y, s.z}), kMinSize));
       case Shape::Capsule: {
-        c.radius = std::max(d.radius * std::max(s.x, s.z), kMinSize);
-        c.halfCylinder = std::max(0.0f, 0.5f * d.height * s.y - c.radius);
-        return std::make_unique<btCapsuleShape>(c.radius, 2.0f * c.halfCylinder);
+        const float radius = std::max(d.radius * std::max(s.x, s.z), kMinSize);
+        const float cylinder = std::max(0.0f, d.height * s.y - 2.0f * radius);
+        return std::make_unique<btCapsuleShape>(radius, cylinder);
       }
     }
     return nullptr;
@@ -320,13 +334,12 @@ struct PhysicsWorld::Impl {
 
   // One Bullet shape for a list of colliders: the bare shape when there is one without an offset,
   // otherwise a compound whose child i is list[i].
-  btCollisionShape* buildGroup(Object& o, const std::vector<uint32_t>& list, bool companion) {
+  btCollisionShape* buildGroup(Object& o, const std::vector<uint32_t>& list) {
     if (list.empty()) return nullptr;
     std::vector<btCollisionShape*> children;
     children.reserve(list.size());
     for (uint32_t slot : list) {
       Collider& c = colliders[slot];
-      c.onCompanion = companion;
       o.shapes.push_back(makeShape(c, o.scale));
       children.push_back(o.shapes.back().get());
     }
@@ -354,12 +367,12 @@ struct PhysicsWorld::Impl {
     o.mainChildren = triggerOnly ? triggers : solids;
     o.companionChildren = triggerOnly ? std::vector<uint32_t>{} : triggers;
 
-    btCollisionShape* mainShape = buildGroup(o, o.mainChildren, false);
+    btCollisionShape* mainShape = buildGroup(o, o.mainChildren);
     if (!mainShape) {
       o.shapes.push_back(std::make_unique<btEmptyShape>());
       mainShape = o.shapes.back().get();
     }
-    btCollisionShape* companionShape = buildGroup(o, o.companionChildren, true);
+    btCollisionShape* companionShape = buildGroup(o, o.companionChildren);
 
     btTransform pose = btTransform::getIdentity();
     if (o.main) pose = o.main->getWorldTransform();
@@ -389,6 +402,13 @@ struct PhysicsWorld::Impl {
     } else {
       o.companion.reset();
     }
+    // userIndex3: the collider slot when the Bullet object holds one bare shape (the common case),
+    // so the contact pass needs no child lookup.
+    auto single = [&](const btCollisionShape* shape, const std::vector<uint32_t>& list) {
+      return list.size() == 1 && shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ? static_cast<int>(list[0]) : -1;
+    };
+    o.main->setUserIndex3(single(mainShape, o.mainChildren));
+    if (o.companion) o.companion->setUserIndex3(single(companionShape, o.companionChildren));
     applyKind(o);
     // The old shapes go only now: nothing references them any more.
     old.clear();
@@ -449,7 +469,7 @@ struct PhysicsWorld::Impl {
       o.main->forceActivationState(ISLAND_SLEEPING);
     }
     if (o.companion) {
-      world.addCollisionObject(o.companion.get(), group, mask);
+      world.addCollisionObject(o.companion.get(), group | kGroupCompanion, mask);
       o.companion->forceActivationState(o.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     }
     o.inWorld = true;
@@ -537,7 +557,8 @@ struct PhysicsWorld::Impl {
     if (o.kind == BodyKind::Static) wakeAround(o);
   }
 
-  // Closest hit, skipping colliders that contain the ray's origin and, on request, triggers.
+  // Closest hit, skipping triggers on request. Bullet's convex casts never report a shape that
+  // contains the ray's origin, which gives "a ray does not hit the collider it starts in".
   struct RayCallback final : btCollisionWorld::RayResultCallback {
     const Impl& impl;
     btVector3 from;
@@ -555,28 +576,11 @@ struct PhysicsWorld::Impl {
       return !(skipTriggers && !co->hasContactResponse());
     }
 
-    bool contains(const btCollisionObject* co, const Collider& c) const {
-      const btVector3 local = (co->getWorldTransform() * c.local).invXform(from);
-      const glm::vec3 p = toGlm(local);
-      switch (c.desc.shape) {
-        case Shape::Box:
-          return std::abs(p.x) < c.halfExtents.x && std::abs(p.y) < c.halfExtents.y && std::abs(p.z) < c.halfExtents.z;
-        case Shape::Sphere: return glm::dot(p, p) < c.radius * c.radius;
-        case Shape::Capsule: {
-          glm::vec3 q = p;
-          q.y -= std::clamp(p.y, -c.halfCylinder, c.halfCylinder);
-          return glm::dot(q, q) < c.radius * c.radius;
-        }
-      }
-      return false;
-    }
-
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       const auto& list = impl.childList(r.m_collisionObject);
       if (list.empty()) return m_closestHitFraction;
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
       const uint32_t slot = Impl::childAt(list, child);
-      if (contains(r.m_collisionObject, impl.colliders[slot])) return m_closestHitFraction;
       if (r.m_hitFraction >= m_closestHitFraction && m_collisionObject) return m_closestHitFraction;
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
@@ -589,12 +593,22 @@ struct PhysicsWorld::Impl {
 
   // --- contacts --------------------------------------------------------------------------------
 
+  // Mirrors an object's kind and epoch into its colliders' hot records.
+  void refreshHot(const Object& o) {
+    for (ColliderId c : o.colliders) {
+      hot[c.index].kind = o.kind;
+      hot[c.index].epoch = o.epoch;
+    }
+  }
+
   void addPair(uint32_t ca, uint32_t cb, bool trigger) {
+    const Hot& ha = hot[ca];
+    const Hot& hb = hot[cb];
     Pair p;
-    p.a = keyOf(colliderIdOf(ca));
-    p.b = keyOf(colliderIdOf(cb));
-    p.epochA = objects[colliders[ca].object].epoch;
-    p.epochB = objects[colliders[cb].object].epoch;
+    p.a = ha.key;
+    p.b = hb.key;
+    p.epochA = ha.epoch;
+    p.epochB = hb.epoch;
     p.trigger = trigger;
     if (p.b < p.a) {
       std::swap(p.a, p.b);
@@ -617,6 +631,14 @@ struct PhysicsWorld::Impl {
       const btCollisionObject* o0 = m->getBody0();
       const btCollisionObject* o1 = m->getBody1();
       const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+      const int single0 = o0->getUserIndex3(), single1 = o1->getUserIndex3();
+      if (single0 >= 0 && single1 >= 0) {
+        bool touching = !trigger;
+        for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
+        if (touching) addPair(static_cast<uint32_t>(single0), static_cast<uint32_t>(single1), trigger);
+        if (trigger && (o0->isActive() || o1->isActive())) m->clearManifold();
+        continue;
+      }
       const auto& list0 = childList(o0);
       const auto& list1 = childList(o1);
       if (list0.empty() || list1.empty()) continue;
@@ -643,17 +665,18 @@ struct PhysicsWorld::Impl {
   }
 
   bool alive(uint64_t key, uint32_t epoch) const {
-    const uint32_t slot = static_cast<uint32_t>(key >> 32);
-    const Collider& c = colliders[slot];
-    return c.live && c.generation == static_cast<uint32_t>(key) && objects[c.object].epoch == epoch;
+    const Hot& h = hot[static_cast<uint32_t>(key >> 32)];
+    return h.key == key && h.epoch == epoch;
   }
   bool alive(const Pair& p) const { return alive(p.a, p.epochA) && alive(p.b, p.epochB); }
 
   ContactSide side(uint64_t key) const {
-    const uint32_t slot = static_cast<uint32_t>(key >> 32);
-    const Collider& c = colliders[slot];
-    const Object& o = objects[c.object];
-    return {colliderIdOf(slot), idOf(c.object), c.desc.user, o.user, o.kind};
+    const Hot& h = hot[static_cast<uint32_t>(key >> 32)];
+    return {{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)},
+            {h.object, h.objectGeneration},
+            h.user,
+            h.objectUser,
+            h.kind};
   }
   ContactPair publicPair(const Pair& p) const { return {side(p.a), side(p.b), p.trigger}; }
 
@@ -798,6 +821,7 @@ void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
   const bool was = o->inWorld;
   w.detach(*o);
   o->kind = next;
+  w.refreshHot(*o);
   btRigidBody* rb = o->body();
   rb->clearForces();
   rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -846,6 +870,7 @@ void PhysicsWorld::setEnabled(ObjectId id, bool enabled) {
     if (btRigidBody* rb = o->body()) rb->clearForces();
     o->enabled = false;
     ++o->epoch;  // its open pairs are dropped, not ended
+    w.refreshHot(*o);
   } else {
     o->enabled = true;
     w.attach(*o);

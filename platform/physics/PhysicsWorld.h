@@ -15,6 +15,8 @@
 // - Pair filtering happens in the broadphase: kinematic and static objects never pair with each
 //   other (nor kinematic with kinematic, nor static with static), and an object never pairs with
 //   its own trigger volume.
+// - Resting bodies fall asleep as Bullet decides; anything that moves, resizes, removes or
+//   disables an object wakes the bodies around it, and forces and velocity changes wake the body.
 #ifndef GLM_FORCE_SILENT_WARNINGS
 #define GLM_FORCE_SILENT_WARNINGS
 #endif
@@ -74,6 +76,9 @@ struct ColliderDesc {
   uint64_t user = 0;
 };
 
+// An object's origin is its pose and, for a body, its centre of mass: collider offsets do not move
+// it. `user` is typically the entity that carries the rigid body; a static object has no body, so
+// the caller decides what it stores there (zero, or the collider's entity).
 struct ObjectDesc {
   BodyKind kind = BodyKind::Static;
   float mass = 1.0f;  // used while dynamic; kept across kinematic switches

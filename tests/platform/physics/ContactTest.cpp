@@ -48,6 +48,8 @@ TEST_F(Contacts, PairsAreKeyedByColliderNotByObject) {
   EXPECT_NEAR(world.pose(bell).position.y, 0.5f, 0.02f);
 }
 
+// Bullet keeps the points of a shape sinking along their normal; without a fresh narrowphase the
+// exit at the bottom of the zone would come a step late.
 TEST_F(Contacts, TriggerReportsEnterStayPerStepAndExitWhileTheBodyPassesThrough) {
   const ObjectId zone = make(BodyKind::Static, {0, 0, 0}, {box({1, 1, 1}, 0, true)});
   const ObjectId ball = make(BodyKind::Dynamic, {0, 2.0f, 0}, {sphere(0.5f)});
@@ -57,11 +59,11 @@ TEST_F(Contacts, TriggerReportsEnterStayPerStepAndExitWhileTheBodyPassesThrough)
   for (int i = 0; i < 60; ++i) {
     const float before = world.pose(ball).position.y;  // the step detects at this pose
     step();
-    if (std::abs(before) < 1.45f) {
+    if (std::abs(before) < 1.49f) {
       EXPECT_TRUE(log.isOpen(z, b)) << "overlapping at y=" << before;
       ++inside;
     }
-    if (std::abs(before) > 1.55f) {
+    if (std::abs(before) > 1.51f) {
       EXPECT_FALSE(log.isOpen(z, b)) << "clear at y=" << before;
     }
     open += log.isOpen(z, b) ? 1 : 0;
@@ -74,6 +76,21 @@ TEST_F(Contacts, TriggerReportsEnterStayPerStepAndExitWhileTheBodyPassesThrough)
   EXPECT_TRUE(log.events().front().pair.trigger);
   // No response: the ball fell freely through the zone.
   EXPECT_NEAR(world.linearVelocity(ball).y, 60 * kFixedStep * kGravity.y, 1e-3f);
+}
+
+TEST_F(Contacts, TriggerCountsOverlapNotNearness) {
+  // A zone whose top lies 1 cm under the floor's surface: a ball resting on the floor is near it
+  // (within Bullet's contact threshold) but not in it.
+  floorBox();
+  const ObjectId zone = make(BodyKind::Static, {0, -0.51f, 0}, {box({1, 0.5f, 1}, 0, true)});
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
+  step(20);
+  EXPECT_EQ(log.involving(only(zone)), 0);
+  // Pressed 5 cm into the floor it is in the zone.
+  world.teleport(ball, {0, 0.45f, 0}, {1, 0, 0, 0});
+  world.setLinearVelocity(ball, {0, 0, 0});
+  step();
+  EXPECT_TRUE(log.isOpen(only(zone), only(ball)));
 }
 
 TEST_F(Contacts, TriggerOnAMovingBodyFollowsIt) {
@@ -171,6 +188,7 @@ TEST_F(Contacts, DisabledObjectTakesNoPartAndBeginsAgainWhenEnabled) {
 enum class Support { Removed, Disabled, Lowered, Shrunk };
 
 struct SupportCase {
+  const char* name;
   Support how;
   float maxY;  // where the ball must be, at most, half a second later
 };
@@ -199,8 +217,11 @@ TEST_P(PulledSupport, WakesTheSleepingBodyOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PulledSupport,
-                         ::testing::Values(SupportCase{Support::Removed, 0.0f}, SupportCase{Support::Disabled, 0.0f},
-                                           SupportCase{Support::Lowered, 0.0f}, SupportCase{Support::Shrunk, 0.2f}));
+                         ::testing::Values(SupportCase{"removed", Support::Removed, 0.0f},
+                                           SupportCase{"disabled", Support::Disabled, 0.0f},
+                                           SupportCase{"lowered", Support::Lowered, 0.0f},
+                                           SupportCase{"shrunk", Support::Shrunk, 0.2f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Contacts, SameInputsGiveTheSameEventsAndPoses) {
   auto run = [](std::vector<LoggedEvent>& events, std::vector<glm::vec3>& poses) {

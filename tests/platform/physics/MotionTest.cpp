@@ -110,16 +110,21 @@ TEST_F(PhysicsFixture, RotationLockKeepsACharacterUpright) {
 
 TEST_F(PhysicsFixture, KinematicBodyMovedEveryStepPushesADynamicBody) {
   floorBox();
-  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)});
-  const ObjectId pusher = make(BodyKind::Kinematic, {-2, 0.5f, 0}, {box({0.5f, 0.5f, 0.5f})});
+  // A heavy ball, and a light body switched to kinematic: its own mass must not matter any more.
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 0.5f, 0}, {sphere(0.5f)}, 100.0f);
+  const ObjectId pusher = make(BodyKind::Dynamic, {-2, 0.5f, 0}, {box({0.5f, 0.5f, 0.5f})}, 0.1f);
+  world.setKinematic(pusher, true);
   step(5);
   const float speed = 2.0f;  // m/s
+  float deepest = 0.0f;
   for (int i = 1; i <= 60; ++i) {
     world.setPose(pusher, {-2 + speed * kFixedStep * i, 0.5f, 0}, {1, 0, 0, 0});
     step();
+    deepest = std::max(deepest, 1.0f - (world.pose(ball).position.x - world.pose(pusher).position.x));
   }
   EXPECT_EQ(log.count(EventType::Begin, only(ball), only(pusher)), 1);
   EXPECT_GT(world.pose(ball).position.x, 0.5f) << "the kinematic box must push the ball ahead of it";
+  EXPECT_LT(deepest, 0.05f) << "an unstoppable pusher never sinks into what it pushes";
   EXPECT_NEAR(world.linearVelocity(pusher).x, speed, 1e-3f) << "velocity derived from the move";
   // The kinematic box itself goes exactly where it is put.
   EXPECT_NEAR(world.pose(pusher).position.x, -2 + speed * kFixedStep * 60, 1e-5f);
@@ -186,8 +191,19 @@ TEST_F(PhysicsFixture, KinematicSwitchStopsAndRestoresDynamics) {
   step();
   EXPECT_EQ(log.count(EventType::End, only(body), only(ground)), 1) << "kinematic and static do not touch";
   world.setPose(body, {0, 3, 0}, {1, 0, 0, 0});
+  // A ball dropped on it meets a kinematic body.
+  const ObjectId ball = make(BodyKind::Dynamic, {0, 4.2f, 0}, {sphere(0.5f)});
   step(30);
   EXPECT_NEAR(world.pose(body).position.y, 3.0f, 1e-6f) << "a kinematic body ignores gravity";
+  ASSERT_EQ(log.count(EventType::Begin, only(body), only(ball)), 1);
+  for (const LoggedEvent& ev : log.events()) {
+    if (ev.type == EventType::Begin && (ev.pair.a.object == ball || ev.pair.b.object == ball)) {
+      const ContactSide& side = ev.pair.a.object == body ? ev.pair.a : ev.pair.b;
+      EXPECT_EQ(side.kind, BodyKind::Kinematic);
+    }
+  }
+  world.remove(ball);
+  log.forget(ball);
 
   world.setKinematic(body, false);
   EXPECT_EQ(world.linearVelocity(body), glm::vec3(0)) << "the switch leaves the body at rest";
