@@ -90,11 +90,13 @@ bool CrowdSpawner::spawnStep(int k) {
 
 void CrowdSpawner::serveDoubling(bool& request, const std::vector<EntityRef>& points) {
   if (!request) return;
-  // Served once whatever happens, so a request that cannot be met is not retried every frame.
+  // Without a flyer the request waits, untouched (it survives reloads like any pending request);
+  // nothing is cloned meanwhile. Once there is one it is served exactly once.
+  Entity* flyer = engine().scene().findWithTag(profile_.flyingTag);
+  if (!flyer) return;
   request = false;
   const Template* t = doublingTemplate();
-  Entity* flyer = engine().scene().findWithTag(profile_.flyingTag);
-  if (!t || !flyer) return;
+  if (!t) return;
   // Lookups find the first in creation order, so the clones (made later) never replace the flyer.
   const int32_t last = counter();
   for (int32_t j = 0; j <= last && size_t(j) < points.size(); ++j) {

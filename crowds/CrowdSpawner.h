@@ -14,8 +14,9 @@
 // Missing content never indexes past an array's end and never repeats every frame:
 // - a step whose template, spawn point or parent is missing does what it can (a clone made stays
 //   where it was placed, unparented), does not raise i, and still marks itself done;
-// - a doubling without a flying character is dropped (request cleared, nothing cloned), and one
-//   with a short or gappy 2x array makes clones only for the entries that exist;
+// - a doubling request waits while there is no flying character (nothing is cloned, the flag stays
+//   up) and is served once one exists; a short or gappy 2x array gets clones only for the entries
+//   that exist, and a missing doubling template serves the request with no clones;
 // - the content is checked once when the spawner starts and what is missing is reported on stderr.
 #include <array>
 #include <string>

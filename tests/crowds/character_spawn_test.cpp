@@ -228,14 +228,14 @@ TEST_F(CharacterSpawnTest, DoublingMakesCountPlusOneClonesAtTheGateEntriesOnTheF
   }
 }
 
-TEST_F(CharacterSpawnTest, DoublingWithoutFlyerOrWithShortArraysStaysInBounds) {
+TEST_F(CharacterSpawnTest, DoublingWithShortArraysStaysInBoundsAndIsServedOnce) {
   struct Case {
     const char* what;
     std::function<void(CrowdScene&)> setup;
     size_t clones;
   };
   const Case cases[] = {
-      {"no entity tagged Player2", [](CrowdScene&) {}, 0},
+      {"full arrays", [](CrowdScene&) {}, 6},
       {"Left2XPos of three", [](CrowdScene& g) { g.player().Left2XPos.resize(3); }, 3},
       {"Left2XPos empty", [](CrowdScene& g) { g.player().Left2XPos.clear(); }, 0},
       {"two destroyed entries", [](CrowdScene& g) {
@@ -243,21 +243,42 @@ TEST_F(CharacterSpawnTest, DoublingWithoutFlyerOrWithShortArraysStaysInBounds) {
          g.engine.destroy(g.player().Left2XPos[4].get());
        }, 4},
       {"no Character2x", [](CrowdScene& g) { g.player().Character2x = nullptr; }, 0},
+      {"counter past the arrays", [](CrowdScene& g) { g.engine.state<SharedState>().CharacterSpawn.i = 1000000; }, 6},
   };
   for (const Case& c : cases) {
     CrowdScene g;
-    c.setup(g);
-    if (std::string(c.what) != "no entity tagged Player2") g.engine.create("Flyer").setTag("Player2");
+    g.engine.create("Flyer").setTag("Player2");
     g.frame();
     auto& s = g.shared().CharacterSpawn;
     s.i = 5;
     s.setAll(true);
+    c.setup(g);
+    g.frame();  // destructions take effect at the end of a frame
     s.LeftChar2x = true;
     g.frame();
-    EXPECT_FALSE(s.LeftChar2x) << c.what << ": the request is dropped, not retried";
+    EXPECT_FALSE(s.LeftChar2x) << c.what;
     g.run(0.5);
     EXPECT_EQ(g.clonesOf("T2x").size(), c.clones) << c.what;
   }
+}
+
+TEST_F(CharacterSpawnTest, DoublingWaitsForAFlyerAndThenServesOnce) {
+  game.frame();
+  flags().i = 2;
+  flags().setAll(true);
+  flags().RightChar2x = true;
+  game.run(2.0);
+  EXPECT_TRUE(flags().RightChar2x) << "no entity tagged Player2: the request stays pending";
+  EXPECT_TRUE(game.clonesOf("T2x").empty()) << "and nothing is cloned meanwhile";
+  game.engine.startScene(test::kCrowdScene);
+  game.frame();
+  EXPECT_TRUE(flags().RightChar2x) << "kept across a reload";
+  Entity& flyer = game.engine.create("Flyer");
+  flyer.setTag("Player2");
+  game.run(1.0);
+  EXPECT_FALSE(flags().RightChar2x);
+  ASSERT_EQ(game.clonesOf("T2x").size(), 1u) << "served once, with the reloaded counter 0";
+  EXPECT_EQ(game.clonesOf("T2x")[0]->parent(), &flyer);
 }
 
 TEST_F(CharacterSpawnTest, SameSeedSameTrace) {
