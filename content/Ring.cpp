@@ -1,9 +1,127 @@
-// The boxing ring, its effects, cameras and the bars behaviour.
+// The boxing ring: its floor (a solid, walkable box carrying RingScript), corner posts, ropes and
+// apron; the death effects dropped where fighters fall and the splashes they turn into; the bars
+// behaviour with the confetti, fireworks, pinwheel and the end-of-level camera. The ropes are only
+// drawn: nothing holds the fighters in, and a recoil can send one over the edge into the fall-out zone.
+#include "content/Layout.h"
 #include "content/Level.h"
+#include "content/RingTuning.h"
+#include "platform/Camera.h"
+#include "platform/Effects.h"
+#include "platform/RigidBody.h"
+#include "platform/UI.h"
+#include "ring/RingBar.h"
+#include "ring/RingScript.h"
+#include "ring/SelfDestruct.h"
+#include "ring/WinCamera.h"
 
 namespace bb {
 
-void registerRingTemplates(Engine&) {}
-void buildRing(Engine&, LevelRefs&) {}
+namespace {
+using namespace tuning;
+
+void deathEffect(Entity& root, const char* tag, Vec4 colour) {
+  root.setTag(tag);
+  auto& body = root.add<RigidBody>(kSphereMass);
+  body.restitution = 0.2f;
+  root.add<Collider>(ColliderShape::Sphere, Vec3(kSphereRadius, 0.0f, 0.0f));
+  root.add<MeshVisual>(MeshKind::Sphere, colour, Vec3(kSphereRadius * 2.0f));
+  root.add<ParticleEffect>("puff", colour, true);
+}
+
+void splash(Entity& root, Vec4 colour) {
+  root.add<ParticleEffect>("splash", colour, true);
+  root.add<SelfDestruct>(kSplashSeconds);
+}
+
+void buildRingGeometry(Engine& e, Entity& floor) {
+  const float h = layout::kRingHalf, top = layout::kRingTop;
+  floor.add<MeshVisual>(MeshKind::Box, kRingCanvas, Vec3(2.0f * h, kRingFloorThickness, 2.0f * h),
+                        Vec3(0.0f, top - kRingFloorThickness * 0.5f, 0.0f));
+  floor.add<MeshVisual>(MeshKind::Box, kRingApron, Vec3(2.0f * h + 0.2f, kRingApronHeight, 2.0f * h + 0.2f),
+                        Vec3(0.0f, top - kRingFloorThickness - kRingApronHeight * 0.5f, 0.0f));
+  // Posts at the corners: blue on the player's end (-z), red on the enemy's.
+  Entity& posts = e.create("RingPosts", &floor);
+  for (const float x : {-h, h})
+    for (const float z : {-h, h}) {
+      auto& post = posts.add<MeshVisual>(MeshKind::Cylinder, z < 0.0f ? kRingPostBlue : kRingPostRed,
+                                         Vec3(kRingPostRadius * 2.0f, kRingPostHeight, kRingPostRadius * 2.0f),
+                                         Vec3(x, top + kRingPostHeight * 0.5f, z));
+      post.castsShadow = true;
+    }
+  Entity& ropes = e.create("RingRopes", &floor);
+  for (const float y : kRingRopeHeights) {
+    const float t = kRingRopeThickness;
+    for (const float s : {-h, h}) {
+      ropes.add<MeshVisual>(MeshKind::Box, kRingRope, Vec3(2.0f * h, t, t), Vec3(0.0f, top + y, s));
+      ropes.add<MeshVisual>(MeshKind::Box, kRingRope, Vec3(t, t, 2.0f * h), Vec3(s, top + y, 0.0f));
+    }
+  }
+}
+
+Entity& effect(Engine& e, const char* name, Vec3 at, const char* kind, Vec4 colour, bool playing) {
+  Entity& n = e.create(name);
+  n.setPosition(at);
+  n.add<ParticleEffect>(kind, colour, playing);
+  return n;
+}
+
+}  // namespace
+
+void registerRingTemplates(Engine& e) {
+  e.addTemplate(Template{"RedSphere", [](Entity& r) { deathEffect(r, "RedSphere", kRedSphere); }});
+  e.addTemplate(Template{"BlueSphere", [](Entity& r) { deathEffect(r, "BlueSphere", kBlueSphere); }});
+  const Quat up = fromEuler(kSplashEuler);
+  e.addTemplate(Template{"bluesplash", [](Entity& r) { splash(r, kBlueSphere); }, up});
+  e.addTemplate(Template{"redsplash", [](Entity& r) { splash(r, kRedSphere); }, up});
+}
+
+void buildRing(Engine& e, LevelRefs& refs) {
+  const float h = layout::kRingHalf, top = layout::kRingTop;
+  Entity& floor = e.create("Ring");
+  auto* solid = Collider::boxOn(floor, Vec3(2.0f * h, kRingFloorThickness, 2.0f * h),
+                                Vec3(0.0f, top - kRingFloorThickness * 0.5f, 0.0f));
+  solid->walkable = true;
+  buildRingGeometry(e, floor);
+  auto& ring = floor.add<RingScript>();
+  ring.bluesplash = e.findTemplate("bluesplash");
+  ring.redsplash = e.findTemplate("redsplash");
+  ring.ClickCloseBtn = refs.clickCloseBtn;
+
+  // End-of-level camera, switched on by either sequence.
+  Entity& winCam = e.create("CameraAnimWin");
+  winCam.setPosition(kWinCameraPosition);
+  winCam.setRotation(lookRotation(kWinCameraTarget - kWinCameraPosition));
+  winCam.add<Camera>(kWinCameraFov);
+  auto& orbit = winCam.add<WinCamera>();
+  orbit.target = kWinCameraTarget;
+  orbit.degreesPerSecond = kWinCameraOrbitDegPerSecond;
+  winCam.setActive(false);
+
+  Entity* konfeti[3];
+  const char* names[3] = {"Konfeti", "Konfeti2", "Konfeti3"};
+  for (int k = 0; k < 3; ++k) {
+    konfeti[k] = &effect(e, names[k], kKonfetiPositions[k], "confetti", kKonfetiColour, true);
+    konfeti[k]->setActive(false);
+  }
+  Entity& fireworks = effect(e, "Havaifısekmavi", kFireworksPosition, "fireworks", kFireworksColour, false);
+  Entity& pinwheel = effect(e, "Firildak", kPinwheelPosition, "pinwheel", kPinwheelColour, false);
+
+  Entity& holder = e.create("RingBar");
+  auto& bar = holder.add<RingBar>();
+  bar.RedBar = refs.redBar ? refs.redBar->get<Slider>() : nullptr;
+  bar.BlueBar = refs.blueBar ? refs.blueBar->get<Slider>() : nullptr;
+  bar.NextLevelPanel = refs.nextLevelPanel;
+  bar.GameOverPanel = refs.gameOverPanel;
+  bar.Konfeti = konfeti[0];
+  bar.Konfeti2 = konfeti[1];
+  bar.Konfeti3 = konfeti[2];
+  bar.Camera = refs.camera;
+  bar.CameraAnimWin = &winCam;
+  bar.CloseDragPanel = refs.closeDragPanel;
+  bar.StartObj = refs.startObj;
+  bar.Havaifısekmavi = fireworks.get<ParticleEffect>();
+  bar.Firildak = pinwheel.get<ParticleEffect>();
+  bar.smoothing = kBarSmoothing;
+}
 
 }  // namespace bb

@@ -1,0 +1,168 @@
+#include "ring/Fighter.h"
+
+#include <cstdio>
+
+#include "platform/Animator.h"
+#include "ring/ClosestGrid.h"
+
+namespace bb {
+
+namespace {
+
+// The opponents of one side as the search saw them this frame, with their grid. Raw pointers are
+// safe within the frame they were collected in: nothing is freed before the frame's end, and the key
+// (frame number and refresh epoch) forces a rebuild in any later frame.
+struct FighterSearch {
+  struct Side {
+    bool valid = false;
+    uint64_t frame = 0;
+    uint64_t epoch = 0;
+    std::vector<Fighter*> list;
+    std::vector<Vec3> positions;
+    ClosestGrid grid;
+  };
+  Side sides[2];
+  uint64_t epoch = 0;
+  bool reportedMissing[2] = {false, false};
+};
+
+}  // namespace
+
+Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
+  bindOperation(profile_.upperCutEvent, [this] { resolveUpperCut(); });
+  bindOperation(profile_.animEndEvent, [this] { endUpperCut(); });
+}
+
+void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
+
+void Fighter::setParam(std::string_view name, bool v) const {
+  if (auto* a = entity().get<Animator>()) a->setBool(name, v);
+}
+
+void Fighter::onUpdate() {
+  deathparti = engine().loadResource(profile_.deathResource);
+  if (!deathparti) {
+    bool& reported = engine().state<FighterSearch>().reportedMissing[opponentSlot()];
+    if (!reported)
+      std::fprintf(stderr, "bounce-brawl: %s: no template \"%s\"; punches remove nobody\n", profile_.owner,
+                   profile_.deathResource);
+    reported = true;
+  }
+  FindClosestEnemy();
+  FighterShared& flags = sideFlags();
+  if (!flags.barbooldelay && flags.barbool) {
+    DelayBar();
+    flags.barbool = false;
+  }
+}
+
+Fighter* Fighter::closestOpponent(size_t& count) {
+  FighterSearch& search = engine().state<FighterSearch>();
+  FighterSearch::Side& side = search.sides[opponentSlot()];
+  const uint64_t frame = engine().time().frame;
+  if (!side.valid || side.frame != frame || side.epoch != search.epoch) {
+    side.list = collectOpponents();
+    side.positions.resize(side.list.size());
+    for (size_t k = 0; k < side.list.size(); ++k) side.positions[k] = side.list[k]->entity().position();
+    side.grid.build(side.positions);
+    side.valid = true;
+    side.frame = frame;
+    side.epoch = search.epoch;
+  }
+  count = side.list.size();
+  const int k = side.grid.closest(entity().position());
+  return k < 0 ? nullptr : side.list[size_t(k)];
+}
+
+void Fighter::FindClosestEnemy() {
+  NavAgent* agent = entity().get<NavAgent>();
+  nMesh = agent;
+  if (!agent) return;  // nothing to steer: the search ends here
+  agent->setSpeed(kAgentSpeed);
+
+  FighterShared& flags = sideFlags();
+  size_t count = 0;
+  // The search runs before the turn below, so the ray uses the facing of the frame before.
+  Fighter* target = closestOpponent(count);
+  if (count == 0) {
+    agent->setEnabled(false);
+    flags.barbool = true;
+    if (profile_.drivesFireworks) shared().RingBar.barboolhavaifısek = true;
+    setParam("Dance", true);
+    return;
+  }
+
+  setParam("Dance", false);
+  flags.barbool = false;
+  flags.barbooldelay = false;
+  agent->setEnabled(true);
+  if (profile_.drivesFireworks) shared().RingBar.barboolhavaifısek = false;
+
+  const Vec3 me = entity().position();
+  const RaycastHit ray = raycast(engine(), me, entity().forward(), distance);
+  FighterHit& h = hitField();
+  h.collider = ray.collider;
+  h.entity = ray.entity;
+  h.bodyEntity = ray.bodyEntity;
+  h.any = bool(ray);
+  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) setParam("UpperCut", true);
+
+  // Every position is finite in play; a search that found no finite opponent leaves the agent be.
+  if (target) {
+    const Vec3 there = target->entity().position();
+    agent->setDestination(there);
+    const Vec3 dir = there - me;
+    if (glm::dot(dir, dir) > 1e-12f) entity().setRotation(lookRotation(dir, Vec3(0, 1, 0)));
+  }
+
+  const RigidBody* body = entity().get<RigidBody>();
+  setParam("Walk", body && glm::length(body->velocity()) > 0.0f);
+}
+
+Routine Fighter::DelayBar() {
+  sideFlags().barbooldelay = true;
+  co_await wait(kBarStepWait);
+  barRequest() = true;
+  sideFlags().barbool = true;
+  sideFlags().barbooldelay = false;
+}
+
+void Fighter::resolveUpperCut() {
+  FighterHit& h = hitField();
+  Entity* target = h.entity.get();
+  if (!h.any || !target) {
+    setParam("UpperCut", false);
+    return;
+  }
+  if (!target->compareTag(profile_.opponentTag)) return;
+  if (target->localScale().x > kScaleLimit) {
+    // A big opponent survives this one, now small enough to fall to the next.
+    target->setLocalScale(Vec3(kShrunkScale));
+    return;
+  }
+  Entity* body = h.bodyEntity.get();
+  if (!deathparti || !body) {
+    setParam("UpperCut", false);
+    return;
+  }
+  engine().clone(*deathparti, body->position(), identityRotation());
+  engine().destroy(target);
+}
+
+void Fighter::endUpperCut() { setParam("UpperCut", false); }
+
+void Fighter::onCollisionStay(const Collision& c) {
+  if (!c.other || !c.other->compareTag(profile_.opponentTag)) return;
+  if (time > 0.0f) {
+    time -= deltaTime();
+    return;
+  }
+  if (RigidBody* body = entity().get<RigidBody>()) body->addForce(-entity().forward() * kRecoilForce);
+  time = kRecoilCountdown;
+}
+
+void Fighter::onCollisionExit(const Collision&) {
+  if (profile_.contactEndStopsPunch) setParam("UpperCut", false);
+}
+
+}  // namespace bb

@@ -1,0 +1,95 @@
+#pragma once
+// The fighter family: a character in the ring that seeks the closest opponent, walks to it, faces it,
+// punches when it stands right in front, recoils every 2 s of contact with opponents, and, while its
+// side holds the ring alone, dances and schedules one bar step about every half second.
+//
+// PLAYERAI (the player's side) and Enemy (the computer's side) are this one implementation; each binds
+// what differs through a FighterProfile and a few accessors: its death-effect resource, its opponents'
+// class and tag, its animation event names, its side's shared flags and bar request, whether it drives
+// the fireworks flag and whether the end of a contact ends its punch.
+//
+// The opponent search gives exactly the answer of a scan over the opponents in collection order with
+// a strict "closer than the best so far" test, but through a grid of the opponents' positions that is
+// rebuilt once per frame and side (ring/ClosestGrid.h), so a ring of thousands stays linear per frame.
+#include <string>
+#include <vector>
+
+#include "flow/GameBehaviour.h"
+#include "platform/NavAgent.h"
+#include "platform/RigidBody.h"
+
+namespace bb {
+
+// What the latest forward ray cast hit, held as handles so that it reads empty once destroyed.
+struct FighterHit {
+  Ref<Collider> collider;
+  EntityRef entity;      // the collider's entity
+  EntityRef bodyEntity;  // the entity of the collider's rigid body, or the collider's own entity
+  bool any = false;      // the ray hit something
+};
+
+struct FighterProfile {
+  const char* owner;            // class name
+  const char* deathResource;    // template cloned where a defeated opponent stood
+  const char* opponentTag;      // tag that the ray, the punch and the recoil look for
+  const char* upperCutEvent;    // animation event that resolves the punch
+  const char* animEndEvent;     // animation event that ends it
+  bool drivesFireworks;         // writes barboolhavaifısek of RingBar
+  bool contactEndStopsPunch;    // the end of any contact sets "UpperCut" false
+};
+
+class Fighter : public GameBehaviour {
+ public:
+  // Fixed by the game's rules for both sides.
+  static constexpr float kAgentSpeed = 8.0f;
+  static constexpr float kScaleLimit = 1.0f;
+  static constexpr float kShrunkScale = 0.95f;
+  static constexpr float kRecoilForce = 2500.0f;
+  static constexpr float kRecoilCountdown = 2.0f;
+  static constexpr double kBarStepWait = 0.5;
+
+  // Per-instance fields (construction defaults; fighters are attached at run time).
+  const Template* deathparti = nullptr;  // replaced every frame by the side's death-effect resource
+  Ref<NavAgent> nMesh;                   // the entity's first agent, fetched again every frame
+  float distance = 3.0f;                 // forward ray length
+  float time = kRecoilCountdown;         // contact time left before the next recoil
+
+  // Every frame: refresh deathparti, search and steer, then schedule a bar step while alone.
+  void onUpdate() override;
+  // The target search and steering; ends early when the entity has no navigation agent.
+  void FindClosestEnemy();
+  // One bar step for this side after 0.5 s; marks the side's step as pending meanwhile.
+  Routine DelayBar();
+  // The punch lands: resolved against the latest ray cast (bound to the side's event name).
+  void resolveUpperCut();
+  // The punch is over: "UpperCut" false.
+  void endUpperCut();
+  // Recoil: counts down contact time with opponents and pushes back once it has run out.
+  void onCollisionStay(const Collision& c) override;
+  void onCollisionExit(const Collision& c) override;
+
+  const FighterProfile& profile() const { return profile_; }
+  virtual const FighterHit& latestHit() const = 0;
+
+  // The search reuses one grid per side and frame. Code that moves fighters and searches again
+  // within the same frame (tests calling hooks directly) calls this in between.
+  static void refreshSearch(Engine& engine);
+
+ protected:
+  explicit Fighter(const FighterProfile& profile);
+  virtual FighterShared& sideFlags() = 0;
+  virtual bool& barRequest() = 0;
+  virtual FighterHit& hitField() = 0;
+  // This side's opponents, active only, in collection order; `slot` 0 for PLAYERAI, 1 for Enemy.
+  virtual std::vector<Fighter*> collectOpponents() const = 0;
+  virtual int opponentSlot() const = 0;
+
+ private:
+  void setParam(std::string_view name, bool v) const;
+  // The closest opponent in collection order, or nullptr.
+  Fighter* closestOpponent(size_t& count);
+
+  FighterProfile profile_;
+};
+
+}  // namespace bb

@@ -1,0 +1,15 @@
+#include "ring/WinCamera.h"
+
+#include "platform/Entity.h"
+
+namespace bb {
+
+void WinCamera::onUpdate() {
+  const Vec3 offset = entity().position() - target;
+  const Quat turn = glm::angleAxis(glm::radians(degreesPerSecond * deltaTime()), Vec3(0, 1, 0));
+  const Vec3 next = turn * offset;
+  entity().setPosition(target + next);
+  entity().setRotation(lookRotation(-next));
+}
+
+}  // namespace bb
