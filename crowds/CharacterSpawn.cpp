@@ -34,7 +34,9 @@ std::array<bool*, 3> CharacterSpawn::requests() {
 
 bool CharacterSpawn::paced(int k) {
   float& wait = k == 1 ? aratime : timer;
-  if (wait > 0.0f) {
+  // "At or below 0" within the rounding of a float sum of frame times, so that 90 frames of 1/60 s
+  // count down 1.5 s exactly instead of leaving a few ulps for a 91st frame.
+  if (wait > kCountdownSlack) {
     wait -= deltaTime();
     return false;
   }

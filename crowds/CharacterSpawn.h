@@ -22,6 +22,7 @@ class CharacterSpawn : public CrowdSpawner {
 
   static constexpr float kStepInterval = 1.5f;
   static constexpr double kAckapaSeconds = 0.2;
+  static constexpr float kCountdownSlack = 1e-5f;
 
   // Resets its timing and the sequence; the doubling requests are left as they are.
   void onStart() override;

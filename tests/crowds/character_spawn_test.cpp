@@ -38,15 +38,19 @@ TEST_F(CharacterSpawnTest, StepsFireThreeHalfSecondFramesApartStartingInThePlayF
   EXPECT_EQ(firedAt, (std::vector<int>{0, 3, 6, 9, 12, 15}));
 }
 
-TEST_F(CharacterSpawnTest, AtSixtyFramesASecondStepsAreOneAndAHalfSecondsApart) {
-  play();
-  game.frame();
-  ASSERT_TRUE(game.character(0, "Player"));
-  double last = game.engine.time().time;
-  for (int n = 1; n < 6; ++n) {
-    ASSERT_TRUE(until(n)) << n;
-    EXPECT_NEAR(game.engine.time().time - last, 1.5, 1.0 / 60.0 + 1e-6) << n;
-    last = game.engine.time().time;
+TEST_F(CharacterSpawnTest, StepsAreOneAndAHalfSecondsApartAtCommonFrameRates) {
+  for (const int fps : {30, 50, 60, 144}) {
+    CrowdScene g;
+    const double dt = 1.0 / fps;
+    g.shared().MenuManager.StartGameBool = true;
+    g.frame(dt);
+    ASSERT_TRUE(g.character(0, "Player"));
+    double last = g.engine.time().time;
+    for (int n = 1; n < 6; ++n) {
+      ASSERT_TRUE(g.runUntil([&] { return g.character(n, "Player") != nullptr; }, 2.0, dt)) << n;
+      EXPECT_NEAR(g.engine.time().time - last, 1.5, 1e-6) << fps << " fps, Char" << n << ": no extra frame";
+      last = g.engine.time().time;
+    }
   }
 }
 
