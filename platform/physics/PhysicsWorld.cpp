@@ -729,6 +729,9 @@ ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
     o.colliders.push_back(w.colliderIdOf(cs));
   }
   w.rebuild(slot);
+  o.main->setFriction(0.5f);
+  o.main->setRestitution(0.0f);
+  setMaterial(w.idOf(slot), desc.friction, desc.restitution);
   glm::vec3 p = desc.position;
   glm::quat q = desc.rotation;
   if (!w.sanitizePose(p, q)) p = glm::vec3(0.0f);
@@ -858,6 +861,18 @@ void PhysicsWorld::setRotationLocked(ObjectId id, bool locked) {
   rb->setAngularFactor(locked ? 0.0f : 1.0f);
   if (locked) rb->setAngularVelocity(btVector3(0, 0, 0));
   rb->activate();
+}
+
+void PhysicsWorld::setMaterial(ObjectId id, float friction, float restitution) {
+  Impl::Object* o = impl_->get(id);
+  if (!o) return;
+  if (!std::isfinite(friction) || friction < 0.0f || !std::isfinite(restitution) || restitution < 0.0f) {
+    impl_->warn("friction and restitution must be finite and not negative; keeping the old ones");
+    return;
+  }
+  o->main->setFriction(friction);
+  o->main->setRestitution(restitution);
+  if (btRigidBody* rb = o->body()) rb->activate();
 }
 
 void PhysicsWorld::setEnabled(ObjectId id, bool enabled) {

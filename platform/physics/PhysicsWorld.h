@@ -86,6 +86,9 @@ struct ObjectDesc {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   bool lockRotation = false;  // angular factor 0: upright characters
+  // Surface of every solid collider; Bullet multiplies the two sides' values at a contact.
+  float friction = 0.5f;
+  float restitution = 0.0f;
   bool enabled = true;
   uint64_t user = 0;
   std::span<const ColliderDesc> colliders;
@@ -179,6 +182,8 @@ class PhysicsWorld {
   float mass(ObjectId id) const;
   void setMass(ObjectId id, float mass);
   void setRotationLocked(ObjectId id, bool locked);
+  // Negative or non-finite values are reported and left unchanged.
+  void setMaterial(ObjectId id, float friction, float restitution);
 
   // An inactive object takes no part in the world: no contacts, no ray hits, no motion. Disabling
   // drops its open pairs (no end events); enabling again reports fresh begins.

@@ -106,6 +106,67 @@ TEST_F(PhysicsFixture, RotationLockKeepsACharacterUpright) {
   EXPECT_LT(glm::dot(world.pose(free).rotation * up, up), 0.9f);
 }
 
+// --- surfaces ---------------------------------------------------------------------------------
+
+struct SlideCase {
+  const char* name;
+  float crateFriction;
+  float floorFriction;
+  bool keepsSliding;
+};
+
+class Sliding : public PhysicsFixture, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(Sliding, FrictionOfBothSurfacesDecides) {
+  const SlideCase& c = GetParam();
+  const ObjectId ground = floorBox();
+  world.setMaterial(ground, c.floorFriction, 0.0f);
+  const ObjectId crate = make(BodyKind::Dynamic, {0, 0.5f, 0}, {box({0.5f, 0.5f, 0.5f})}, 1, glm::vec3(1), true);
+  world.setMaterial(crate, c.crateFriction, 0.0f);
+  step(5);
+  world.setLinearVelocity(crate, {5, 0, 0});
+  step(50);  // a friction of 1 stops it within 26 steps
+  if (c.keepsSliding) {
+    EXPECT_NEAR(world.linearVelocity(crate).x, 5.0f, 0.05f) << c.name;
+  } else {
+    EXPECT_LT(world.linearVelocity(crate).x, 0.1f) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Sliding,
+                         ::testing::Values(SlideCase{"both_rough", 1, 1, false}, SlideCase{"icy_crate", 0, 1, true},
+                                           SlideCase{"icy_floor", 1, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsFixture, RestitutionOfBothSurfacesMakesABounce) {
+  auto peakAfterLanding = [&](float restitution) {
+    PhysicsWorld w;
+    ObjectDesc floor;
+    const ColliderDesc slab = box({5, 0.5f, 5});
+    floor.position = {0, -0.5f, 0};
+    floor.restitution = restitution;
+    floor.colliders = {&slab, 1};
+    w.create(floor);
+    ObjectDesc ball;
+    const ColliderDesc round = sphere(0.5f);
+    ball.kind = BodyKind::Dynamic;
+    ball.position = {0, 2.5f, 0};
+    ball.restitution = restitution;
+    ball.colliders = {&round, 1};
+    const ObjectId b = w.create(ball);
+    float peak = 0.0f;
+    bool landed = false;
+    for (int i = 0; i < 150; ++i) {
+      w.step();
+      landed = landed || !w.events().begin.empty();
+      if (landed) peak = std::max(peak, w.pose(b).position.y);
+    }
+    return peak;
+  };
+  EXPECT_GT(peakAfterLanding(1.0f), 2.0f);
+  EXPECT_LT(peakAfterLanding(0.0f), 0.6f);
+}
+
 // --- kinematic bodies -------------------------------------------------------------------------
 
 TEST_F(PhysicsFixture, KinematicBodyMovedEveryStepPushesADynamicBody) {

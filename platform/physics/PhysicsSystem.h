@@ -1,0 +1,106 @@
+#pragma once
+// The physics system: connects the scene's RigidBody and Collider components to one PhysicsWorld
+// per scene and runs one fixed step of it per Engine fixed step.
+//
+// Each fixed step:
+//   1. new components get records (a RigidBody one object; a Collider joins the object of the body
+//      it moves with, or becomes a static object of its own), colliders whose owner may have changed
+//      are re-homed, objects are created for new bodies with all their colliders at once;
+//   2. game state is pushed: active flags (an inactive entity's object is disabled), mass, kinematic
+//      switch, rotation lock, material, collider shape edits, and transforms whose Entity::worldStamp
+//      moved: kinematic bodies and static colliders follow their entity's world pose, a dynamic body
+//      is moved only when game code wrote its own transform (its local pose or parent changed), so
+//      a parent's motion does not drag a dynamic child; scale resizes the object; then velocities set
+//      by game code and pending continuous forces;
+//   3. PhysicsWorld::step();
+//   4. pending forces are cleared, dynamic bodies write their world pose back (parents before
+//      children, so a child's world pose is the simulated one) and every body caches its velocities;
+//      the stamps seen after the write-back are remembered, so our own write is not a game write;
+//   5. the step's begin, persist and end lists (sorted by the world) become events naming entities
+//      and components by id; they are resolved again at delivery, through Engine::forBehaviours, so
+//      a hook may destroy or deactivate anything.
+// Records live in slot vectors (slot + generation in the world's user values); a component's
+// backendId is its record slot and PhysicsBackend::detach frees it. All work is O(components) per
+// step plus the world's own cost.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/RigidBody.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace bb {
+
+// Contract:
+// - Added with Engine::addSystem; runs in Engine::frame's fixed-step stage. Navigation, which sets
+//   body velocities, must be added before it so that its velocities reach the same step.
+// - Components are picked up on the first fixed step after they were added; game code may set their
+//   fields freely until then. Ray casts and picks see the world as of the last step.
+// - Events go to the behaviours of the collider's entity and, when the collider sits on a child of its
+//   body, also of the body's entity. Collision::other is the entity carrying the other side's body
+//   (else its collider's entity). A trigger pair gives each side onTrigger*(the other collider's
+//   entity). Order per step: begins, persists, ends, each in the world's sorted pair order, side a
+//   before side b.
+class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
+ public:
+  explicit PhysicsSystem(Engine& engine);
+  ~PhysicsSystem() override;
+
+  void sceneLoaded() override;
+  void sceneUnloading() override;
+  void fixedStep() override;
+  // The entity a press on this ray reaches: the first collider's body entity (or its own entity).
+  Entity* pick(Vec3 origin, Vec3 dir) override;
+  bool raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) override;
+
+  void detach(RigidBody& body) override;
+  void detach(Collider& collider) override;
+
+  // The world of the current scene (created on first use), for tests and benchmarks.
+  phys::PhysicsWorld& world();
+
+  // Where a press ray reaches.
+  static constexpr float kPickLength = 1000.0f;
+  // A kinematic body that jumps further than this in one step was teleported, not moved: it gets no
+  // velocity from the jump (and so does not fling what it touches).
+  static constexpr float kTeleportDistance = 5.0f;
+
+ private:
+  struct BodyRec;
+  struct ColliderRec;
+  struct Event;
+
+  void release();
+  void ensureWorld();
+  void discover();
+  void rehome();
+  void createObjects();
+  void pushBodies();
+  void pushColliders();
+  void writeBack();
+  void collectEvents();
+  void deliverEvents();
+
+  uint32_t allocBody();
+  uint32_t allocCollider();
+  void freeBody(uint32_t slot);
+  void freeCollider(uint32_t slot);
+  void unlink(uint32_t collider);
+  phys::ColliderDesc describe(const ColliderRec& rec, const Entity* bodyEntity) const;
+  BodyRec* bodyOf(const RigidBody* rb);
+  const ColliderRec* colliderByUser(uint64_t user) const;
+
+  Engine& engine_;
+  std::unique_ptr<phys::PhysicsWorld> world_;
+  std::vector<BodyRec> bodies_;
+  std::vector<uint32_t> freeBodies_;
+  std::vector<ColliderRec> colliders_;
+  std::vector<uint32_t> freeColliders_;
+  std::vector<uint32_t> newBodies_;
+  bool rehomeAll_ = false;  // a body went away: its colliders look for a new owner
+  std::vector<Event> events_;
+  std::vector<uint32_t> nested_;  // scratch: dynamic bodies below the root, written back by depth
+};
+
+}  // namespace bb
