@@ -103,8 +103,9 @@ void buildRing(Engine& e, LevelRefs& refs) {
     konfeti[k] = &effect(e, names[k], kKonfetiPositions[k], "confetti", kKonfetiColour, true);
     konfeti[k]->setActive(false);
   }
+  // The course's spinner already goes by "Firildak"; the pinwheel effect over the ring is its own.
   Entity& fireworks = effect(e, "Havaifısekmavi", kFireworksPosition, "fireworks", kFireworksColour, false);
-  Entity& pinwheel = effect(e, "Firildak", kPinwheelPosition, "pinwheel", kPinwheelColour, false);
+  Entity& pinwheel = effect(e, "FirildakEffect", kPinwheelPosition, "pinwheel", kPinwheelColour, false);
 
   Entity& holder = e.create("RingBar");
   auto& bar = holder.add<RingBar>();
