@@ -7,7 +7,7 @@
 namespace bb::tuning {
 
 // ---- boards: a flat box centred on its slot, wide and long enough to catch a flight
-inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 6.0f};
+inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 7.0f};
 inline constexpr Vec4 kBoardPlain{0.45f, 0.55f, 0.72f, 1.0f};       // player: grey-blue
 inline constexpr Vec4 kBoardPlainEnemy{0.68f, 0.5f, 0.52f, 1.0f};   // enemy: grey-red
 inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};             // green

@@ -13,17 +13,19 @@ inline constexpr float kRingHalf = 8.0f;
 inline constexpr float kRingTop = 1.0f;
 
 // Player side.
-inline constexpr Vec3 kPlayerFirstArea{0.0f, 0.0f, -40.0f};
-inline constexpr Vec3 kPlayerLaunchSpot{0.0f, 1.6f, -40.0f};  // CharsPosition[0]
-inline constexpr float kPlayerSlotZ = -24.0f;
+// The board slots stand where the enemy's fixed launch comes down (about 6.5 beyond its first
+// trampoline), and far enough from the ring that a board's push carries a character into it.
+inline constexpr Vec3 kPlayerFirstArea{0.0f, 0.0f, -26.5f};
+inline constexpr Vec3 kPlayerLaunchSpot{kPlayerFirstArea.x, 1.6f, kPlayerFirstArea.z};  // CharsPosition[0]
+inline constexpr float kPlayerSlotZ = -20.0f;
 inline constexpr Vec3 kPlayerLeftSlot{-4.0f, 0.0f, kPlayerSlotZ};
 inline constexpr Vec3 kPlayerMiddleSlot{0.0f, 0.0f, kPlayerSlotZ};
 inline constexpr Vec3 kPlayerRightSlot{4.0f, 0.0f, kPlayerSlotZ};
 
 // Enemy side, mirrored through the ring centre.
-inline constexpr Vec3 kEnemyFirstArea{0.0f, 0.0f, 40.0f};
-inline constexpr Vec3 kEnemyLaunchSpot{0.0f, 1.6f, 40.0f};
-inline constexpr float kEnemySlotZ = 24.0f;
+inline constexpr Vec3 kEnemyFirstArea{0.0f, 0.0f, 26.5f};
+inline constexpr Vec3 kEnemyLaunchSpot{kEnemyFirstArea.x, 1.6f, kEnemyFirstArea.z};
+inline constexpr float kEnemySlotZ = 20.0f;
 inline constexpr Vec3 kEnemyLeftSlot{4.0f, 0.0f, kEnemySlotZ};
 inline constexpr Vec3 kEnemyMiddleSlot{0.0f, 0.0f, kEnemySlotZ};
 inline constexpr Vec3 kEnemyRightSlot{-4.0f, 0.0f, kEnemySlotZ};
