@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/Level.h"
+#include "platform/nav/NavSystem.h"
 
 namespace bb {
 
@@ -15,6 +16,7 @@ void buildLevel(Engine& e) {
 }  // namespace
 
 void registerContent(Engine& engine) {
+  addWorldSystems(engine);  // navigation before physics: its velocities reach the same step
   registerGameTemplates(engine);
   engine.addScene(kSplashScene, buildSplash);
   engine.addScene(kLevelScene, buildLevel);

@@ -16,6 +16,8 @@
 //   4. pending forces are cleared, dynamic bodies write their world pose back (parents before
 //      children, so a child's world pose is the simulated one) and every body caches its velocities;
 //      the stamps seen after the write-back are remembered, so our own write is not a game write;
+//      kinematic riders of bodies that moved follow at once, so queries until the next step find
+//      them where their entities are;
 //   5. the step's begin, persist and end lists (sorted by the world) become events naming entities
 //      and components by id; they are resolved again at delivery, through Engine::forBehaviours, so
 //      a hook may destroy or deactivate anything.
@@ -36,7 +38,8 @@ namespace bb {
 // - Added with Engine::addSystem; runs in Engine::frame's fixed-step stage. Navigation, which sets
 //   body velocities, must be added before it so that its velocities reach the same step.
 // - Components are picked up on the first fixed step after they were added; game code may set their
-//   fields freely until then. Ray casts and picks see the world as of the last step.
+//   fields freely until then. Ray casts and picks see the world as of the last step, except that
+//   colliders of entities switched off since then are taken out at once.
 // - Events go to the behaviours of the collider's entity and, when the collider sits on a child of its
 //   body, also of the body's entity. Collision::other is the entity carrying the other side's body
 //   (else its collider's entity). A trigger pair gives each side onTrigger*(the other collider's
@@ -76,6 +79,8 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   void discover();
   void rehome();
   void createObjects();
+  void follow(BodyRec& body, bool jumped);
+  void dropStale(ColliderRec& collider);
   void pushBodies();
   void pushColliders();
   void writeBack();

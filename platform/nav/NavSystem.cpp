@@ -1,0 +1,202 @@
+// The navigation system; the step is described in NavSystem.h.
+#include "platform/nav/NavSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/RigidBody.h"
+#include "platform/Scene.h"
+#include "platform/physics/PhysicsSystem.h"
+
+namespace bb {
+
+NavSystem::NavSystem(Engine& engine, nav::WorldSettings world, nav::BuildSettings build)
+    : engine_(engine), worldSettings_(std::move(world)), buildSettings_(build) {}
+
+NavSystem::~NavSystem() { release(); }
+
+void NavSystem::release() {
+  for (AgentRec& r : agents_)
+    if (r.live && r.agent) r.agent->backend = nullptr;
+  agents_.clear();
+  free_.clear();
+  lostAgent_.clear();
+  world_.reset();
+  built_ = false;
+}
+
+void NavSystem::ensureWorld() {
+  if (!world_) world_ = std::make_unique<nav::NavWorld>(worldSettings_);
+}
+
+nav::NavWorld& NavSystem::world() {
+  ensureWorld();
+  return *world_;
+}
+
+nav::AgentState NavSystem::state(const NavAgent& agent) const {
+  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size() || !world_)
+    return nav::AgentState::Disabled;
+  const AgentRec& r = agents_[size_t(agent.backendId)];
+  return r.live && r.agent == &agent ? world_->state(r.id) : nav::AgentState::Disabled;
+}
+
+void NavSystem::sceneLoaded() {
+  release();
+  buildMesh();
+}
+
+void NavSystem::sceneUnloading() { release(); }
+
+void NavSystem::buildMesh() {
+  ensureWorld();
+  built_ = true;
+  std::vector<nav::WalkableBox> boxes;
+  for (Collider* c : engine_.scene().componentsOf<Collider>()) {
+    if (!c->walkable || c->isTrigger) continue;
+    if (c->shape != ColliderShape::Box) {
+      std::fprintf(stderr, "navigation: walkable collider on \"%s\" is not a box; left out of the mesh\n",
+                   c->entity().name().c_str());
+      continue;
+    }
+    if (c->attachedRigidbody()) continue;  // moving geometry: not part of a static mesh
+    const Entity& e = c->entity();
+    nav::WalkableBox b;
+    b.center = Vec3(e.localToWorld() * Vec4(c->center, 1.0f));
+    b.halfExtents = glm::abs(c->size * 0.5f * e.lossyScale());
+    b.rotation = e.rotation();
+    boxes.push_back(b);
+  }
+  if (boxes.empty()) {
+    lastBuild_ = nav::BuildResult{};
+    lastBuild_.message = "no walkable boxes";
+    return;
+  }
+  lastBuild_ = world_->build(boxes, buildSettings_);
+  if (!lastBuild_.ok)
+    std::fprintf(stderr, "navigation: mesh build failed: %s; agents stay unsteered\n", lastBuild_.message.c_str());
+}
+
+// Height of the entity's origin above its feet: the bottom of its first solid collider, upright.
+float NavSystem::feetOffset(const Entity& e) const {
+  for (Collider* c : e.getAll<Collider>()) {
+    if (c->isTrigger) continue;
+    const float half = c->shape == ColliderShape::Sphere ? c->size.x : c->size.y * 0.5f;
+    return std::max(0.0f, (half - c->center.y) * std::abs(e.lossyScale().y));
+  }
+  return 0.0f;
+}
+
+void NavSystem::discover() {
+  for (NavAgent* a : engine_.scene().componentsOf<NavAgent>(false)) {
+    if (a->backend) continue;
+    uint32_t slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else {
+      slot = uint32_t(agents_.size());
+      agents_.emplace_back();
+    }
+    AgentRec& r = agents_[slot];
+    const uint32_t g = r.generation;
+    r = AgentRec{};
+    r.generation = g;
+    r.live = true;
+    r.agent = a;
+    Entity& e = a->entity();
+    r.entity = e.id();
+    nav::AgentParams p;
+    p.radius = a->radius;
+    p.height = a->height;
+    p.maxSpeed = a->speed();
+    p.maxAcceleration = a->acceleration;
+    p.baseOffset = feetOffset(e);
+    r.id = world_->addAgent(e.position(), p);
+    // Components are only ever appended, so a new agent is first only on an entity without one.
+    r.first = e.get<NavAgent>() == a;
+    r.inCrowd = true;  // agents join enabled; the pass below switches them as needed
+    a->backend = this;
+    a->backendId = int32_t(slot);
+    a->dirty = true;
+  }
+}
+
+void NavSystem::detach(NavAgent& agent) {
+  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size()) return;
+  AgentRec& r = agents_[size_t(agent.backendId)];
+  if (!r.live || r.agent != &agent) return;
+  if (world_) world_->removeAgent(r.id);
+  lostAgent_.push_back(r.entity);
+  r.live = false;
+  r.agent = nullptr;
+  if (++r.generation == 0) r.generation = 1;
+  free_.push_back(uint32_t(agent.backendId));
+  agent.backend = nullptr;
+  agent.backendId = -1;
+}
+
+void NavSystem::fixedStep() {
+  ensureWorld();
+  if (!built_) buildMesh();
+  discover();
+  nav::NavWorld& w = *world_;
+
+  if (!lostAgent_.empty()) {
+    for (AgentRec& r : agents_)
+      if (r.live && std::find(lostAgent_.begin(), lostAgent_.end(), r.entity) != lostAgent_.end())
+        r.first = r.agent->entity().get<NavAgent>() == r.agent;
+    lostAgent_.clear();
+  }
+
+  for (AgentRec& r : agents_) {
+    if (!r.live) continue;
+    NavAgent& a = *r.agent;
+    Entity& e = a.entity();
+    if (a.dirty) {
+      w.setMaxSpeed(r.id, a.speed());
+      if (a.hasDestination()) w.setDestination(r.id, a.destination());
+      a.dirty = false;
+    }
+    const bool want = a.enabled() && e.activeInHierarchy() && r.first;
+    if (want != r.inCrowd) {
+      w.setEnabled(r.id, want);
+      r.inCrowd = want;
+    }
+    if (!want) {
+      // Switched off by game code while it drove the body: stop the body's own slide once.
+      if (r.steered && !a.enabled())
+        if (RigidBody* rb = e.get<RigidBody>(); rb && !rb->isKinematic() && !rb->velocityDirty)
+          rb->setVelocity(Vec3(0.0f, rb->velocity().y, 0.0f));
+      r.steered = false;
+      continue;
+    }
+    // Every step, moved or not: a body held by a wall must hold its agent too.
+    w.syncPosition(r.id, e.position());
+  }
+
+  w.update(Time::kFixedStep);
+
+  for (AgentRec& r : agents_) {
+    if (!r.live) continue;
+    NavAgent& a = *r.agent;
+    if (!r.inCrowd || w.state(r.id) != nav::AgentState::Steering) {
+      a.cacheDesired(Vec3(0.0f));
+      r.steered = false;
+      continue;
+    }
+    const Vec3 v = w.velocity(r.id);
+    a.cacheDesired(v);
+    RigidBody* rb = a.entity().get<RigidBody>();
+    r.steered = rb && !rb->isKinematic();
+    if (r.steered) rb->setVelocity(Vec3(v.x, rb->velocity().y, v.z));
+  }
+}
+
+void addWorldSystems(Engine& engine) {
+  engine.addSystem(std::make_unique<NavSystem>(engine));
+  engine.addSystem(std::make_unique<PhysicsSystem>(engine));
+}
+
+}  // namespace bb

@@ -1,0 +1,82 @@
+#pragma once
+// The navigation system: connects the scene's NavAgent components to one NavWorld per scene.
+//
+// When a scene is loaded the mesh is built from the static box colliders marked walkable. Each fixed
+// step, before physics steps:
+//   1. new NavAgent components become crowd agents (placed at their entity, feet found from the
+//      entity's collider);
+//   2. enabled, speed and destination changes are applied; an agent takes part in the crowd only
+//      while it is enabled, its entity is active and it is the first agent of its entity (extra
+//      agents on one entity are kept out of the crowd, so they neither steer the body nor push the
+//      first one away through avoidance);
+//   3. agents' positions are synced from their entities, the crowd is updated by one fixed step;
+//   4. each steering agent sets its entity's rigid body x/z velocity to the agent's velocity (y stays
+//      with physics). A dynamic body whose agent has just been switched off gets its x/z velocity
+//      zeroed once, unless game code set a velocity itself that frame: the agent's last velocity
+//      would otherwise carry the body on, sliding, after game code told it to stop.
+// Physics, added after this system, then applies those velocities in the same step.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/NavAgent.h"
+#include "platform/nav/NavWorld.h"
+
+namespace bb {
+
+// Contract:
+// - Added with Engine::addSystem before PhysicsSystem (see content's registration).
+// - The mesh comes from the walkable boxes present when the scene is loaded; in a world built
+//   without a scene load (tests), on the first fixed step.
+// - NavAgent::desiredVelocity() reads the velocity the crowd gave the agent in the last step.
+class NavSystem final : public WorldSystem, public NavBackend {
+ public:
+  explicit NavSystem(Engine& engine, nav::WorldSettings world = {}, nav::BuildSettings build = {});
+  ~NavSystem() override;
+
+  void sceneLoaded() override;
+  void sceneUnloading() override;
+  void fixedStep() override;
+  void detach(NavAgent& agent) override;
+
+  // The world of the current scene (created on first use), and the last mesh build's result.
+  nav::NavWorld& world();
+  const nav::BuildResult& lastBuild() const { return lastBuild_; }
+  // The crowd state of an agent of this system (Disabled for anything else).
+  nav::AgentState state(const NavAgent& agent) const;
+
+ private:
+  struct AgentRec {
+    uint32_t generation = 1;
+    bool live = false;
+    NavAgent* agent = nullptr;  // valid until detach(NavAgent&)
+    EntityId entity;
+    nav::AgentId id;
+    bool first = true;     // the first agent of its entity: the one that steers
+    bool inCrowd = false;  // enabled in the world
+    bool steered = false;  // set the body's velocity in the last step
+  };
+
+  void release();
+  void ensureWorld();
+  void buildMesh();
+  void discover();
+  float feetOffset(const Entity& e) const;
+
+  Engine& engine_;
+  nav::WorldSettings worldSettings_;
+  nav::BuildSettings buildSettings_;
+  std::unique_ptr<nav::NavWorld> world_;
+  bool built_ = false;
+  nav::BuildResult lastBuild_;
+  std::vector<AgentRec> agents_;
+  std::vector<uint32_t> free_;
+  std::vector<EntityId> lostAgent_;  // entities that lost an agent: their first agent may change
+};
+
+// Adds navigation and physics in the order the step needs: navigation sets velocities that
+// physics applies in the same fixed step.
+void addWorldSystems(Engine& engine);
+
+}  // namespace bb
