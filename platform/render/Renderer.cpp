@@ -387,6 +387,8 @@ void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, k
   gl::set(meshProgram, "uSkyAmbient", lighting.skyAmbient);
   gl::set(meshProgram, "uGroundAmbient", lighting.groundAmbient);
   gl::set(meshProgram, "uHorizon", lighting.skyHorizon);
+  gl::set(meshProgram, "uZenith", lighting.skyZenith);
+  gl::set(meshProgram, "uViewport", Vec2(static_cast<float>(width), static_cast<float>(height)));
   gl::set(meshProgram, "uCameraPos", camera.position);
   gl::set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
   for (std::size_t k = 0; k < buckets.size(); ++k) {

@@ -42,10 +42,21 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec2 uViewport;
 uniform vec3 uCameraPos;
 uniform vec2 uFog;
 out vec4 oColor;
 vec3 lin(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// The sky pass's colour for view direction d at screen height y (0 bottom, 1 top); keep in step.
+vec3 skyColor(vec3 d, float y) {
+  vec3 c = mix(uHorizon, uZenith, smoothstep(0.2, 1.0, y));
+  float s = max(dot(d, -uLightDir), 0.0);
+  c += vec3(1.0, 0.95, 0.8) * (pow(s, 200.0) * 0.8 + pow(s, 8.0) * 0.15);
+  float band = smoothstep(0.5, 0.62, y) * (1.0 - smoothstep(0.68, 0.9, y));
+  float puff = 0.5 + 0.5 * sin(d.x * 9.0 + sin(y * 17.0) * 1.5) * sin(y * 23.0 + d.x * 5.0);
+  return mix(c, vec3(1.0), band * smoothstep(0.4, 0.9, puff) * 0.4);
+}
 void main() {
   vec3 n = normalize(vNormal);
   vec3 l = -uLightDir;
@@ -59,8 +70,10 @@ void main() {
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;
   vec3 sun = lin(uSunColor);
   vec3 c = albedo * (ambient * 0.9 + sun * diffuse * 0.9) + sun * highlight + lin(uSkyAmbient) * rim * 0.6;
+  // Far things fade into the sky behind them: the sky pass's own gradient up the screen, so a far
+  // edge (the sea's) meets the sky without a seam.
   float fog = smoothstep(uFog.x, uFog.y, length(uCameraPos - vWorld));
-  c = mix(c, lin(uHorizon), fog);
+  c = mix(c, lin(skyColor(-v, gl_FragCoord.y / uViewport.y)), fog);
   c = pow(c, vec3(1.0 / 2.2));
   oColor = vec4(c * vColor.a, vColor.a);
 }
@@ -83,6 +96,17 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uLightDir;
 out vec4 oColor;
+// The gradient runs up the screen, so a camera looking down on the course still gets a bright
+// sky from the horizon colour to a saturated blue at the top; a faint band of soft clouds drifts
+// with the view's heading. The mesh pass fogs into the same colour.
+vec3 skyColor(vec3 d, float y) {
+  vec3 c = mix(uHorizon, uZenith, smoothstep(0.2, 1.0, y));
+  float s = max(dot(d, -uLightDir), 0.0);
+  c += vec3(1.0, 0.95, 0.8) * (pow(s, 200.0) * 0.8 + pow(s, 8.0) * 0.15);
+  float band = smoothstep(0.5, 0.62, y) * (1.0 - smoothstep(0.68, 0.9, y));
+  float puff = 0.5 + 0.5 * sin(d.x * 9.0 + sin(y * 17.0) * 1.5) * sin(y * 23.0 + d.x * 5.0);
+  return mix(c, vec3(1.0), band * smoothstep(0.4, 0.9, puff) * 0.4);
+}
 void main() {
   vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(p.xyz / p.w - uCameraPos);
@@ -90,14 +114,7 @@ void main() {
   // sky from the horizon colour to a saturated blue at the top; fog fades far things into the
   // horizon colour, which matches the lower part of it.
   float y = 0.5 * vNdc.y + 0.5;
-  vec3 c = mix(uHorizon, uZenith, smoothstep(0.2, 1.0, y));
-  float s = max(dot(d, -uLightDir), 0.0);
-  c += vec3(1.0, 0.95, 0.8) * (pow(s, 200.0) * 0.8 + pow(s, 8.0) * 0.15);
-  // A faint band of soft clouds across the upper sky, drifting with the view's heading.
-  float band = smoothstep(0.5, 0.62, y) * (1.0 - smoothstep(0.68, 0.9, y));
-  float puff = 0.5 + 0.5 * sin(d.x * 9.0 + sin(y * 17.0) * 1.5) * sin(y * 23.0 + d.x * 5.0);
-  c = mix(c, vec3(1.0), band * smoothstep(0.4, 0.9, puff) * 0.4);
-  oColor = vec4(c, 1.0);
+  oColor = vec4(skyColor(d, y), 1.0);
 }
 )";
 

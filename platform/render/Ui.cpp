@@ -248,6 +248,19 @@ void Ui::icon(Icon icon, Vec2 c, float size, Vec4 col, Vec4 outline) {
         }
         break;
       }
+      case Icon::Gear: {
+        // Eight square teeth round a ring; the hole lets the button show through.
+        for (int i = 0; i < 8; ++i) {
+          const float a = 45.0f * static_cast<float>(i) + 22.5f;
+          const Vec2 d(std::cos(glm::radians(a)), std::sin(glm::radians(a)));
+          RectStyle st;
+          st.radius = 0.03f * s + g;
+          st.rotationDegrees = a;
+          rect(Rect::centered(P(0.33f * d.x, 0.33f * d.y), s * Vec2(0.17f, 0.15f) + 2.0f * g), k, st);
+        }
+        arcs(0.0f, 0.0f, 0.22f, 0.19f, 0.0f, 360.0f);
+        break;
+      }
       case Icon::Hand: {
         arcs(-0.02f, 0.36f, 0.17f, 0.035f, 25.0f, 155.0f);
         seg(-0.02f, 0.0f, -0.02f, 0.34f, 0.15f);       // pointing finger

@@ -53,7 +53,7 @@ struct SliderStyle {
   bool knob = false;     // a round handle at the end of the fill
 };
 
-enum class Icon : std::uint8_t { SpeakerOn, SpeakerOff, VibrationOn, VibrationOff, Hand };
+enum class Icon : std::uint8_t { SpeakerOn, SpeakerOff, VibrationOn, VibrationOff, Hand, Gear };
 
 // One UI primitive as the shader reads it (seven vec4 attributes per instance).
 struct UiItem {

@@ -123,7 +123,7 @@ TEST(UiShapes, IconsDrawTheirOutlineBeneathTheirFill) {
   Ui ui;
   ui.begin(UiLayout::fit(1080, 1920), nullptr);
   const Vec4 fill(1, 1, 1, 1), outline(0, 0, 0, 1);
-  for (const Icon icon : {Icon::SpeakerOn, Icon::SpeakerOff, Icon::VibrationOn, Icon::VibrationOff, Icon::Hand}) {
+  for (const Icon icon : {Icon::SpeakerOn, Icon::SpeakerOff, Icon::VibrationOn, Icon::VibrationOff, Icon::Hand, Icon::Gear}) {
     ui.begin(UiLayout::fit(1080, 1920), nullptr);
     ui.icon(icon, Vec2(500, 500), 100, fill, outline);
     const auto items = ui.items();

@@ -1,0 +1,309 @@
+// Synthesis: every sound is a sum of a few partials whose pitch follows a sweep, times an envelope
+// (a short linear attack, then an exponential decay), plus noise through a one-pole low-pass where
+// it wants air or impact. Each is scaled to a common peak and faded out over its last milliseconds
+// so that nothing clicks. Mixing adds the live voices, scales by a master gain that ramps towards
+// its target (muting fades), and clamps.
+#include "app/Audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "flow/Outcome.h"
+#include "flow/SharedState.h"
+#include "platform/RigidBody.h"
+
+namespace bb {
+
+namespace {
+
+constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPeak = 0.7f;
+
+struct Noise {
+  std::uint32_t s = 0x1234567u;
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return float(s) / 2147483648.0f - 1.0f;
+  }
+};
+
+float env(float t, float attack, float decay) {
+  if (t < 0.0f) return 0.0f;
+  return std::min(1.0f, t / attack) * std::exp(-t / decay);
+}
+
+// A tone whose frequency is given per sample; keeps its phase continuous.
+struct Osc {
+  float phase = 0.0f;
+  float step(float hz, int rate) {
+    phase += kTau * hz / float(rate);
+    if (phase > kTau) phase -= kTau;
+    return phase;
+  }
+};
+
+void finish(std::vector<float>& s, int rate) {
+  float peak = 0.0f;
+  for (float v : s) peak = std::max(peak, std::abs(v));
+  if (peak > 0.0f)
+    for (float& v : s) v *= kPeak / peak;
+  const std::size_t fade = std::min(s.size(), std::size_t(rate / 200));  // 5 ms
+  for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
+}
+
+// One note of a chord or arpeggio: a few odd partials for a bright, toy-like tone.
+void note(std::vector<float>& s, int rate, float start, float hz, float decay, float brightness, float vibrato = 0.0f) {
+  Osc o;
+  const std::size_t from = std::size_t(start * float(rate));
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const float t = float(i - from) / float(rate);
+    const float e = env(t, 0.006f, decay);
+    if (e < 1e-4f && t > 0.05f) break;
+    const float f = hz * (1.0f + vibrato * std::sin(kTau * 6.0f * t) * std::min(1.0f, t * 4.0f));
+    const float ph = o.step(f, rate);
+    s[i] +=
+        e * (std::sin(ph) + brightness * std::sin(3.0f * ph) / 3.0f + 0.5f * brightness * std::sin(5.0f * ph) / 5.0f);
+  }
+}
+
+}  // namespace
+
+std::vector<float> synthesize(Sound sound, int rate) {
+  auto buffer = [rate](float seconds) { return std::vector<float>(std::size_t(seconds * float(rate)), 0.0f); };
+  std::vector<float> s;
+  Noise noise;
+  Osc osc;
+  switch (sound) {
+    case Sound::Launch: {
+      // A whoosh whose air brightens and dies, over a rising zip.
+      s = buffer(0.5f);
+      float low = 0.0f;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float cutoff = 500.0f + 3500.0f * std::sin(std::min(1.0f, t / 0.5f) * std::numbers::pi_v<float>);
+        const float a = 1.0f - std::exp(-kTau * cutoff / float(rate));
+        low += a * (noise.next() - low);
+        const float zip = std::sin(osc.step(260.0f + 1400.0f * t, rate));
+        s[i] = env(t, 0.06f, 0.16f) * (0.9f * low + 0.35f * zip);
+      }
+      break;
+    }
+    case Sound::Bounce: {
+      // The spring: a rising pitch with a quick wobble.
+      s = buffer(0.4f);
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float f = (190.0f + 700.0f * t) * (1.0f + 0.09f * std::sin(kTau * 24.0f * t));
+        const float ph = osc.step(f, rate);
+        s[i] = env(t, 0.004f, 0.12f) * (std::sin(ph) + 0.3f * std::sin(2.0f * ph));
+      }
+      break;
+    }
+    case Sound::Gate: {
+      s = buffer(0.55f);
+      note(s, rate, 0.0f, 1318.5f, 0.16f, 0.2f);
+      note(s, rate, 0.07f, 1975.5f, 0.2f, 0.2f);
+      note(s, rate, 0.14f, 2637.0f, 0.22f, 0.1f);
+      break;
+    }
+    case Sound::Punch: {
+      // A low thump that drops in pitch, with a slap of filtered noise on top.
+      s = buffer(0.25f);
+      float low = 0.0f;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float f = 55.0f + 110.0f * std::exp(-t / 0.03f);
+        low += 0.25f * (noise.next() - low);
+        s[i] = env(t, 0.002f, 0.07f) * std::sin(osc.step(f, rate)) + 0.6f * env(t, 0.001f, 0.02f) * low;
+      }
+      break;
+    }
+    case Sound::Win: {
+      s = buffer(1.1f);
+      const float notes[] = {523.25f, 659.25f, 783.99f};
+      for (int k = 0; k < 3; ++k) note(s, rate, 0.11f * float(k), notes[k], 0.12f, 0.6f);
+      note(s, rate, 0.33f, 1046.5f, 0.32f, 0.6f, 0.01f);
+      note(s, rate, 0.33f, 783.99f, 0.3f, 0.4f);
+      break;
+    }
+    case Sound::Loss: {
+      s = buffer(1.5f);
+      const float notes[] = {392.0f, 369.99f, 349.23f};
+      for (int k = 0; k < 3; ++k) note(s, rate, 0.28f * float(k), notes[k], 0.14f, 0.9f);
+      note(s, rate, 0.84f, 329.63f, 0.3f, 0.9f, 0.025f);
+      break;
+    }
+    case Sound::Click: {
+      s = buffer(0.06f);
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        s[i] = env(t, 0.001f, 0.012f) * std::sin(osc.step(1700.0f - 6000.0f * t, rate));
+      }
+      break;
+    }
+    case Sound::Count:
+      break;
+  }
+  finish(s, rate);
+  return s;
+}
+
+// ---------------------------------------------------------------- device
+
+Audio::Audio() = default;
+Audio::~Audio() { close(); }
+
+void Audio::prepare() {
+  for (int k = 0; k < kSoundCount; ++k)
+    if (sounds_[k].empty()) sounds_[k] = synthesize(Sound(k));
+}
+
+bool Audio::open(std::string& error) {
+  if (device_) return true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = std::string("no audio: ") + SDL_GetError();
+      return false;
+    }
+    ownsSubsystem_ = true;
+  }
+  prepare();
+  SDL_AudioSpec want{}, have{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 12 ms: a punch is heard on its frame
+  want.userdata = this;
+  want.callback = [](void* self, Uint8* stream, int bytes) {
+    static_cast<Audio*>(self)->mix(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
+  };
+  // Format and rate are ours; SDL converts for the device.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    error = std::string("no audio device: ") + SDL_GetError();
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsSubsystem_ = false;
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void Audio::close() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ownsSubsystem_ = false;
+}
+
+void Audio::play(Sound sound, float gain) {
+  const int k = int(sound);
+  if (k < 0 || k >= kSoundCount || sounds_[k].empty()) return;
+  if (device_) SDL_LockAudioDevice(device_);
+  Voice* slot = &voices_[0];
+  for (Voice& v : voices_) {
+    if (!v.samples) {
+      slot = &v;
+      break;
+    }
+    if (v.started < slot->started) slot = &v;
+  }
+  *slot = Voice{&sounds_[k], 0, std::clamp(gain, 0.0f, 1.0f), ++started_};
+  if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::setMuted(bool muted) {
+  const float target = muted ? 0.0f : 1.0f;
+  if (target == masterTarget_) return;
+  if (device_) SDL_LockAudioDevice(device_);
+  masterTarget_ = target;
+  if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::mix(float* out, int frames) {
+  std::fill(out, out + frames, 0.0f);
+  for (Voice& v : voices_) {
+    if (!v.samples) continue;
+    const std::vector<float>& s = *v.samples;
+    const std::size_t n = std::min<std::size_t>(std::size_t(frames), s.size() - v.position);
+    for (std::size_t i = 0; i < n; ++i) out[i] += v.gain * s[v.position + i];
+    v.position += n;
+    if (v.position >= s.size()) v = Voice{};
+  }
+  const float ramp = 1.0f / (0.008f * float(kSampleRate));  // 8 ms from full to silent
+  for (int i = 0; i < frames; ++i) {
+    if (master_ < masterTarget_) master_ = std::min(masterTarget_, master_ + ramp);
+    if (master_ > masterTarget_) master_ = std::max(masterTarget_, master_ - ramp);
+    out[i] = std::clamp(out[i] * master_, -1.0f, 1.0f);
+  }
+}
+
+// ---------------------------------------------------------------- cues
+
+std::vector<Cue> SoundCues::observe(Engine& engine) {
+  std::vector<Cue> cues;
+  const bool quiet = !primed_;
+  auto cue = [&](Sound s, float gain) {
+    if (quiet) return;
+    for (Cue& c : cues)
+      if (c.sound == s) {
+        c.gain = std::max(c.gain, gain);
+        return;
+      }
+    cues.push_back({s, gain});
+  };
+  constexpr float kEnemyGain = 0.4f;
+
+  std::unordered_set<std::uint64_t> flyers, spheres;
+  std::unordered_map<std::uint64_t, float> upSpeed;
+  int newSpheres = 0;
+  for (Entity* e : engine.scene().entities()) {
+    const std::string& tag = e->tag();
+    const bool player = tag == "Player2", enemy = tag == "Enemy2";
+    if (player || enemy) {
+      flyers.insert(e->serial());
+      if (!flyers_.count(e->serial())) cue(Sound::Launch, player ? 1.0f : kEnemyGain);
+      if (const RigidBody* body = e->get<RigidBody>()) {
+        const float vy = body->velocity().y;
+        upSpeed[e->serial()] = vy;
+        auto it = upSpeed_.find(e->serial());
+        if (it != upSpeed_.end() && vy - it->second > kBounceSpeedJump && vy > 0.0f)
+          cue(Sound::Bounce, player ? 1.0f : kEnemyGain);
+      }
+    } else if (tag == "RedSphere" || tag == "BlueSphere") {
+      spheres.insert(e->serial());
+      if (!spheres_.count(e->serial())) ++newSpheres;
+    }
+  }
+  if (newSpheres > 0) cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
+
+  const SharedState& s = engine.state<SharedState>();
+  const bool flags[] = {s.CharacterSpawn.LeftChar2x,  s.CharacterSpawn.MiddleChar2x,  s.CharacterSpawn.RightChar2x,
+                        s.EnemySpawn.EnemyLeftChar2x, s.EnemySpawn.EnemyMiddleChar2x, s.EnemySpawn.EnemyRightChar2x};
+  std::uint32_t gates = 0;
+  for (int k = 0; k < 6; ++k)
+    if (flags[k]) gates |= 1u << k;
+  const std::uint32_t rising = gates & ~gateFlags_;
+  if (rising & 0x7u)
+    cue(Sound::Gate, 1.0f);
+  else if (rising)
+    cue(Sound::Gate, kEnemyGain);
+  gateFlags_ = gates;
+
+  const LevelOutcome& o = engine.state<LevelOutcome>();
+  if (o.decided && !decided_) cue(o.winner == "player" ? Sound::Win : Sound::Loss, 1.0f);
+  decided_ = o.decided;
+
+  flyers_ = std::move(flyers);
+  spheres_ = std::move(spheres);
+  upSpeed_ = std::move(upSpeed);
+  primed_ = true;
+  return cues;
+}
+
+}  // namespace bb

@@ -1,0 +1,91 @@
+#pragma once
+// Sound effects for the windowed client: each is synthesised once at start (sine sweeps, filtered
+// noise, envelopes) and mixed in SDL's audio callback, a few voices at a time. SoundCues watches the
+// scene from frame to frame and names the sounds of what just happened, so no behaviour has to know
+// that sound exists.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace bb {
+
+enum class Sound : std::uint8_t { Launch, Bounce, Gate, Punch, Win, Loss, Click, Count };
+inline constexpr int kSoundCount = static_cast<int>(Sound::Count);
+inline constexpr int kSampleRate = 44100;
+
+// Mono samples in [-1, 1] of one sound at the given rate; they start and end at silence.
+std::vector<float> synthesize(Sound sound, int sampleRate = kSampleRate);
+
+// Contract: open() once on the main thread; play() and setMuted() from the main thread only (they
+// lock the device against the callback). Without a device everything is a silent no-op.
+class Audio {
+ public:
+  Audio();
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Opens the default output and synthesises the sounds; false with the reason when there is no
+  // device (the game then plays silently).
+  bool open(std::string& error);
+  void close();
+  bool isOpen() const { return device_ != 0; }
+  // Starts a sound at this gain (0..1); the oldest voice gives way when all are busy.
+  void play(Sound sound, float gain = 1.0f);
+  // Muting fades the voices out over a few milliseconds instead of cutting them.
+  void setMuted(bool muted);
+
+  // Mixes `frames` samples into `out` (the callback's work; public for tests).
+  void mix(float* out, int frames);
+
+ private:
+  struct Voice {
+    const std::vector<float>* samples = nullptr;
+    std::size_t position = 0;
+    float gain = 0.0f;
+    std::uint64_t started = 0;
+  };
+  static constexpr int kVoices = 12;
+  std::vector<float> sounds_[kSoundCount];
+  Voice voices_[kVoices];
+  std::uint64_t started_ = 0;
+  float master_ = 1.0f, masterTarget_ = 1.0f;
+  std::uint32_t device_ = 0;
+  bool ownsSubsystem_ = false;
+
+ public:
+  // Fills the sound table without a device (tests mix through it).
+  void prepare();
+};
+
+struct Cue {
+  Sound sound;
+  float gain;
+  friend bool operator==(const Cue&, const Cue&) = default;
+};
+
+// Reads what changed since the previous call: a character newly tagged "Player2" or "Enemy2" was
+// launched; such a flyer whose upward speed jumps has bounced on a board; a doubling request flag
+// of either spawner rising means a 2x gate; a new death sphere ("RedSphere", "BlueSphere") means a
+// punch landed; the level outcome being decided means a win or a loss. The enemy's side is quieter.
+// The first call only takes stock.
+class SoundCues {
+ public:
+  std::vector<Cue> observe(Engine& engine);
+
+  // An upward speed change (m/s) between two frames that counts as a bounce.
+  static constexpr float kBounceSpeedJump = 4.0f;
+
+ private:
+  bool primed_ = false;
+  std::unordered_set<std::uint64_t> flyers_, spheres_;
+  std::unordered_map<std::uint64_t, float> upSpeed_;
+  std::uint32_t gateFlags_ = 0;
+  bool decided_ = false;
+};
+
+}  // namespace bb

@@ -1,0 +1,306 @@
+// The windowed client loop. Each pass: take the window's events (pointer events are queued to the
+// engine, which handles them at its pointer stage), run one engine frame of the real time since the
+// previous one (the engine clamps a long stall), let the engine's draw stage draw the scene, save the
+// screenshot when its game time has come, play the sounds of what happened, swap. Losing focus or
+// minimising stops the frames and shows the last one dimmed; on resume the clock restarts from that
+// moment, so the game goes on exactly where it stopped.
+#include "app/Client.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/Audio.h"
+#include "app/SceneDraw.h"
+#include "app/Session.h"
+#include "flow/SharedState.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace bb {
+
+// ---------------------------------------------------------------- pointer
+
+void PointerInput::setSizes(Vec2 window, Vec2 drawable) {
+  window_ = glm::max(window, Vec2(1.0f));
+  drawable_ = glm::max(drawable, Vec2(1.0f));
+}
+
+Vec2 PointerInput::fromWindow(float x, float y) const {
+  const Vec2 k = drawable_ / window_;
+  return Vec2(x * k.x, drawable_.y - y * k.y);
+}
+
+Vec2 PointerInput::fromTouch(float nx, float ny) const { return Vec2(nx * drawable_.x, (1.0f - ny) * drawable_.y); }
+
+bool PointerInput::handle(const SDL_Event& e, PointerSink& sink) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // made up from a touch we already have
+      if (e.button.button != SDL_BUTTON_LEFT) return true;
+      last_ = fromWindow(float(e.button.x), float(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN && owner_ == Owner::None) {
+        owner_ = Owner::Mouse;
+        sink.press(last_);
+      } else if (e.type == SDL_MOUSEBUTTONUP && owner_ == Owner::Mouse) {
+        owner_ = Owner::None;
+        sink.release(last_);
+      }
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (owner_ == Owner::Mouse) {
+        last_ = fromWindow(float(e.motion.x), float(e.motion.y));
+        sink.move(last_);
+      }
+      return true;
+    case SDL_FINGERDOWN:
+      if (owner_ != Owner::None) return true;  // only the first finger drives the pointer
+      owner_ = Owner::Touch;
+      finger_ = e.tfinger.fingerId;
+      last_ = fromTouch(e.tfinger.x, e.tfinger.y);
+      sink.press(last_);
+      return true;
+    case SDL_FINGERMOTION:
+      if (owner_ == Owner::Touch && e.tfinger.fingerId == finger_) {
+        last_ = fromTouch(e.tfinger.x, e.tfinger.y);
+        sink.move(last_);
+      }
+      return true;
+    case SDL_FINGERUP:
+      if (owner_ == Owner::Touch && e.tfinger.fingerId == finger_) {
+        owner_ = Owner::None;
+        last_ = fromTouch(e.tfinger.x, e.tfinger.y);
+        sink.release(last_);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PointerInput::releaseIfLetGo(bool buttonDown, PointerSink& sink) {
+  if (owner_ != Owner::Mouse || buttonDown) return;
+  owner_ = Owner::None;
+  sink.release(last_);
+}
+
+namespace {
+
+class EngineSink final : public PointerSink {
+ public:
+  explicit EngineSink(Engine& e) : engine_(e) {}
+  void press(Vec2 p) override { engine_.pointerPress(p); }
+  void move(Vec2 p) override { engine_.pointerMove(p); }
+  void release(Vec2 p) override { engine_.pointerRelease(p); }
+
+ private:
+  Engine& engine_;
+};
+
+// ---------------------------------------------------------------- rumble
+
+// The heavy tap on the first game controller that rumbles, else the first haptic device.
+class Rumble {
+ public:
+  ~Rumble() { closeAll(); }
+  void reopen() {
+    closeAll();
+    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+      if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+    if (pad_) return;
+    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+      haptic_ = SDL_HapticOpen(i);
+      if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+        SDL_HapticClose(haptic_);
+        haptic_ = nullptr;
+      }
+    }
+  }
+  void tap() {
+    constexpr Uint32 kMs = 75;
+    if (pad_)
+      SDL_GameControllerRumble(pad_, 0xC000, 0xFFFF, kMs);
+    else if (haptic_)
+      SDL_HapticRumblePlay(haptic_, 1.0f, kMs);
+  }
+
+ private:
+  void closeAll() {
+    if (pad_) SDL_GameControllerClose(pad_);
+    if (haptic_) SDL_HapticClose(haptic_);
+    pad_ = nullptr;
+    haptic_ = nullptr;
+  }
+  SDL_GameController* pad_ = nullptr;
+  SDL_Haptic* haptic_ = nullptr;
+};
+
+void pausedOverlay(render::Ui& ui) {
+  ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
+  render::TextStyle st;
+  st.outlineWidth = 9.0f;
+  st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
+  ui.text("PAUSED", Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
+  ui.text("tap to go on", Vec2(540.0f, 860.0f), 56.0f, Vec4(1.0f, 1.0f, 1.0f, 0.85f), st);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- loop
+
+int runWindowed(Session& session) {
+  const Options& opts = session.options();
+  Engine& engine = session.engine();
+  // Touches arrive as touches; the mouse events SDL would make up from them are dropped anyway.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "bounce-brawl: cannot start SDL: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without them there is simply no rumble
+  SDL_InitSubSystem(SDL_INIT_HAPTIC);
+
+  std::string error;
+  render::WindowOptions wo;
+  wo.width = int(opts.size.x);
+  wo.height = int(opts.size.y);
+  auto window = render::Window::open(wo, error);
+  if (!window) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
+    SDL_Quit();
+    return 1;
+  }
+  int exitCode = 0;
+  {
+    render::Renderer renderer;
+    if (!renderer.init(error)) {
+      std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
+      window.reset();
+      SDL_Quit();
+      return 1;
+    }
+    Audio audio;
+    if (!audio.open(error)) std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", error.c_str());
+    Rumble rumble;
+    rumble.reopen();
+    engine.haptics().device = [&rumble] { rumble.tap(); };
+
+    SceneDraw scene;
+    SoundCues cues;
+    PointerInput pointer;
+    EngineSink sink(engine);
+    auto sizes = [&] {
+      int ww = 0, wh = 0, dw = 0, dh = 0;
+      SDL_GetWindowSize(window->sdl(), &ww, &wh);
+      window->drawableSize(dw, dh);
+      pointer.setSizes(Vec2(float(ww), float(wh)), Vec2(float(dw), float(dh)));
+      renderer.resize(dw, dh);
+      if (dw > 0 && dh > 0) engine.setScreenSize(Vec2(float(dw), float(dh)));
+    };
+    sizes();
+    engine.drawHook = [&] {
+      scene.draw(engine, renderer, engine.time().deltaTime);
+      renderer.endFrame();
+    };
+
+    bool quit = false, minimised = false, unfocused = false, shot = false;
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit && !session.finished()) {
+      const bool wasPaused = minimised || unfocused;
+      SDL_Event ev;
+      bool any = wasPaused ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
+      while (any) {
+        if (ev.type == SDL_QUIT) quit = true;
+        if (ev.type == SDL_WINDOWEVENT) {
+          switch (ev.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+              minimised = true;
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              minimised = false;
+              break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              unfocused = true;
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+              unfocused = false;
+              break;
+            default:
+              break;
+          }
+        }
+        if (ev.type == SDL_APP_WILLENTERBACKGROUND) minimised = true;
+        if (ev.type == SDL_APP_DIDENTERFOREGROUND) minimised = false;
+        if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) rumble.reopen();
+        if (!(minimised || unfocused)) {
+          const bool wasHeld = pointer.held();
+          pointer.handle(ev, sink);
+          // A press that lands on a button gets its tick; presses in the world have their own sounds.
+          if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN) && !wasHeld && pointer.held()) {
+            const Vec2 at = ev.type == SDL_FINGERDOWN ? pointer.fromTouch(ev.tfinger.x, ev.tfinger.y)
+                                                      : pointer.fromWindow(float(ev.button.x), float(ev.button.y));
+            if (engine.buttonAt(at) && engine.state<SharedState>().MenuManager.soundon != 0)
+              audio.play(Sound::Click, 0.6f);
+          }
+        }
+        any = SDL_PollEvent(&ev) != 0;
+      }
+      sizes();
+      const bool paused = minimised || unfocused;
+      if (paused) {
+        audio.setMuted(true);
+        if (!minimised && renderer.width() > 0) {
+          scene.draw(engine, renderer, 0.0f);
+          pausedOverlay(renderer.ui());
+          renderer.endFrame();
+          window->swap();
+        }
+        continue;
+      }
+      if (wasPaused) {
+        // Back from a pause: no time passed for the game, and a button let go meanwhile is let go now.
+        last = SDL_GetPerformanceCounter();
+        pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, sink);
+      }
+      const Uint64 now = SDL_GetPerformanceCounter();
+      const double dt = double(now - last) / frequency;
+      last = now;
+      session.frame(dt);
+
+      const bool soundOn = engine.state<SharedState>().MenuManager.soundon != 0;
+      audio.setMuted(!soundOn);
+      for (const Cue& c : cues.observe(engine))
+        if (soundOn) audio.play(c.sound, c.gain);
+
+      if (!opts.screenshot.empty() && !shot && opts.screenshotAt && engine.time().time + 1e-9 >= *opts.screenshotAt) {
+        shot = true;
+        if (renderer.screenshot(opts.screenshot, error)) {
+          std::fprintf(stderr, "bounce-brawl: screenshot %s at %.2f s\n", opts.screenshot.c_str(), engine.time().time);
+        } else {
+          std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
+          exitCode = 1;
+        }
+      }
+      window->swap();
+      // Without a working vsync (a virtual display) do not spin faster than 120 frames a second.
+      const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
+      if (spent < 1.0 / 120.0) SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+    }
+    engine.drawHook = nullptr;
+    engine.haptics().device = nullptr;
+    audio.close();
+  }
+  window.reset();
+  SDL_Quit();
+  if (opts.autoplay || opts.untilOutcome) session.summary();
+  return session.exitCode() != 0 ? session.exitCode() : exitCode;
+}
+
+}  // namespace bb

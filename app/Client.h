@@ -1,0 +1,52 @@
+#pragma once
+// The windowed client: a Session played in an SDL window with drawing, pointer input, sound and
+// rumble. See Client.cpp for the loop.
+#include <cstdint>
+
+#include "platform/Math.h"
+
+union SDL_Event;
+
+namespace bb {
+
+class Session;
+
+// Runs the session in a window until it finishes or the window is closed; returns the exit code.
+int runWindowed(Session& session);
+
+// Where pointer events go: the engine in the game, a recorder in tests.
+class PointerSink {
+ public:
+  virtual ~PointerSink() = default;
+  virtual void press(Vec2 pixels) = 0;
+  virtual void move(Vec2 pixels) = 0;
+  virtual void release(Vec2 pixels) = 0;
+};
+
+// Mouse and touch as one pointer, in drawable pixels with y up and the origin at the bottom left.
+// The left mouse button and the first finger down each own the pointer until they let go; while one
+// owns it the other is ignored, and so are the mouse events SDL makes up from touches.
+class PointerInput {
+ public:
+  // The window's size in screen coordinates and its drawable's in pixels (larger on high-DPI).
+  void setSizes(Vec2 window, Vec2 drawable);
+  // Hands one SDL event on; true when it was a pointer event (used or deliberately dropped).
+  bool handle(const SDL_Event& event, PointerSink& sink);
+  bool held() const { return owner_ != Owner::None; }
+  // Releases a mouse press at its last position when the button is found up without the window
+  // having seen it go (it was let go while the window had lost focus).
+  void releaseIfLetGo(bool buttonDown, PointerSink& sink);
+
+  Vec2 fromWindow(float x, float y) const;
+  Vec2 fromTouch(float normalisedX, float normalisedY) const;
+
+ private:
+  enum class Owner : std::uint8_t { None, Mouse, Touch };
+  Owner owner_ = Owner::None;
+  std::int64_t finger_ = 0;
+  Vec2 last_{0.0f};
+  Vec2 window_{540.0f, 960.0f};
+  Vec2 drawable_{540.0f, 960.0f};
+};
+
+}  // namespace bb

@@ -1,0 +1,747 @@
+#include "app/SceneDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <typeinfo>
+
+#include "content/CharacterTuning.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Effects.h"
+#include "platform/RigidBody.h"
+#include "platform/UI.h"
+
+namespace bb {
+
+namespace {
+
+constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+constexpr float kBlendSeconds = 0.15f;  // cross-fade between clips
+// Static boxes narrower than this are rails and signs, not ground a shadow can fall on.
+constexpr float kGroundMinSide = 0.8f;
+constexpr float kShadowFadeHeight = 10.0f;  // a character this far above the ground casts no shadow
+
+float fract(float x) { return x - std::floor(x); }
+float smooth(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+// Rises from a to b, falls from b to c.
+float bump(float a, float b, float c, float x) { return smooth(a, b, x) * (1.0f - smooth(b, c, x)); }
+
+Quat axisDeg(float deg, Vec3 axis) { return glm::angleAxis(glm::radians(deg), axis); }
+// About x: tilts an upright segment forward (+z) and swings a hanging one backward.
+Quat pitch(float deg) { return axisDeg(deg, Vec3(1, 0, 0)); }
+Quat yaw(float deg) { return axisDeg(deg, Vec3(0, 1, 0)); }
+// About z: a hanging limb on side s (+1 at +x) swings outward for positive degrees.
+Quat out(float side, float deg) { return axisDeg(side * deg, Vec3(0, 0, 1)); }
+
+// Translate-rotate-scale as one matrix, the engine's Entity::localToWorld composition.
+Mat4 trs(Vec3 t, Quat r, Vec3 s) {
+  Mat4 m = glm::mat4_cast(r);
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = Vec4(t, 1.0f);
+  return m;
+}
+
+render::Mesh meshOf(MeshKind k) {
+  switch (k) {
+    case MeshKind::Box:
+      return render::Mesh::Box;
+    case MeshKind::Sphere:
+      return render::Mesh::Sphere;
+    case MeshKind::Capsule:
+      return render::Mesh::Capsule;
+    case MeshKind::Cylinder:
+      return render::Mesh::Cylinder;
+  }
+  return render::Mesh::Box;
+}
+
+float seedOf(uint64_t serial) {
+  uint64_t z = serial * 0x9E3779B97F4A7C15ull;
+  z ^= z >> 29;
+  return float(z % 1000u) / 1000.0f;
+}
+
+render::EmitterSettings settingsFor(const ParticleEffect& p) {
+  using namespace render::effects;
+  const Vec4 c = p.color;
+  if (p.kind == "fire") return handFire();
+  if (p.kind == "fireworks") return fireworks();
+  if (p.kind == "pinwheel") return pinwheel();
+  if (p.kind == "confetti") return confetti();
+  if (p.kind == "puff") return deathPuff(c);
+  if (p.kind == "splash") {
+    render::EmitterSettings s = splash();
+    s.startColor = Vec4(glm::mix(Vec3(c), Vec3(1.0f), 0.25f), 0.95f);
+    s.endColor = Vec4(glm::mix(Vec3(c), Vec3(1.0f), 0.6f), 0.0f);
+    return s;
+  }
+  // An unknown kind still shows something where the game expects an effect.
+  render::EmitterSettings s = deathPuff(c);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- poses
+
+PoseClip clipOf(const Animator& a) {
+  const bb::Clip* c = a.currentClip();
+  if (!c) return PoseClip::None;
+  const std::string& n = c->name;
+  if (n == "Idle") return PoseClip::Idle;
+  if (n == "Walk") return PoseClip::Walk;
+  if (n == "Jump") return PoseClip::Jump;
+  if (n == "Dance") return PoseClip::Dance;
+  if (n == "UpperCut") return PoseClip::UpperCut;
+  return PoseClip::None;
+}
+
+BoneName boneOf(std::string_view name) {
+  constexpr std::string_view prefix = "mixamorig:";
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return {};
+  name.remove_prefix(prefix.size());
+  float side = 0.0f;
+  if (name.starts_with("Left")) {
+    side = 1.0f;
+    name.remove_prefix(4);
+  } else if (name.starts_with("Right")) {
+    side = -1.0f;
+    name.remove_prefix(5);
+  }
+  struct Entry {
+    std::string_view n;
+    Bone b;
+    bool sided;
+  };
+  static constexpr Entry kTable[] = {
+      {"Hips", Bone::Hips, false},        {"Spine", Bone::Spine, false}, {"Spine1", Bone::Spine1, false},
+      {"Spine2", Bone::Spine2, false},    {"Neck", Bone::Neck, false},   {"Head", Bone::Head, false},
+      {"Shoulder", Bone::Shoulder, true}, {"Arm", Bone::Arm, true},      {"ForeArm", Bone::ForeArm, true},
+      {"Hand", Bone::Hand, true},         {"UpLeg", Bone::UpLeg, true},  {"Leg", Bone::Leg, true},
+      {"Foot", Bone::Foot, true},
+  };
+  for (const Entry& e : kTable)
+    if (e.n == name && e.sided == (side != 0.0f)) return {e.b, side};
+  return {};
+}
+
+BonePose poseBone(BoneName b, const PoseInput& in) {
+  BonePose out_;
+  if (b.bone == Bone::None) return out_;
+  const float len = in.length > 1e-4f ? in.length : 1.0f;
+  const float side = b.side;
+  Quat& r = out_.rotation;
+  Vec3& o = out_.offset;
+  switch (in.clip) {
+    case PoseClip::None:
+      break;
+    case PoseClip::Idle: {
+      const float s = std::sin(kTau * fract(in.time / len + in.seed));
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.012f * s;
+          break;
+        case Bone::Spine1:
+          r = pitch(1.5f * s);
+          break;
+        case Bone::Head:
+          r = pitch(3.0f * s);
+          break;
+        case Bone::Arm:
+          r = out(side, 9.0f + 3.0f * s);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-14.0f);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Walk: {
+      const float p = fract(in.time / len + 0.25f * in.seed);
+      const float s = std::sin(kTau * p);
+      const float lag = std::sin(kTau * p - 0.9f);
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.03f * (0.5f + 0.5f * std::cos(2.0f * kTau * p));
+          r = yaw(6.0f * s);
+          break;
+        case Bone::Spine1:
+          r = pitch(6.0f) * yaw(-9.0f * s);
+          break;
+        case Bone::Head:
+          r = pitch(-4.0f);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-34.0f * s * side);
+          break;
+        case Bone::Leg:
+          r = pitch(8.0f + 42.0f * std::max(0.0f, side * lag));
+          break;
+        case Bone::Foot:
+          r = pitch(-10.0f * s * side);
+          break;
+        case Bone::Arm:
+          r = out(side, 10.0f) * pitch(30.0f * s * side);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-(28.0f + 12.0f * s * side));
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Jump: {
+      // Not looping: tuck on the way up and hold it until the landing.
+      const float k = smooth(0.0f, 0.35f, in.time / len);
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.08f * k;
+          break;
+        case Bone::Spine1:
+          r = pitch(14.0f * k);
+          break;
+        case Bone::Head:
+          r = pitch(-12.0f * k);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-78.0f * k) * out(side, 8.0f * k);
+          break;
+        case Bone::Leg:
+          r = pitch(108.0f * k);
+          break;
+        case Bone::Foot:
+          r = pitch(-20.0f * k);
+          break;
+        case Bone::Arm:
+          r = out(side, 150.0f * k) * pitch(-12.0f * k);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-18.0f * k);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Dance: {
+      const float p = fract(in.time / len + 0.5f * in.seed);
+      const float s = std::sin(kTau * p), s2 = std::sin(2.0f * kTau * p);
+      switch (b.bone) {
+        case Bone::Hips:
+          o = Vec3(0.06f * s, 0.035f * std::abs(s2), 0.0f);
+          r = axisDeg(8.0f * s, Vec3(0, 0, 1)) * yaw(18.0f * s);
+          break;
+        case Bone::Spine1:
+          r = axisDeg(-11.0f * s, Vec3(0, 0, 1));
+          break;
+        case Bone::Head:
+          r = axisDeg(12.0f * s, Vec3(0, 0, 1));
+          break;
+        case Bone::Arm:
+          r = out(side, 135.0f + 25.0f * s2 * side);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-(30.0f + 30.0f * s2));
+          break;
+        case Bone::UpLeg:
+          r = pitch(-30.0f * std::max(0.0f, s * side));
+          break;
+        case Bone::Leg:
+          r = pitch(50.0f * std::max(0.0f, s * side));
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::UpperCut: {
+      // The right fist winds down and back, then drives up through the opponent's chin; the left
+      // guards the face throughout.
+      const float p = std::clamp(in.time / len, 0.0f, 1.0f);
+      const float wind = bump(0.0f, 0.3f, 0.42f, p);
+      const float hit = bump(0.3f, 0.47f, 0.9f, p);
+      const bool punching = side < 0.0f;
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = -0.05f * wind + 0.06f * hit;
+          break;
+        case Bone::Spine1:
+          r = yaw(-22.0f * wind + 30.0f * hit) * pitch(12.0f * wind - 10.0f * hit);
+          break;
+        case Bone::Head:
+          r = pitch(-8.0f * hit);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-18.0f - 8.0f * side);
+          break;
+        case Bone::Leg:
+          r = pitch(26.0f + 10.0f * wind);
+          break;
+        case Bone::Arm:
+          r = punching ? out(side, 14.0f) * pitch(-40.0f + 45.0f * wind - 120.0f * hit)
+                       : out(side, 12.0f) * pitch(-48.0f);
+          break;
+        case Bone::ForeArm:
+          r = punching ? pitch(-(100.0f - 30.0f * wind - 25.0f * hit)) : pitch(-110.0f);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+  }
+  return out_;
+}
+
+// ---------------------------------------------------------------- frame lists
+
+void SceneFrame::clear() {
+  hasCamera = false;
+  instances.clear();
+  shadows.clear();
+  lines.clear();
+}
+
+bool isCharacterTag(std::string_view tag) {
+  return tag == "Player" || tag == "Player2" || tag == "PlayerFighter" || tag == "Enemy" || tag == "Enemy2" ||
+         tag == "EnemyFighter";
+}
+
+struct PoseContext {
+  PoseInput now, from;
+  float weight = 1.0f;  // of `now` against `from`
+};
+
+struct SceneDraw::Walk {
+  Engine& engine;
+  SceneFrame& out;
+  struct Caster {
+    Vec3 position;
+    float feet;   // height of the soles
+    float width;  // world scale across
+  };
+  std::vector<Caster> casters;
+  struct Ground {
+    Mat4 toLocal;
+    float top;
+    bool round;   // a disc: the footprint is the inscribed ellipse
+    Vec2 lo, hi;  // xz bounds
+  };
+  std::vector<Ground> ground;
+  int drawn = 0;
+};
+
+SceneDraw::SceneDraw() = default;
+
+void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
+  for (const auto& c : e.components()) {
+    if (typeid(*c) != typeid(ParticleEffect) || c->destroyPending()) continue;
+    const auto& pe = static_cast<const ParticleEffect&>(*c);
+    EmitterMemory& mem = emitters_[pe.serial()];
+    mem.seen = frame_;
+    const Vec3 at(m[3]);
+    if (pe.isPlaying()) {
+      if (!mem.playing) {
+        mem.id = particles_.play(settingsFor(pe), at);
+        mem.playing = true;
+      } else {
+        particles_.setPosition(mem.id, at);
+      }
+    } else if (mem.playing) {
+      particles_.stop(mem.id);
+      mem.playing = false;
+    }
+  }
+}
+
+void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext* pose, bool onBody) {
+  if (!e.activeSelf()) return;
+  Animator* anim = nullptr;
+  bool hasBody = false;
+  for (const auto& c : e.components()) {
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(Animator))
+      anim = static_cast<Animator*>(c.get());
+    else if (t == typeid(RigidBody))
+      hasBody = true;
+  }
+  onBody = onBody || hasBody;
+
+  // A humanoid clip starts a pose context for the bones below.
+  PoseContext own;
+  if (anim) {
+    const PoseClip clip = clipOf(*anim);
+    if (clip != PoseClip::None) {
+      CharacterMemory& mem = characters_[e.serial()];
+      const float t = anim->clipTime(), len = anim->currentClip()->length;
+      if (mem.clip != clip) {
+        if (mem.clip != PoseClip::None) {
+          mem.fromClip = mem.clip;
+          mem.fromTime = mem.time;
+          mem.fromLength = mem.length;
+          mem.blend = 0.0f;
+        }
+        mem.clip = clip;
+      }
+      mem.time = t;
+      mem.length = len;
+      mem.blend = std::min(1.0f, mem.blend + dt_ / kBlendSeconds);
+      mem.seen = frame_;
+      const float seed = seedOf(e.serial());
+      own.now = PoseInput{clip, t, len, seed};
+      own.from = PoseInput{mem.fromClip == PoseClip::None ? clip : mem.fromClip, mem.fromTime, mem.fromLength, seed};
+      own.weight = mem.fromClip == PoseClip::None ? 1.0f : smooth(0.0f, 1.0f, mem.blend);
+      pose = &own;
+    }
+  }
+
+  Vec3 lp = e.localPosition();
+  Quat lr = e.localRotation();
+  if (pose) {
+    const BoneName bone = boneOf(e.name());
+    if (bone.bone != Bone::None) {
+      const BonePose a = poseBone(bone, pose->now);
+      if (pose->weight < 1.0f) {
+        const BonePose b = poseBone(bone, pose->from);
+        lp += glm::mix(b.offset, a.offset, pose->weight);
+        lr = lr * glm::slerp(b.rotation, a.rotation, pose->weight);
+      } else {
+        lp += a.offset;
+        lr = lr * a.rotation;
+      }
+    }
+  }
+  const Mat4 m = parent * trs(lp, lr, e.localScale());
+
+  bool drewMesh = false;
+  for (const auto& c : e.components()) {
+    if (c->destroyPending()) continue;
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(MeshVisual)) {
+      const auto& mv = static_cast<const MeshVisual&>(*c);
+      const Mat4 model = m * trs(mv.offset, identityRotation(), mv.size);
+      w.out.instances.push_back({meshOf(mv.mesh), model, mv.color});
+      drewMesh = true;
+      if (!onBody && (mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder)) {
+        // Static boxes and discs are the ground the characters' shadows fall on.
+        const Vec3 up = glm::normalize(Vec3(model[1]));
+        const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
+        if (up.y > 0.95f && std::min(sx, sz) >= kGroundMinSide) {
+          Walk::Ground g;
+          g.round = mv.mesh == MeshKind::Cylinder;
+          g.toLocal = glm::inverse(model);
+          g.top = (model * Vec4(0.0f, 0.5f, 0.0f, 1.0f)).y;
+          g.lo = Vec2(1e9f);
+          g.hi = Vec2(-1e9f);
+          for (const float x : {-0.5f, 0.5f})
+            for (const float z : {-0.5f, 0.5f}) {
+              const Vec4 p = model * Vec4(x, 0.5f, z, 1.0f);
+              g.lo = glm::min(g.lo, Vec2(p.x, p.z));
+              g.hi = glm::max(g.hi, Vec2(p.x, p.z));
+            }
+          w.ground.push_back(g);
+        }
+      }
+    } else if (t == typeid(LineRenderer)) {
+      const auto& lr = static_cast<const LineRenderer&>(*c);
+      if (lr.positionCount() >= 2) {
+        SceneLine line;
+        line.points = lr.points();
+        line.style.color = lr.color;
+        line.style.width = lr.width;
+        line.style.dotted = true;
+        line.style.spacing = std::max(0.05f, lr.width * 2.4f);
+        w.out.lines.push_back(std::move(line));
+      }
+    }
+  }
+  if (drewMesh) ++w.drawn;
+  updateEffects(w, e, m);
+  if (isCharacterTag(e.tag())) {
+    const float height = glm::length(Vec3(m[1]));
+    const float across = glm::length(Vec3(m[0]));
+    const Vec3 p(m[3]);
+    w.casters.push_back({p, p.y - 0.5f * tuning::kCharacterHeight * height, across});
+  }
+  for (Entity* child : e.children()) visit(w, *child, m, pose, onBody);
+}
+
+void SceneDraw::groundShadows(Walk& w) {
+  for (const Walk::Caster& c : w.casters) {
+    float best = -1e9f;
+    for (const Walk::Ground& g : w.ground) {
+      if (c.position.x < g.lo.x || c.position.x > g.hi.x || c.position.z < g.lo.y || c.position.z > g.hi.y) continue;
+      if (g.top > c.feet + 0.3f || g.top <= best) continue;
+      const Vec4 local = g.toLocal * Vec4(c.position.x, g.top, c.position.z, 1.0f);
+      if (g.round ? local.x * local.x + local.z * local.z > 0.25f
+                  : std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f)
+        continue;
+      best = g.top;
+    }
+    if (best < -1e8f) continue;
+    const float above = std::max(0.0f, c.feet - best);
+    const float fade = 1.0f - std::min(1.0f, above / kShadowFadeHeight);
+    if (fade <= 0.0f) continue;
+    render::Shadow s;
+    s.position = Vec3(c.position.x, best, c.position.z);
+    s.radius = (tuning::kCharacterRadius * 1.35f + 0.04f * above) * c.width;
+    s.strength = 0.5f * fade;
+    w.out.shadows.push_back(s);
+  }
+}
+
+void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
+  // The fall-out zone has no look of its own; water at its top gives the level something to float
+  // over and the fallers somewhere to fall.
+  Entity* zone = engine.scene().findByName("FallOutZone");
+  if (!zone) return;
+  for (const auto& c : zone->components()) {
+    if (typeid(*c) == typeid(MeshVisual)) return;  // it has a look after all
+  }
+  const Collider* box = zone->get<Collider>();
+  if (!box || box->shape != ColliderShape::Box) return;
+  const Vec3 top = zone->position() + box->center + Vec3(0.0f, 0.5f * box->size.y, 0.0f);
+  // Past the zone to the far plane, where the fog has made it sky.
+  const float reach = 2.0f * std::max(box->size.x, box->size.z) + 2000.0f;
+  out.instances.push_back(
+      {render::Mesh::Quad, trs(top, identityRotation(), Vec3(reach, 1.0f, reach)), Vec4(0.16f, 0.52f, 0.86f, 1.0f)});
+}
+
+void SceneDraw::sweep() {
+  for (auto it = emitters_.begin(); it != emitters_.end();) {
+    if (it->second.seen != frame_) {
+      if (it->second.playing) particles_.stop(it->second.id);
+      it = emitters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(characters_, [&](const auto& kv) { return kv.second.seen != frame_; });
+}
+
+void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
+  out.clear();
+  ++frame_;
+  dt_ = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+  Scene& scene = engine.scene();
+  const uint64_t key = scene.entities().empty() ? 0 : scene.entities().front()->serial();
+  if (key != sceneKey_) {
+    // A new scene: nothing of the old one's effects or poses carries over.
+    sceneKey_ = key;
+    particles_.clear();
+    emitters_.clear();
+    characters_.clear();
+  }
+
+  if (Camera* cam = scene.first<Camera>()) {
+    out.hasCamera = true;
+    out.camera.position = cam->entity().position();
+    out.camera.rotation = cam->entity().rotation();
+    out.camera.fovYDegrees = cam->fov;
+    out.camera.nearPlane = cam->nearPlane;
+    out.camera.farPlane = cam->farPlane;
+    out.background = cam->background;
+  }
+
+  fallbackFallOutSea(engine, out);
+  Walk w{engine, out, {}, {}, 0};
+  for (Entity* e : scene.entities())
+    if (!e->parent()) visit(w, *e, Mat4(1.0f), nullptr, false);
+  groundShadows(w);
+  drawnEntities_ = w.drawn;
+  sweep();
+  particles_.update(dt_);
+}
+
+// ---------------------------------------------------------------- UI
+
+namespace {
+
+using render::Rect;
+using render::RectStyle;
+using render::TextStyle;
+
+constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};  // outlines and shadows of the whole UI
+
+bool iconOf(std::string_view name, render::Icon& out) {
+  struct Entry {
+    std::string_view name;
+    render::Icon icon;
+  };
+  static constexpr Entry kIcons[] = {
+      {"gear", render::Icon::Gear},
+      {"speaker", render::Icon::SpeakerOn},
+      {"speaker-muted", render::Icon::SpeakerOff},
+      {"vibration", render::Icon::VibrationOn},
+      {"vibration-off", render::Icon::VibrationOff},
+      {"hand", render::Icon::Hand},
+  };
+  for (const Entry& e : kIcons)
+    if (e.name == name) {
+      out = e.icon;
+      return true;
+    }
+  return false;
+}
+
+void drawText(render::Ui& ui, const Text& t, Vec2 at) {
+  if (t.text.empty()) return;
+  TextStyle st;
+  st.outlineWidth = 0.1f * t.size;
+  st.outlineColor = kInk;
+  st.shadowOffset = Vec2(0.0f, -0.08f * t.size);
+  st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
+  ui.text(t.text, at, t.size, t.color, st);
+}
+
+void drawPanel(render::Ui& ui, const Panel& p, const Rect& r) {
+  const float radius = std::min(p.corner, 0.5f * std::min(r.size.x, r.size.y));
+  RectStyle shadow;
+  shadow.radius = radius;
+  shadow.softness = 22.0f;
+  ui.rect(Rect{r.min + Vec2(0.0f, -14.0f), r.size}, Vec4(0.0f, 0.02f, 0.12f, 0.3f * p.color.a), shadow);
+  RectStyle face;
+  face.radius = radius;
+  face.outlineWidth = std::min(8.0f, 0.06f * std::min(r.size.x, r.size.y));
+  face.outlineColor = Vec4(glm::mix(Vec3(p.color), Vec3(1.0f), 0.45f), std::min(1.0f, p.color.a + 0.1f));
+  face.bottomColor = Vec4(Vec3(p.color) * 0.7f, p.color.a);
+  ui.rect(r, glm::mix(p.color, Vec4(1.0f, 1.0f, 1.0f, p.color.a), 0.08f), face);
+}
+
+// A full-screen sky: a gradient, slow sun rays and drifting clouds.
+void drawSky(render::Ui& ui, const Panel& p, const Rect& r, float t) {
+  RectStyle grad;
+  grad.bottomColor = Vec4(glm::mix(Vec3(p.color), Vec3(0.55f, 0.85f, 1.0f), 0.75f), 1.0f);
+  ui.rect(r, Vec4(Vec3(p.color) * 0.8f, 1.0f), grad);
+  const Vec2 sun = r.min + r.size * Vec2(0.5f, 0.58f);
+  const float reach = glm::length(r.size);
+  for (int k = 0; k < 12; ++k) {
+    const float a = glm::radians(30.0f * float(k) + 4.0f * t), h = glm::radians(6.0f);
+    ui.triangle(sun, sun + reach * Vec2(std::cos(a - h), std::sin(a - h)),
+                sun + reach * Vec2(std::cos(a + h), std::sin(a + h)), Vec4(1.0f, 1.0f, 1.0f, 0.06f));
+  }
+  struct Cloud {
+    float x, y, scale, speed;
+  };
+  static constexpr Cloud kClouds[] = {{0.1f, 0.86f, 1.0f, 18.0f},
+                                      {0.7f, 0.78f, 0.8f, 26.0f},
+                                      {0.35f, 0.3f, 1.2f, 14.0f},
+                                      {0.9f, 0.18f, 0.9f, 22.0f},
+                                      {0.55f, 0.93f, 0.6f, 30.0f}};
+  for (const Cloud& c : kClouds) {
+    const float span = r.size.x + 500.0f;
+    const float x = r.min.x - 250.0f + std::fmod(c.x * span + c.speed * t, span);
+    const Vec2 at(x, r.min.y + c.y * r.size.y);
+    const float s = 70.0f * c.scale;
+    RectStyle puff;
+    puff.softness = 3.0f;
+    for (const Vec3 part :
+         {Vec3(-1.1f, -0.2f, 0.75f), Vec3(0.0f, 0.15f, 1.0f), Vec3(1.1f, -0.15f, 0.8f), Vec3(0.4f, -0.35f, 0.7f)}) {
+      puff.radius = s * part.z;
+      ui.rect(Rect::centered(at + s * Vec2(part.x, part.y), Vec2(2.0f * s * part.z)), Vec4(1.0f, 1.0f, 1.0f, 0.85f),
+              puff);
+    }
+  }
+}
+
+// The tutorial hint: a finger presses, drags back and lets go, over and over.
+void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
+  const float cycle = 1.8f, u = fract(t / cycle);
+  const float size = std::min(r.size.x, r.size.y);
+  const float drag = smooth(0.15f, 0.7f, u), press = smooth(0.0f, 0.12f, u), lift = smooth(0.85f, 1.0f, u);
+  const Vec2 start = r.centre() + Vec2(0.0f, 0.25f * size);
+  const Vec2 at = start + Vec2(0.0f, -1.1f * size * drag) + Vec2(0.0f, 40.0f * lift);
+  const float alpha = press * (1.0f - lift);
+  // Where the finger went down, and the pull so far.
+  ui.arc(start, 0.22f * size * (1.2f - 0.2f * press), 10.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.6f * alpha));
+  for (float d = 40.0f; d < glm::length(at - start) - 30.0f; d += 42.0f)
+    ui.circle(start + Vec2(0.0f, -d), 8.0f, Vec4(1.0f, 1.0f, 1.0f, 0.7f * alpha), 3.0f,
+              Vec4(kInk.x, kInk.y, kInk.z, 0.5f * alpha));
+  const float scale = 1.0f - 0.08f * press + 0.08f * lift;
+  ui.icon(render::Icon::Hand, at + Vec2(0.18f * size, -0.28f * size), size * scale,
+          Vec4(Vec3(p.color), p.color.a * alpha), Vec4(Vec3(kInk), alpha));
+}
+
+}  // namespace
+
+void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
+  Scene& scene = engine.scene();
+  struct Item {
+    Entity* e;
+    const UIRect* r;
+    int layer;
+  };
+  std::vector<Item> items;
+  for (UIRect* r : scene.componentsOf<UIRect>()) {
+    // A child never sorts below its parent, whatever its own layer says.
+    int layer = r->layer;
+    for (Entity* p = r->entity().parent(); p; p = p->parent())
+      if (const UIRect* pr = p->get<UIRect>()) layer = std::max(layer, pr->layer);
+    items.push_back({&r->entity(), r, layer});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
+
+  const float t = float(engine.time().time);
+  Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
+  for (const Item& it : items) {
+    Entity& e = *it.e;
+    const bool down = pressed && (&e == pressed || e.parent() == pressed);
+    const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
+    const Rect r = Rect::centered(it.r->center + sink, it.r->size);
+    const Panel* panel = e.get<Panel>();
+    if (const Button* b = e.get<Button>()) {
+      ui.button(r, "", down ? Vec4(Vec3(b->color) * 0.85f, b->color.a) : b->color);
+      render::Icon icon;
+      if (panel && !panel->icon.empty()) {
+        if (iconOf(panel->icon, icon))
+          ui.icon(icon, r.centre(), 0.62f * std::min(r.size.x, r.size.y), Vec4(1.0f), kInk);
+        else
+          ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
+      }
+    } else if (panel) {
+      render::Icon icon;
+      if (panel->icon.empty())
+        drawPanel(ui, *panel, r);
+      else if (panel->icon == "sky")
+        drawSky(ui, *panel, r, t);
+      else if (panel->icon == "hand")
+        drawHand(ui, *panel, r, t);
+      else if (iconOf(panel->icon, icon))
+        ui.icon(icon, r.centre(), std::min(r.size.x, r.size.y), panel->color, kInk);
+      else
+        ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
+    }
+    if (const Slider* s = e.get<Slider>()) {
+      const float span = s->maxValue() - s->minValue();
+      const float pct = span > 0.0f ? 100.0f * (s->value() - s->minValue()) / span : 0.0f;
+      render::SliderStyle st;
+      st.trackColor = Vec4(kInk.x, kInk.y, kInk.z, 0.75f);
+      st.outlineWidth = 7.0f;
+      ui.slider(r, pct, s->fill, st);
+    }
+    if (const Text* text = e.get<Text>()) drawText(ui, *text, it.r->center + sink);
+  }
+}
+
+void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
+  collect(engine, dt, scratch_);
+  render::Lighting light;
+  light.skyHorizon = glm::mix(light.skyHorizon, scratch_.background, 0.5f);
+  renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
+  renderer.submit(scratch_.instances);
+  renderer.submitShadows(scratch_.shadows);
+  for (const SceneLine& l : scratch_.lines) renderer.submitLine(l.points, l.style);
+  renderer.submitParticles(particles_);
+  drawUi(engine, renderer.ui());
+}
+
+}  // namespace bb

@@ -1,0 +1,140 @@
+#pragma once
+// Turns the engine's scene into the renderer's lists once per frame, at the engine's draw stage,
+// without writing to any entity, so the windowed game plays exactly as the headless one.
+//
+// World: a depth-first walk from the roots carries each entity's draw matrix (parent x local
+// translate-rotate-scale, the engine's own composition). Inside a character (an entity whose
+// Animator plays one of the humanoid clips) each bone gets an extra local rotation from the clip and
+// its time, so the pose lives only in the draw matrices. Every MeshVisual becomes an instance at its
+// entity's draw matrix x offset x size; characters get a blob shadow on the highest static box top
+// under them. Particle effects keep one emitter each in a particle system of the client's own, placed
+// at the draw position of their entity; line renderers become the dotted arc.
+// UI: every shown UIRect, ordered by layer (a child never below its parent), then creation order:
+// the order the engine routes presses by, so what is drawn on top is what takes the press.
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/Particles.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Types.h"
+#include "platform/render/Ui.h"
+
+namespace bb {
+
+class Animator;
+
+// ---- character poses
+
+enum class PoseClip : std::uint8_t { None, Idle, Walk, Jump, Dance, UpperCut };
+// The humanoid clip an animator plays, by its clip name; None for anything else (boards, UI).
+PoseClip clipOf(const Animator& a);
+
+enum class Bone : std::uint8_t {
+  None,
+  Hips,
+  Spine,
+  Spine1,
+  Spine2,
+  Neck,
+  Head,
+  Shoulder,
+  Arm,
+  ForeArm,
+  Hand,
+  UpLeg,
+  Leg,
+  Foot
+};
+struct BoneName {
+  Bone bone = Bone::None;
+  float side = 0.0f;  // +1 the character's left (+x), -1 its right, 0 on the spine
+};
+// Decodes "mixamorig:LeftForeArm" and its siblings; Bone::None for any other name.
+BoneName boneOf(std::string_view name);
+
+struct PoseInput {
+  PoseClip clip = PoseClip::Idle;
+  float time = 0.0f;    // clip time, seconds
+  float length = 1.0f;  // clip length, seconds
+  float seed = 0.0f;    // 0..1 per character, so a crowd does not move as one
+};
+struct BonePose {
+  Quat rotation = identityRotation();  // applied after the bone's own local rotation
+  Vec3 offset{0.0f};                   // added to its local position
+};
+// The procedural pose of one bone.
+BonePose poseBone(BoneName bone, const PoseInput& in);
+
+// ---- what one frame hands the renderer
+
+struct SceneLine {
+  std::vector<Vec3> points;
+  render::LineStyle style;
+};
+
+struct SceneFrame {
+  bool hasCamera = false;
+  render::Camera camera;
+  Vec3 background{0.45f, 0.75f, 0.98f};
+  std::vector<render::Instance> instances;
+  std::vector<render::Shadow> shadows;
+  std::vector<SceneLine> lines;
+  void clear();
+};
+
+// True for the tags of characters that cast a blob shadow.
+bool isCharacterTag(std::string_view tag);
+
+class SceneDraw {
+ public:
+  SceneDraw();
+
+  // Builds the world lists of the current scene and advances the particle emitters by dt seconds.
+  void collect(Engine& engine, float dt, SceneFrame& out);
+  // Records the UI of the current scene into `ui` (already begun for the drawable).
+  void drawUi(Engine& engine, render::Ui& ui);
+  // Both, handed to the renderer: begins its frame with the scene's camera and submits everything;
+  // the caller may add to the UI and then ends the frame.
+  void draw(Engine& engine, render::Renderer& renderer, float dt);
+
+  const render::ParticleSystem& particles() const { return particles_; }
+  // Entities whose MeshVisuals were drawn last frame.
+  int drawnEntities() const { return drawnEntities_; }
+
+ private:
+  struct Walk;
+  struct CharacterMemory {
+    PoseClip clip = PoseClip::None;
+    float time = 0.0f, length = 1.0f;
+    PoseClip fromClip = PoseClip::None;  // the clip being blended out
+    float fromTime = 0.0f, fromLength = 1.0f;
+    float blend = 1.0f;  // 0 at a clip change, 1 once the new clip holds alone
+    uint64_t seen = 0;
+  };
+  struct EmitterMemory {
+    render::EmitterId id;
+    bool playing = false;
+    uint64_t seen = 0;
+  };
+
+  void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
+  void updateEffects(Walk& w, Entity& e, const Mat4& m);
+  void groundShadows(Walk& w);
+  // Draws what the content leaves without a look; each names what it stands in for.
+  void fallbackFallOutSea(Engine& engine, SceneFrame& out);
+  void sweep();
+
+  render::ParticleSystem particles_{0xb0b5};
+  std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
+  std::unordered_map<uint64_t, EmitterMemory> emitters_;      // by component serial
+  uint64_t frame_ = 0;
+  uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load
+  int drawnEntities_ = 0;
+  SceneFrame scratch_;
+  float dt_ = 0.0f;
+};
+
+}  // namespace bb
