@@ -4,13 +4,13 @@
 //
 // Masses. A continuous force changes a body's velocity by force x 0.02 / mass over one step. With
 // kCharacterMass 8 the fixed forces of the game give:
-//   enemy launch (+-1500, 2000, -2500): v = (+-3.75, 5, -6.25); from the launch spot it comes down at
-//     board height (0.4 below its feet) about 6.8 along -z and 4.1 along x away: enemy slots near z = 33;
+//   enemy launch (+-1500, 2000, -2500): v = (+-3.75, 5, -6.25); it comes down at board height (0.4
+//     below its feet) about 6.8 along -z and 4.1 along x from its launch spot, where its slots stand;
 //   enemy middle board (0, 4500, -2500): dv = (0, 11.25, -6.25), about 2.3 s of flight, 14 (from rest)
-//     to 28 (keeping the launch's 6.25) along -z: from z = 33 into the ring;
+//     to 28 (keeping the launch's 6.25) further along -z, into the ring;
 //   player middle board (0, 4000, 3000): dv = (0, 10, 7.5), about 2 s, 15 to 27 along +z.
-// The player's course mirrors the enemy's (slots near z = -33). launchSpeed() follows the layout, so a
-// drag of kAimDragPixels lands on the player's slot line wherever it stands.
+// launchSpeed() follows the layout, so a drag of kAimDragPixels lands on the player's slot line
+// wherever it stands.
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +25,9 @@ namespace bb::tuning {
 inline constexpr float kCharacterMass = 8.0f;
 inline constexpr float kCharacterRadius = 0.35f;  // capsule radius: crowd spawn points keep 2x this apart
 inline constexpr float kCharacterHeight = 1.8f;   // capsule height, feet to crown
-inline constexpr float kCharacterFriction = 0.6f;
+// High, so that a landing's impact takes most of the slide out and a character stays on the ring
+// (the static ground's own friction multiplies it).
+inline constexpr float kCharacterFriction = 1.6f;
 inline constexpr float kAnimatorSpeed = 1.0f;     // "Speed" before a power-up sets 5
 
 // ---- colours
@@ -52,10 +54,18 @@ inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launc
 inline constexpr float kTrampolineTop =
     layout::kPlayerLaunchSpot.y - layout::kPlayerFirstArea.y - kCharacterHeight * 0.5f - 0.05f;  // under the feet
 inline constexpr Vec3 kTrampolineCenter{0.0f, kTrampolineTop - kTrampolineSize.y * 0.5f, 0.0f};
-// The trigger volume surrounds the solid box and a character standing on it, with a margin.
-inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 0.6f, kCharacterHeight + kTrampolineSize.y + 0.8f,
-                                             kTrampolineSize.z + 0.6f};
-inline constexpr Vec3 kTrampolineTriggerCenter{0.0f, kTrampolineTop + (kCharacterHeight - kTrampolineSize.y) * 0.5f, 0.0f};
+// The trigger volume is a slab around the pad that holds a standing character's feet: it stays in
+// while it rests or hops and leaves once it takes off. The slab stays below the character's centre,
+// because presses are ray casts that stop at triggers too: a press aimed at the character must reach
+// its capsule before the slab.
+inline constexpr float kTriggerBelow = 0.2f;  // under the pad
+inline constexpr float kTriggerAbove = 0.4f;  // over the pad's top: how high a hop still counts as on it
+inline constexpr float kTriggerMargin = 0.3f; // beyond the pad's sides
+inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 2.0f * kTriggerMargin,
+                                             kTrampolineSize.y + kTriggerBelow + kTriggerAbove,
+                                             kTrampolineSize.z + 2.0f * kTriggerMargin};
+inline constexpr Vec3 kTrampolineTriggerCenter{
+    0.0f, kTrampolineTop + 0.5f * (kTriggerAbove - kTrampolineSize.y - kTriggerBelow), 0.0f};
 inline constexpr Vec4 kTrampolinePad{1.0f, 0.3f, 0.55f, 1.0f};
 inline constexpr Vec4 kTrampolineBase{0.15f, 0.2f, 0.35f, 1.0f};
 inline constexpr Vec4 kEnemyTrampolinePad{1.0f, 0.55f, 0.2f, 1.0f};

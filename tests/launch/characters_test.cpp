@@ -96,7 +96,7 @@ TEST(CharacterTemplates, AnAttachedCrowdMembersFiresAreFoundThroughItsName) {
   EXPECT_EQ(member.position(), layout::kPlayerLaunchSpot + Vec3(1, 0, 0)) << "attaching keeps the world position";
 }
 
-TEST(TrampolineTemplates, SolidPadUnderTheLaunchSpotInsideATriggerVolume) {
+TEST(TrampolineTemplates, SolidPadUnderTheLaunchSpotInsideATriggerSlab) {
   test::LaunchScene s;
   for (const char* name : {"FirstTranbolin", "EnemyFirstTranbolin"}) {
     SCOPED_TRACE(name);
@@ -106,18 +106,20 @@ TEST(TrampolineTemplates, SolidPadUnderTheLaunchSpotInsideATriggerVolume) {
     const Collider *solid = nullptr, *trigger = nullptr;
     for (auto* c : pad.getAll<Collider>()) (c->isTrigger ? trigger : solid) = c;
     ASSERT_TRUE(solid && trigger);
-    // The character stands on the pad's top, and all of it (feet to crown) is inside the trigger.
+    // The character stands on the pad's top, its feet inside the trigger, and the trigger's top stays
+    // under the character's centre, where a press aims (presses stop at triggers too).
     const float top = solid->center.y + solid->size.y * 0.5f;
-    const float feet = layout::kPlayerLaunchSpot.y - layout::kPlayerFirstArea.y - tuning::kCharacterHeight * 0.5f;
+    const float centre = layout::kPlayerLaunchSpot.y - layout::kPlayerFirstArea.y;
+    const float feet = centre - tuning::kCharacterHeight * 0.5f;
     EXPECT_NEAR(top, feet, 0.1f);
     EXPECT_LE(top, feet);
     for (int axis = 0; axis < 3; ++axis) {
-      const float lo = trigger->center[axis] - trigger->size[axis] * 0.5f;
-      const float hi = trigger->center[axis] + trigger->size[axis] * 0.5f;
-      EXPECT_LT(lo, solid->center[axis] - solid->size[axis] * 0.5f) << axis;
-      EXPECT_GT(hi, solid->center[axis] + solid->size[axis] * 0.5f) << axis;
+      EXPECT_LT(trigger->center[axis] - trigger->size[axis] * 0.5f, solid->center[axis] - solid->size[axis] * 0.5f) << axis;
+      EXPECT_GT(trigger->center[axis] + trigger->size[axis] * 0.5f, solid->center[axis] + solid->size[axis] * 0.5f) << axis;
     }
-    EXPECT_GT(trigger->center.y + trigger->size.y * 0.5f, feet + tuning::kCharacterHeight);
+    const float triggerTop = trigger->center.y + trigger->size.y * 0.5f;
+    EXPECT_GT(triggerTop, feet);
+    EXPECT_LT(triggerTop, centre - tuning::kCharacterRadius);
   }
 }
 
