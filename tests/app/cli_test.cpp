@@ -102,3 +102,25 @@ TEST(Cli, SameSeedSameTraceAndDumps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, AutoplayReachesAnOutcomeOnEverySeedAndBothSidesWinSometimes) {
+  int player = 0, enemy = 0;
+  for (int seed = 1; seed <= 20; ++seed) {
+    auto r = runCli("", "--autoplay --until outcome --seed " + std::to_string(seed) + " --prefs " +
+                            (scratch("auto") / "p.json").string(),
+                    "auto" + std::to_string(seed));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto last = r.out.substr(r.out.rfind("outcome:"));
+    EXPECT_NE(last.find(" won after "), std::string::npos) << "seed " << seed << ": " << last;
+    EXPECT_NE(last.find("landed player "), std::string::npos) << last;
+    player += last.find("player won") != std::string::npos;
+    enemy += last.find("enemy won") != std::string::npos;
+  }
+  EXPECT_EQ(player + enemy, 20);
+  EXPECT_GT(player, 0);
+  EXPECT_GT(enemy, 0);
+}
+
+}  // namespace
