@@ -3,8 +3,9 @@
 // crowd stays awake, dense and colliding. The same scene runs twice: through PhysicsWorld (with
 // its contact diff and id lookups) and on a plain Bullet world with the same settings and no
 // wrapper; BM_StepBothAlternating steps the two in turn and reports wrapped / plain as "ratio".
-#include "platform/physics/PhysicsWorld.h"
-
+// The third run is the whole engine: the characters are entities with RigidBody and Collider
+// components, stepped by Engine::frame through the PhysicsSystem (transform sync, write-back to the
+// entities, event delivery); BM_StepEngineAlternating reports engine / plain as "ratio".
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -15,6 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
+#include "platform/RigidBody.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+
 namespace {
 
 using namespace bb::phys;
@@ -23,7 +29,7 @@ constexpr float kRadius = 0.3f;
 constexpr float kHeight = 1.8f;  // tip to tip
 constexpr float kMass = 70.0f;
 constexpr float kSpacing = 0.75f;
-constexpr float kPull = 3.0f;  // m/s^2 toward the ring's centre
+constexpr float kPull = 3.0f;      // m/s^2 toward the ring's centre
 constexpr int kWarmupSteps = 300;  // long enough for the crowd to close into a jostling pile
 
 struct Layout {
@@ -158,6 +164,38 @@ struct PlainScene {
   }
 };
 
+// --- through the engine: entities, components, PhysicsSystem -----------------------------------
+
+struct EngineScene {
+  bb::Engine engine;
+  std::vector<bb::RigidBody*> bodies;
+
+  explicit EngineScene(int n) {
+    engine.addSystem(std::make_unique<bb::PhysicsSystem>(engine));
+    const Layout l = layout(n);
+    for (const auto& [center, half] : ringBoxes(l.half)) {
+      bb::Entity& e = engine.create("Ring");
+      e.setPosition(center);
+      e.add<bb::Collider>(bb::ColliderShape::Box, half * 2.0f);
+    }
+    for (const glm::vec3& p : l.starts) {
+      bb::Entity& e = engine.create("Character");
+      e.setPosition(p);
+      auto& rb = e.add<bb::RigidBody>(kMass);
+      rb.setFreezeRotation(true);
+      rb.friction = 0.5f;  // Bullet's default, as in the other two worlds
+      e.add<bb::Collider>(bb::ColliderShape::Capsule, bb::Vec3(kRadius, kHeight, 0.0f));
+      bodies.push_back(&rb);
+    }
+  }
+
+  // One frame of exactly one fixed step.
+  void step() {
+    for (bb::RigidBody* rb : bodies) rb->addForce(pullToward(rb->entity().position()));
+    engine.frame(bb::Time::kFixedStepSeconds);
+  }
+};
+
 int touchingManifolds(btCollisionDispatcher& d) {
   int n = 0;
   for (int i = 0; i < d.getNumManifolds(); ++i) n += d.getManifoldByIndexInternal(i)->getNumContacts() > 0;
@@ -189,11 +227,18 @@ void BM_StepPlainBullet(benchmark::State& state) {
   state.counters["pairs"] = touchingManifolds(scene.dispatcher);
 }
 
+void BM_StepEngine(benchmark::State& state) {
+  EngineScene& scene = sceneFor<EngineScene>(static_cast<int>(state.range(0)));
+  for (auto _ : state) scene.step();
+  state.counters["pairs"] = scene.engine.system<bb::PhysicsSystem>()->world().stats().pairs;
+}
+
 // Both worlds alternately, timed apart: the machine's load drifts alike over both, so the ratio
 // counter holds steady where two separate timings do not.
-void BM_StepBothAlternating(benchmark::State& state) {
+template <class Wrapped>
+void stepAlternating(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  WrappedScene& wrapped = sceneFor<WrappedScene>(static_cast<int>(state.range(0)));
+  Wrapped& wrapped = sceneFor<Wrapped>(static_cast<int>(state.range(0)));
   PlainScene& plain = sceneFor<PlainScene>(static_cast<int>(state.range(0)));
   Clock::duration inWrapped{}, inPlain{};
   auto timed = [](auto& scene, Clock::duration& total) {
@@ -218,13 +263,17 @@ void BM_StepBothAlternating(benchmark::State& state) {
   state.counters["ratio"] = std::chrono::duration<double>(inWrapped) / std::chrono::duration<double>(inPlain);
 }
 
+void BM_StepBothAlternating(benchmark::State& state) { stepAlternating<WrappedScene>(state); }
+// "wrapped" here is the whole engine step.
+void BM_StepEngineAlternating(benchmark::State& state) { stepAlternating<EngineScene>(state); }
+
 // Fixed step counts keep the cached scenes of both worlds in step with each other.
-void crowdSizes(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(4000);
-}
+void crowdSizes(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(4000); }
 BENCHMARK(BM_StepWrapped)->Apply(crowdSizes)->Iterations(40);
 BENCHMARK(BM_StepPlainBullet)->Apply(crowdSizes)->Iterations(40);
+BENCHMARK(BM_StepEngine)->Apply(crowdSizes)->Iterations(40);
 BENCHMARK(BM_StepBothAlternating)->Apply(crowdSizes)->Iterations(100);
+BENCHMARK(BM_StepEngineAlternating)->Apply(crowdSizes)->Iterations(100);
 
 }  // namespace
 
