@@ -41,10 +41,13 @@ std::vector<EntityRef> spawnPoints(Engine& e, Entity& group, const char* prefix,
   return v;
 }
 
+// A ring over the slot. Entries alternate between opposite sides of it, so that a doubling of only
+// a few clones still sits evenly on the flyer.
 std::vector<EntityRef> twoXPoints(Engine& e, Entity& group, const std::string& prefix, Vec3 slot) {
   std::vector<EntityRef> v;
   for (int j = 0; j < kTwoXPositions; ++j) {
-    const float a = 2.0f * 3.14159265f * float(j) / float(kTwoXPositions);
+    const float turns = float(j / 2) / float(kTwoXPositions) + (j % 2 ? 0.5f : 0.0f);
+    const float a = 2.0f * 3.14159265f * turns;
     const Vec3 at = slot + Vec3(kTwoXRingRadius * std::sin(a), kTwoXHeight, kTwoXRingRadius * std::cos(a));
     v.push_back(point(e, group, prefix + std::to_string(j), at));
   }
