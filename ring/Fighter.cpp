@@ -24,6 +24,21 @@ struct FighterSearch {
   Side sides[2];
   uint64_t epoch = 0;
   bool reportedMissing[2] = {false, false};
+  // Per side: rises whenever a fighter of the side sees an opponent, so that a bar-step wait that
+  // began before can tell that it no longer carries the side's rhythm.
+  uint64_t rhythm[2] = {0, 0};
+};
+
+// Releases the side's pending flag when the wait that holds it dies with its fighter (or with the
+// scene) before it could deliver, so that another fighter of the side takes the rhythm over.
+struct PendingStep {
+  FighterShared& flags;
+  const uint64_t& rhythm;
+  uint64_t mine;
+  bool delivered = false;
+  ~PendingStep() {
+    if (!delivered && rhythm == mine) flags.barbooldelay = false;
+  }
 };
 
 }  // namespace
@@ -93,6 +108,7 @@ void Fighter::FindClosestEnemy() {
   }
 
   setParam("Dance", false);
+  ++engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
   agent->setEnabled(true);
@@ -119,12 +135,20 @@ void Fighter::FindClosestEnemy() {
   setParam("Walk", body && glm::length(body->velocity()) > 0.0f);
 }
 
+// A wait that began before the side last saw an opponent still delivers its one step, but leaves the
+// side's flags to the wait that began after, so that one rhythm runs at a time.
 Routine Fighter::DelayBar() {
-  sideFlags().barbooldelay = true;
+  FighterShared& flags = sideFlags();
+  bool& request = barRequest();
+  const uint64_t& rhythm = engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
+  flags.barbooldelay = true;
+  PendingStep pending{flags, rhythm, rhythm};
   co_await wait(kBarStepWait);
-  barRequest() = true;
-  sideFlags().barbool = true;
-  sideFlags().barbooldelay = false;
+  pending.delivered = true;
+  request = true;
+  if (rhythm != pending.mine) co_return;
+  flags.barbool = true;
+  flags.barbooldelay = false;
 }
 
 void Fighter::resolveUpperCut() {

@@ -8,6 +8,7 @@
 #include "flow/SharedState.h"
 #include "ring/ClosestGrid.h"
 #include "tests/ring/Arena.h"
+#include "tests/support/Game.h"
 
 using namespace bb;
 using bb::test::Arena;
@@ -344,19 +345,48 @@ TEST(FighterAlone, AnArrivingOpponentStopsNewStepsButTheWaitingOneStillComes) {
   EXPECT_EQ(at, (std::vector<int>{19})) << "the routine that was waiting delivers its one step";
 }
 
-TEST(FighterAlone, AWaitCutShortByTheFightersEndHoldsOffTheSideUntilItSeesAnOpponent) {
+TEST(FighterAlone, ABriefOpponentLeavesOneRhythm) {
+  // A wait is under way when an opponent comes and goes; the wait still delivers its step, and the
+  // side goes on at one step per 31 frames (not two interleaved rhythms at twice the rate).
+  Arena arena;
+  arena.fighter(kPlayer, at(0, 0));
+  arena.frames(5);  // frames 0..4: the wait started in frame 0
+  Entity& foe = arena.fighter(kEnemy, at(6, 6), Vec3(0, 0, -1)).entity();
+  arena.frames(3);  // frames 5..7 see it
+  arena.engine.destroy(&foe);
+  arena.frame();    // frame 8: it goes at the end; frame 9 starts the next wait
+  const std::vector<int> at = requestFrames(arena, kPlayer, 100);
+  // Frame numbers from frame 9 on: the old wait delivers in frame 30, the new one in 39, 70, 101, ...
+  EXPECT_EQ(at, (std::vector<int>{30 - 9, 39 - 9, 70 - 9, 101 - 9}));
+  EXPECT_LE(arena.engine.liveRoutines(), 1u);
+}
+
+TEST(FighterAlone, AWaitCutShortByItsFightersEndHandsTheRhythmOn) {
+  // The fighter whose wait is pending falls out of the level: its teammates go on scoring.
   Arena arena;
   Entity& first = arena.fighter(kPlayer, at(0, 0)).entity();
+  arena.fighter(kPlayer, at(1, 0));
   arena.frames(5);
   arena.engine.destroy(&first);
   arena.frame();
-  arena.fighter(kPlayer, at(1, 0));
-  EXPECT_TRUE(requestFrames(arena, kPlayer, 120).empty());
-  EXPECT_TRUE(arena.shared().PLAYERAI.barbooldelay);
-  Entity& foe = arena.fighter(kEnemy, at(6, 6)).entity();
-  arena.frame();
-  arena.engine.destroy(&foe);
-  EXPECT_EQ(requestFrames(arena, kPlayer, 60).size(), 1u) << "seen an opponent once: the side scores again";
+  EXPECT_FALSE(arena.shared().PLAYERAI.barbooldelay) << "released with the wait";
+  const std::vector<int> at = requestFrames(arena, kPlayer, 100);
+  ASSERT_FALSE(at.empty());
+  EXPECT_EQ(at[0], 30) << "the teammate's wait starts in the next frame";
+}
+
+TEST(FighterAlone, AReloadDuringAWaitLeavesTheNextLevelFree) {
+  test::Game game;
+  game.frame();
+  Entity& lone = game.engine.create("Lone");
+  lone.add<PLAYERAI>();
+  lone.add<NavAgent>();
+  game.frames(5);
+  ASSERT_TRUE(game.shared().PLAYERAI.barbooldelay);
+  game.menu().Retry();
+  game.frames(2);
+  EXPECT_EQ(game.engine.sceneName(), kLevelScene);
+  EXPECT_FALSE(game.shared().PLAYERAI.barbooldelay);
 }
 
 TEST(FighterSearch, MissingAgentEndsTheSearch) {
