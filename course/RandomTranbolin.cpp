@@ -89,6 +89,8 @@ void RandomTranbolin::reportContent() const {
   for (const CourseSlot& s : courseSlots())
     if (!(this->*s.position)) add(std::string("no position for the ") + courseSide(s.side).name + " " + s.slot + " slot");
   if (!closedragobj) add("no closedragobj");
+  if (engine().scene().componentsOf<RandomTranbolin>().size() > 1)
+    add("more than one in the scene (keep one: each lays out a course and they share the refill flags)");
   if (!problems.empty()) std::fprintf(stderr, "bounce-brawl: RandomTranbolin: %s\n", problems.c_str());
 }
 

@@ -248,6 +248,19 @@ TEST_F(BoardFixture, ASecondContactDoesNotPostponeOrRepeatTheRetirement) {
   EXPECT_FALSE(shared().RandomTranbolin.SpawnMiddle) << "the second routine ended with the board";
 }
 
+// A board without an animator (broken content) still pushes and retires, so its slot is refilled.
+TEST_F(BoardFixture, ABoardWithoutAnAnimatorStillRetires) {
+  Entity& b = engine.create("Board");
+  b.add<RightTahta>();
+  const EntityRef ref = b;
+  Entity& e = makeCharacter(engine, "E", "Player2");
+  touch(b, e);
+  EXPECT_EQ(e.get<RigidBody>()->pendingForce(), Vec3(-1500, 4000, 2500));
+  run(1.6);
+  EXPECT_TRUE(shared().RandomTranbolin.SpawnRight);
+  EXPECT_FALSE(ref);
+}
+
 // The retirement runs on scaled game time.
 TEST_F(BoardFixture, RetirementWaitsScaledGameTime) {
   engine.setTimeScale(0.5f);
