@@ -42,9 +42,9 @@ Entity& bone(Entity& parent, const std::string& name, Vec3 local) {
   return b;
 }
 
-// One arm from the shoulder down; side +1 is the character's left (+x while it faces +z).
+// One arm from the shoulder down; side -1 is the character's left (-x while it faces +z, seen from behind).
 void buildArm(Entity& spine2, float side, const Look& look) {
-  const std::string s = side > 0.0f ? "Left" : "Right";
+  const std::string s = side < 0.0f ? "Left" : "Right";
   Entity& shoulder = bone(spine2, "mixamorig:" + s + "Shoulder", {0.1f * side, 0.03f, 0.0f});
   Entity& arm = bone(shoulder, "mixamorig:" + s + "Arm", {0.13f * side, 0.0f, 0.0f});
   arm.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.13f, 0.15f, 0.13f), Vec3(0.0f, -0.135f, 0.0f));
@@ -58,7 +58,7 @@ void buildArm(Entity& spine2, float side, const Look& look) {
 }
 
 void buildLeg(Entity& hips, float side, const Look& look) {
-  const std::string s = side > 0.0f ? "Left" : "Right";
+  const std::string s = side < 0.0f ? "Left" : "Right";
   Entity& up = bone(hips, "mixamorig:" + s + "UpLeg", {0.12f * side, -0.07f, 0.0f});
   up.add<MeshVisual>(MeshKind::Capsule, look.body, Vec3(0.18f, 0.21f, 0.18f), Vec3(0.0f, -0.21f, 0.0f));
   Entity& leg = bone(up, "mixamorig:" + s + "Leg", {0.0f, -0.42f, 0.0f});
