@@ -33,8 +33,8 @@ inline constexpr float kTwoXHeight = 3.0f;  // above the slot
 // ---- indicator rings ("CircularSimple", "EnemyCircle") flat on the trampoline around the launch spot
 inline constexpr float kIndicatorDrop = 0.85f;  // below the launch spot: at the launch character's feet
 inline constexpr Vec3 kIndicatorSize{2.9f, 0.04f, 2.9f};
-inline constexpr Vec4 kPlayerIndicator{0.35f, 0.7f, 1.0f, 0.85f};
-inline constexpr Vec4 kEnemyIndicator{1.0f, 0.45f, 0.35f, 0.85f};
+inline constexpr Vec4 kPlayerIndicator{0.45f, 0.78f, 1.0f, 1.0f};
+inline constexpr Vec4 kEnemyIndicator{1.0f, 0.6f, 0.4f, 1.0f};
 
 // ---- ackapadestroyer: a fall-out trigger over the player's spawn points, switched on only briefly
 inline constexpr Vec3 kAckapaSize{2.0f * kCrowdRingRadius + 1.2f, 2.2f, 2.0f * kCrowdRingRadius + 1.2f};
