@@ -28,7 +28,7 @@ inline constexpr float kCharacterHeight = 1.8f;   // capsule height, feet to cro
 // High, so that a landing's impact takes most of the slide out and a character stays on the ring
 // (the static ground's own friction multiplies it).
 inline constexpr float kCharacterFriction = 1.6f;
-inline constexpr float kAnimatorSpeed = 1.0f;     // "Speed" before a power-up sets 5
+inline constexpr float kAnimatorSpeed = 1.0f;  // "Speed" before a power-up sets 5
 
 // ---- colours
 inline constexpr Vec4 kPlayerBody{0.16f, 0.45f, 1.0f, 1.0f};
@@ -58,9 +58,9 @@ inline constexpr Vec3 kTrampolineCenter{0.0f, kTrampolineTop - kTrampolineSize.y
 // while it rests or hops and leaves once it takes off. The slab stays below the character's centre,
 // because presses are ray casts that stop at triggers too: a press aimed at the character must reach
 // its capsule before the slab.
-inline constexpr float kTriggerBelow = 0.2f;  // under the pad
-inline constexpr float kTriggerAbove = 0.4f;  // over the pad's top: how high a hop still counts as on it
-inline constexpr float kTriggerMargin = 0.3f; // beyond the pad's sides
+inline constexpr float kTriggerBelow = 0.2f;   // under the pad
+inline constexpr float kTriggerAbove = 0.4f;   // over the pad's top: how high a hop still counts as on it
+inline constexpr float kTriggerMargin = 0.3f;  // beyond the pad's sides
 inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 2.0f * kTriggerMargin,
                                              kTrampolineSize.y + kTriggerBelow + kTriggerAbove,
                                              kTrampolineSize.z + 2.0f * kTriggerMargin};

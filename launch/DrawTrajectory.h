@@ -24,7 +24,8 @@ class DrawTrajectory : public GameBehaviour {
   const std::vector<Vec3>& linePoints() const { return _linePoints; }
 
   // The arc's points for the given inputs (dt the fixed step, g the vertical gravity).
-  static void computeArc(Vec3 forceVector, float mass, float dt, float g, int32_t n, Vec3 start, std::vector<Vec3>& out);
+  static void computeArc(Vec3 forceVector, float mass, float dt, float g, int32_t n, Vec3 start,
+                         std::vector<Vec3>& out);
 
  private:
   std::vector<Vec3> _linePoints;

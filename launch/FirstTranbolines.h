@@ -14,9 +14,9 @@ class FirstTranbolines : public GameBehaviour {
   std::string typeName() const override { return "FirstTranbolines"; }
 
   // Private to the trampoline in play; public so that tests and dumps can read them.
-  bool control = false;     // armed: the trampoline may reopen the launcher
-  float time = 0.6f;        // countdown to arming; keeps its value across launches
-  float starttime = 0.6f;   // arming interval that `time` is reloaded from
+  bool control = false;    // armed: the trampoline may reopen the launcher
+  float time = 0.6f;       // countdown to arming; keeps its value across launches
+  float starttime = 0.6f;  // arming interval that `time` is reloaded from
 
   // Disarms and sets the arming interval.
   void onStart() override;

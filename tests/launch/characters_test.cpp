@@ -114,8 +114,10 @@ TEST(TrampolineTemplates, SolidPadUnderTheLaunchSpotInsideATriggerSlab) {
     EXPECT_NEAR(top, feet, 0.1f);
     EXPECT_LE(top, feet);
     for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_LT(trigger->center[axis] - trigger->size[axis] * 0.5f, solid->center[axis] - solid->size[axis] * 0.5f) << axis;
-      EXPECT_GT(trigger->center[axis] + trigger->size[axis] * 0.5f, solid->center[axis] + solid->size[axis] * 0.5f) << axis;
+      EXPECT_LT(trigger->center[axis] - trigger->size[axis] * 0.5f, solid->center[axis] - solid->size[axis] * 0.5f)
+          << axis;
+      EXPECT_GT(trigger->center[axis] + trigger->size[axis] * 0.5f, solid->center[axis] + solid->size[axis] * 0.5f)
+          << axis;
     }
     const float triggerTop = trigger->center.y + trigger->size.y * 0.5f;
     EXPECT_GT(triggerTop, feet);

@@ -47,7 +47,8 @@ TEST_F(Launcher, PressDragReleaseInEachLauncherState) {
     Vec3 force;
     bool closes;  // the release acts: isShoot and Delay set, spawn halted, "Bar" off
   };
-  const Case cases[] = {
+  // clang-format off
+  const Case cases[] = {  // one case a line
       {"drag 100 down, speed 10", false, false, 10, 10, {270, 500}, {270, 400}, Vec3(0, -1000, -1000), {0, 1000, 1000}, true},
       {"50 left 80 down, multiplier 2", false, false, 3, 2, {270, 500}, {220, 420}, Vec3(-100, -160, -160), {150, 240, 240}, true},
       {"drag up pushes down and back", false, false, 1, 1, {270, 500}, {270, 560}, Vec3(0, 60, 60), {0, -60, -60}, true},
@@ -55,6 +56,7 @@ TEST_F(Launcher, PressDragReleaseInEachLauncherState) {
       {"already shot: no arc, no force", false, true, 10, 10, {270, 500}, {270, 400}, std::nullopt, {0, 0, 0}, true},
       {"launch under way: all ignored", true, false, 10, 10, {270, 500}, {270, 400}, std::nullopt, {0, 0, 0}, false},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     auto& f = s.shared();

@@ -61,8 +61,9 @@ TEST_F(Trampoline, ContactsActOnlyOnAPlayerDuringALaunch) {
     bool acts;
   };
   const Case cases[] = {
-      {true, c, "Player", true},          {false, c, "Player", false},     {true, c, "Player2", false},
-      {true, &member, "PlayerFighter", false}, {true, &enemy, "Enemy", false},
+      {true, c, "Player", true},      {false, c, "Player", false},
+      {true, c, "Player2", false},    {true, &member, "PlayerFighter", false},
+      {true, &enemy, "Enemy", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.tag) + (k.Delay ? " during a launch" : " while open"));
@@ -92,14 +93,14 @@ TEST_F(Trampoline, TriggerReportsReopenOnlyWhenArmed) {
     bool control;
     const char* tag;
     // expected
-    bool opens;          // Delay cleared
-    bool rearmsSpawn;    // the six spawn flags cleared
+    bool opens;        // Delay cleared
+    bool rearmsSpawn;  // the six spawn flags cleared
     bool staysArmed;
   };
   const Case cases[] = {
-      {true, "Player", true, true, false},          {true, "Player2", true, false, true},
-      {true, "PlayerFighter", false, false, true},  {true, "Enemy2", false, false, true},
-      {false, "Player", false, false, false},       {false, "Player2", false, false, false},
+      {true, "Player", true, true, false},         {true, "Player2", true, false, true},
+      {true, "PlayerFighter", false, false, true}, {true, "Enemy2", false, false, true},
+      {false, "Player", false, false, false},      {false, "Player2", false, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.tag) + (k.control ? " armed" : " unarmed"));

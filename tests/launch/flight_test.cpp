@@ -19,9 +19,9 @@ using namespace bb;
 namespace {
 
 struct Flight {
-  bool tookOff = false;          // became "Player2"
-  std::optional<Vec3> comesDown; // where its feet first reach the boards' top after the apex
-  std::vector<Vec3> arc;         // the preview shown just before the release
+  bool tookOff = false;           // became "Player2"
+  std::optional<Vec3> comesDown;  // where its feet first reach the boards' top after the apex
+  std::vector<Vec3> arc;          // the preview shown just before the release
 };
 
 Entity* launchCharacter(test::Game& g) {

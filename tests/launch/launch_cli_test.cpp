@@ -26,7 +26,9 @@ bool has(const json& list, const std::string& what) {
   return false;
 }
 
-Vec3 pos(const json& e) { return {e["position"][0].get<float>(), e["position"][1].get<float>(), e["position"][2].get<float>()}; }
+Vec3 pos(const json& e) {
+  return {e["position"][0].get<float>(), e["position"][1].get<float>(), e["position"][2].get<float>()};
+}
 
 bool allSpawnFlags(const json& dump, bool v) {
   const json& f = dump["shared"]["CharacterSpawn"];
@@ -51,7 +53,8 @@ TEST(LaunchCli, AReleasedDragSendsTheCharacterOffTheTrampolineWithItsCrowd) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto d = r.dumps();
   ASSERT_EQ(d.size(), 3u);
-  const json before = playerEntity(d[0], "Char0"), released = playerEntity(d[1], "Char0"), flying = playerEntity(d[2], "Char0");
+  const json before = playerEntity(d[0], "Char0"), released = playerEntity(d[1], "Char0"),
+             flying = playerEntity(d[2], "Char0");
   ASSERT_FALSE(before.is_null());
   ASSERT_FALSE(flying.is_null());
 
