@@ -21,6 +21,7 @@ constexpr float kBlendSeconds = 0.15f;  // cross-fade between clips
 // Static boxes narrower than this are rails and signs, not ground a shadow can fall on.
 constexpr float kGroundMinSide = 0.8f;
 constexpr float kShadowFadeHeight = 10.0f;  // a character this far above the ground casts no shadow
+constexpr float kArcDotPixels = 11.0f;
 
 float fract(float x) { return x - std::floor(x); }
 float smooth(float a, float b, float x) {
@@ -459,7 +460,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
         line.style.color = lr.color;
         line.style.width = lr.width;
         line.style.dotted = true;
-        line.style.spacing = std::max(0.05f, lr.width * 2.4f);
+        line.style.spacing = std::max(0.05f, lr.width * 1.8f);
         w.out.lines.push_back(std::move(line));
       }
     }
@@ -557,6 +558,19 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   for (Entity* e : scene.entities())
     if (!e->parent()) visit(w, *e, Mat4(1.0f), nullptr, false);
   groundShadows(w);
+  if (out.hasCamera) {
+    // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
+    // shrinking along it so it reads as going away.
+    const float screenH = std::max(1.0f, engine.screenSize().y);
+    const float perPixel = 2.0f * std::tan(glm::radians(out.camera.fovYDegrees) * 0.5f) / screenH;
+    for (SceneLine& l : out.lines) {
+      const float d = glm::dot(l.points.front() - out.camera.position, out.camera.forward());
+      if (d <= 0.0f) continue;
+      l.style.width = std::max(l.style.width, kArcDotPixels * perPixel * d);
+      l.style.spacing = 1.8f * l.style.width;
+      l.style.endWidth = 0.45f * l.style.width;
+    }
+  }
   drawnEntities_ = w.drawn;
   sweep();
   particles_.update(dt_);

@@ -355,8 +355,11 @@ void Renderer::submitLine(std::span<const Vec3> points, const LineStyle& style) 
     const LineStyle clean = sanitized(s, &m.diag);
     m.dots.clear();
     buildDots(points, clean, m.dots, &m.diag);
-    for (const Vec3& p : m.dots) {
-      m.billboards.push_back({Vec4(p, clean.width), clean.color,
+    const bool taper = std::isfinite(clean.endWidth) && clean.endWidth >= 0.0f;
+    const float last = static_cast<float>(std::max<std::size_t>(m.dots.size(), 2) - 1);
+    for (std::size_t i = 0; i < m.dots.size(); ++i) {
+      const float w = taper ? glm::mix(clean.width, clean.endWidth, static_cast<float>(i) / last) : clean.width;
+      m.billboards.push_back({Vec4(m.dots[i], w), clean.color,
                               Vec4(0.0f, static_cast<float>(ParticleShape::Disc), 0.0f, 0.0f)});
     }
   } else {

@@ -62,6 +62,7 @@ struct LineStyle {
   float width = 0.15f;
   bool dotted = true;
   float spacing = 0.35f;
+  float endWidth = -1.0f;  // dotted: < 0 keeps every dot `width`; else they shrink to this at the end
 };
 
 // Counted over the last finished frame.
