@@ -8,14 +8,14 @@ namespace bb::tuning {
 
 // ---- boards: a flat box centred on its slot, wide and long enough to catch a flight
 inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 7.0f};
-inline constexpr Vec4 kBoardPlain{0.45f, 0.55f, 0.72f, 1.0f};       // player: grey-blue
-inline constexpr Vec4 kBoardPlainEnemy{0.68f, 0.5f, 0.52f, 1.0f};   // enemy: grey-red
-inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};             // green
-inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};           // orange
-inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};       // purple
-inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};           // the kind's sign on top
-inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};           // the power-up's bolts
-inline constexpr float kBoardMarkHeight = 0.06f;                    // signs stand this far proud
+inline constexpr Vec4 kBoardPlain{0.45f, 0.55f, 0.72f, 1.0f};      // player: grey-blue
+inline constexpr Vec4 kBoardPlainEnemy{0.68f, 0.5f, 0.52f, 1.0f};  // enemy: grey-red
+inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};            // green
+inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};          // orange
+inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};      // purple
+inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};          // the kind's sign on top
+inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};          // the power-up's bolts
+inline constexpr float kBoardMarkHeight = 0.06f;                   // signs stand this far proud
 // "2x": a digit-like bar pair and a cross; "Big": a raised block; "PowerUp": two bolts.
 inline constexpr Vec3 kBoardCrossBar{0.22f, kBoardMarkHeight, 2.6f};
 inline constexpr float kBoardCrossTurn = 40.0f;  // degrees either way about y
@@ -36,9 +36,7 @@ inline constexpr float kSpinnerPoleHeight = 5.0f;
 inline constexpr float kSpinnerPoleRadius = 0.15f;
 inline constexpr Vec4 kSpinnerPole{0.85f, 0.85f, 0.9f, 1.0f};
 inline constexpr Vec3 kSpinnerSail{1.8f, 1.2f, 0.08f};  // each sail stands out along its own x
-inline constexpr Vec4 kSpinnerSails[4] = {{1.0f, 0.25f, 0.3f, 1.0f},
-                                          {1.0f, 0.85f, 0.2f, 1.0f},
-                                          {0.25f, 0.75f, 1.0f, 1.0f},
-                                          {0.35f, 0.9f, 0.4f, 1.0f}};
+inline constexpr Vec4 kSpinnerSails[4] = {
+    {1.0f, 0.25f, 0.3f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}, {0.25f, 0.75f, 1.0f, 1.0f}, {0.35f, 0.9f, 0.4f, 1.0f}};
 
 }  // namespace bb::tuning

@@ -28,8 +28,8 @@ const CourseSide& courseSide(Side side) {
   static const CourseSide sides[] = {
       {Side::Player, "player", "Player", "Player2", true, &R::FirstTranbolin, &R::FirstArea, &R::Tranbolins,
        &R::MainAreaCharacter},
-      {Side::Enemy, "enemy", "Enemy", "Enemy2", false, &R::EnemyFirstTranbolin, &R::FirstAreaEnemy,
-       &R::TranbolinsEnemy, &R::MainAreaEnemy},
+      {Side::Enemy, "enemy", "Enemy", "Enemy2", false, &R::EnemyFirstTranbolin, &R::FirstAreaEnemy, &R::TranbolinsEnemy,
+       &R::MainAreaEnemy},
   };
   return sides[side == Side::Player ? 0 : 1];
 }
@@ -47,8 +47,8 @@ const std::array<CourseSlot, kSlotCount>& courseSlots() {
        attach<RightTahta>, "twoxright", attach<twoxright>, "TahtaSag", &S::SpawnRight, &R::MainAreaCharacter,
        Vec3(-1500, 4000, 2500), [](SharedState& s) -> bool& { return s.CharacterSpawn.RightChar2x; }},
       {SlotId::EnemyLeft, Side::Enemy, "left", &R::Area2Enemy, &R::EnemyrandomArea2, &R::TranbolinsEnemy,
-       "EnemyLeftTahta", attach<EnemyLeftTahta>, "EnemyTwoXLeft", attach<EnemyTwoXLeft>, "Left",
-       &S::EnemySpawnLeft, &R::MainAreaEnemy, Vec3(-1500, 4000, -2500),
+       "EnemyLeftTahta", attach<EnemyLeftTahta>, "EnemyTwoXLeft", attach<EnemyTwoXLeft>, "Left", &S::EnemySpawnLeft,
+       &R::MainAreaEnemy, Vec3(-1500, 4000, -2500),
        [](SharedState& s) -> bool& { return s.EnemySpawn.EnemyLeftChar2x; }},
       {SlotId::EnemyMiddle, Side::Enemy, "middle", &R::Area3Enemy, &R::EnemyrandomArea3, &R::TranbolinsEnemy,
        "EnemyMiddleTahta", attach<EnemyMiddleTahta>, "EnemyTwoXMiddle", attach<EnemyTwoXMiddle>, "Middle",

@@ -28,28 +28,28 @@ struct CourseSide {
   const char* launchTag;  // pushed only
   const char* flyingTag;  // pushed, and board effects and gates
   bool haptics;           // the side whose contacts give the heavy tap
-  const Template* RandomTranbolin::* firstTemplate;
-  EntityRef RandomTranbolin::* firstArea;
-  std::vector<const Template*> RandomTranbolin::* templates;
-  EntityRef RandomTranbolin::* parent;
+  const Template* RandomTranbolin::*firstTemplate;
+  EntityRef RandomTranbolin::*firstArea;
+  std::vector<const Template*> RandomTranbolin::*templates;
+  EntityRef RandomTranbolin::*parent;
 };
 
 struct CourseSlot {
   SlotId id;
   Side side;
   const char* slot;  // "left" / "middle" / "right"
-  EntityRef RandomTranbolin::* position;
-  int32_t RandomTranbolin::* index;
-  std::vector<const Template*> RandomTranbolin::* templates;
+  EntityRef RandomTranbolin::*position;
+  int32_t RandomTranbolin::*index;
+  std::vector<const Template*> RandomTranbolin::*templates;
   const char* board;  // board behaviour class
   Behaviour& (*addBoard)(Entity&);
   const char* gate;  // gate behaviour class, for boards tagged "2x"
   Behaviour& (*addGate)(Entity&);
   const char* parameter;  // bool animator parameter of the board: true while in service
-  bool RandomTranbolinShared::* refill;
-  EntityRef RandomTranbolin::* parent;
-  Vec3 force;                        // the board's push, world axes, continuous
-  bool& (*request)(SharedState&);    // the gate's doubling request
+  bool RandomTranbolinShared::*refill;
+  EntityRef RandomTranbolin::*parent;
+  Vec3 force;                      // the board's push, world axes, continuous
+  bool& (*request)(SharedState&);  // the gate's doubling request
 };
 
 const std::array<CourseSlot, kSlotCount>& courseSlots();

@@ -36,7 +36,8 @@ void RandomTranbolin::layOut(Side side) {
     if (s.side == side) drawn[size_t(s.id)] = draw(s);
   Entity* first = nullptr;
   const Template* ft = this->*cs.firstTemplate;
-  if (Entity* at = (this->*cs.firstArea).get(); ft && at) first = &engine().clone(*ft, at->position(), identityRotation());
+  if (Entity* at = (this->*cs.firstArea).get(); ft && at)
+    first = &engine().clone(*ft, at->position(), identityRotation());
   std::vector<Entity*> pieces{first};
   for (const CourseSlot& s : courseSlots())
     if (s.side == side) pieces.push_back(drawn[size_t(s.id)] ? place(s) : nullptr);
@@ -87,7 +88,8 @@ void RandomTranbolin::reportContent() const {
     if (!(this->*cs.parent)) add("no " + who + " parent area");
   }
   for (const CourseSlot& s : courseSlots())
-    if (!(this->*s.position)) add(std::string("no position for the ") + courseSide(s.side).name + " " + s.slot + " slot");
+    if (!(this->*s.position))
+      add(std::string("no position for the ") + courseSide(s.side).name + " " + s.slot + " slot");
   if (!closedragobj) add("no closedragobj");
   if (engine().scene().componentsOf<RandomTranbolin>().size() > 1)
     add("more than one in the scene (keep one: each lays out a course and they share the refill flags)");

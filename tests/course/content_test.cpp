@@ -86,10 +86,14 @@ TEST(CourseContent, LevelStartLaysOutBothSidesAtTheLayoutsPositions) {
     Vec3 slots[3];
     SlotId left;
   };
-  for (const Case& k : {Case{"MainAreaCharacter", "FirstTranbolin(Clone)", layout::kPlayerFirstArea,
+  for (const Case& k : {Case{"MainAreaCharacter",
+                             "FirstTranbolin(Clone)",
+                             layout::kPlayerFirstArea,
                              {layout::kPlayerLeftSlot, layout::kPlayerMiddleSlot, layout::kPlayerRightSlot},
                              SlotId::PlayerLeft},
-                        Case{"MainAreaEnemy", "EnemyFirstTranbolin(Clone)", layout::kEnemyFirstArea,
+                        Case{"MainAreaEnemy",
+                             "EnemyFirstTranbolin(Clone)",
+                             layout::kEnemyFirstArea,
                              {layout::kEnemyLeftSlot, layout::kEnemyMiddleSlot, layout::kEnemyRightSlot},
                              SlotId::EnemyLeft}}) {
     SCOPED_TRACE(k.parent);

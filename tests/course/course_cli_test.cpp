@@ -129,13 +129,20 @@ TEST(CourseCli, BothCoursesAreLaidOutOnStartForTheSeed) {
     const char* params[3];
     size_t offset;
   };
-  for (const Side& s :
-       {Side{"MainAreaCharacter", "FirstTranbolin(Clone)", layout::kPlayerFirstArea,
-             {layout::kPlayerLeftSlot, layout::kPlayerMiddleSlot, layout::kPlayerRightSlot},
-             {"LeftTahta", "MiddleTahta", "RightTahta"}, {"TahtaSol", "TahtaOrta", "TahtaSag"}, 0},
-        Side{"MainAreaEnemy", "EnemyFirstTranbolin(Clone)", layout::kEnemyFirstArea,
-             {layout::kEnemyLeftSlot, layout::kEnemyMiddleSlot, layout::kEnemyRightSlot},
-             {"EnemyLeftTahta", "EnemyMiddleTahta", "EnemyRightTahta"}, {"Left", "Middle", "Right"}, 3}}) {
+  for (const Side& s : {Side{"MainAreaCharacter",
+                             "FirstTranbolin(Clone)",
+                             layout::kPlayerFirstArea,
+                             {layout::kPlayerLeftSlot, layout::kPlayerMiddleSlot, layout::kPlayerRightSlot},
+                             {"LeftTahta", "MiddleTahta", "RightTahta"},
+                             {"TahtaSol", "TahtaOrta", "TahtaSag"},
+                             0},
+                        Side{"MainAreaEnemy",
+                             "EnemyFirstTranbolin(Clone)",
+                             layout::kEnemyFirstArea,
+                             {layout::kEnemyLeftSlot, layout::kEnemyMiddleSlot, layout::kEnemyRightSlot},
+                             {"EnemyLeftTahta", "EnemyMiddleTahta", "EnemyRightTahta"},
+                             {"Left", "Middle", "Right"},
+                             3}}) {
     SCOPED_TRACE(s.parent);
     auto kids = childrenOf(d[0], s.parent);
     ASSERT_EQ(kids.size(), 4u);

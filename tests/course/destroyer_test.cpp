@@ -1,7 +1,8 @@
 // Fall-out zones and the spinner.
+#include "course/Destroyer.h"
+
 #include <gtest/gtest.h>
 
-#include "course/Destroyer.h"
 #include "course/Rotate.h"
 #include "tests/course/CourseScene.h"
 

@@ -24,7 +24,8 @@ struct GateFixture : ::testing::Test {
   std::array<bool*, 6> requests() {
     auto& p = shared().CharacterSpawn;
     auto& e = shared().EnemySpawn;
-    return {&p.LeftChar2x, &p.MiddleChar2x, &p.RightChar2x, &e.EnemyLeftChar2x, &e.EnemyMiddleChar2x, &e.EnemyRightChar2x};
+    return {&p.LeftChar2x,      &p.MiddleChar2x,      &p.RightChar2x,
+            &e.EnemyLeftChar2x, &e.EnemyMiddleChar2x, &e.EnemyRightChar2x};
   }
   static void touch(TwoXGate& g, Entity& who) { g.onCollisionEnter(Collision{&who, nullptr, who.get<RigidBody>()}); }
 };

@@ -34,23 +34,53 @@ struct ExpectedSlot {
   bool& (*request)(SharedState&);
 };
 const ExpectedSlot kExpected[] = {
-    {SlotId::PlayerLeft, "LeftTahta", "twoxleft", "TahtaSol", {"TahtaOrta", "TahtaSag"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnLeft; }, "MainAreaCharacter",
+    {SlotId::PlayerLeft,
+     "LeftTahta",
+     "twoxleft",
+     "TahtaSol",
+     {"TahtaOrta", "TahtaSag"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnLeft; },
+     "MainAreaCharacter",
      [](SharedState& s) -> bool& { return s.CharacterSpawn.LeftChar2x; }},
-    {SlotId::PlayerMiddle, "MiddleTahta", "twoxmiddle", "TahtaOrta", {"TahtaSol", "TahtaSag"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnMiddle; }, "MainAreaCharacter",
+    {SlotId::PlayerMiddle,
+     "MiddleTahta",
+     "twoxmiddle",
+     "TahtaOrta",
+     {"TahtaSol", "TahtaSag"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnMiddle; },
+     "MainAreaCharacter",
      [](SharedState& s) -> bool& { return s.CharacterSpawn.MiddleChar2x; }},
-    {SlotId::PlayerRight, "RightTahta", "twoxright", "TahtaSag", {"TahtaSol", "TahtaOrta"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnRight; }, "MainAreaCharacter",
+    {SlotId::PlayerRight,
+     "RightTahta",
+     "twoxright",
+     "TahtaSag",
+     {"TahtaSol", "TahtaOrta"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.SpawnRight; },
+     "MainAreaCharacter",
      [](SharedState& s) -> bool& { return s.CharacterSpawn.RightChar2x; }},
-    {SlotId::EnemyLeft, "EnemyLeftTahta", "EnemyTwoXLeft", "Left", {"Middle", "Right"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnLeft; }, "MainAreaEnemy",
+    {SlotId::EnemyLeft,
+     "EnemyLeftTahta",
+     "EnemyTwoXLeft",
+     "Left",
+     {"Middle", "Right"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnLeft; },
+     "MainAreaEnemy",
      [](SharedState& s) -> bool& { return s.EnemySpawn.EnemyLeftChar2x; }},
-    {SlotId::EnemyMiddle, "EnemyMiddleTahta", "EnemyTwoXMiddle", "Middle", {"Left", "Right"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnMiddle; }, "MainAreaEnemy",
+    {SlotId::EnemyMiddle,
+     "EnemyMiddleTahta",
+     "EnemyTwoXMiddle",
+     "Middle",
+     {"Left", "Right"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnMiddle; },
+     "MainAreaEnemy",
      [](SharedState& s) -> bool& { return s.EnemySpawn.EnemyMiddleChar2x; }},
-    {SlotId::EnemyRight, "EnemyRightTahta", "EnemyTwoXRight", "Right", {"Left", "Middle"},
-     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnRight; }, "MainAreaEnemy",
+    {SlotId::EnemyRight,
+     "EnemyRightTahta",
+     "EnemyTwoXRight",
+     "Right",
+     {"Left", "Middle"},
+     [](SharedState& s) -> bool& { return s.RandomTranbolin.EnemySpawnRight; },
+     "MainAreaEnemy",
      [](SharedState& s) -> bool& { return s.EnemySpawn.EnemyRightChar2x; }},
 };
 
@@ -193,8 +223,8 @@ TEST(CourseLayout, RequestsMergeBeforeAPollAndAreServedInSlotOrder) {
   const size_t before = c.engine.scene().entities().size();
   Random replay(11);
   for (int k = 0; k < 6; ++k) replay.range(0, k < 3 ? 3 : 5);  // the start's draws
-  replay.range(0, 3);                                           // the merged middle refill
-  replay.range(0, 3);                                           // the left refill
+  replay.range(0, 3);                                          // the merged middle refill
+  replay.range(0, 3);                                          // the left refill
   for (const CourseSlot& s : courseSlots()) f.*s.refill = true;
   c.frame();
   std::vector<Entity*> fresh(c.engine.scene().entities().begin() + long(before), c.engine.scene().entities().end());
@@ -251,12 +281,15 @@ TEST(CourseLayout, BrokenContentLeavesSlotsEmptyWithoutCrashing) {
     std::vector<SlotId> empty;
   };
   const Case cases[] = {
-      {"empty player set", [](RandomTranbolin& r) { r.Tranbolins.clear(); },
+      {"empty player set",
+       [](RandomTranbolin& r) { r.Tranbolins.clear(); },
        {SlotId::PlayerLeft, SlotId::PlayerMiddle, SlotId::PlayerRight}},
-      {"empty enemy set", [](RandomTranbolin& r) { r.TranbolinsEnemy.clear(); },
+      {"empty enemy set",
+       [](RandomTranbolin& r) { r.TranbolinsEnemy.clear(); },
        {SlotId::EnemyLeft, SlotId::EnemyMiddle, SlotId::EnemyRight}},
       {"no middle position", [](RandomTranbolin& r) { r.Area3 = EntityRef(); }, {SlotId::PlayerMiddle}},
-      {"missing template", [](RandomTranbolin& r) { r.TranbolinsEnemy = {nullptr}; },
+      {"missing template",
+       [](RandomTranbolin& r) { r.TranbolinsEnemy = {nullptr}; },
        {SlotId::EnemyLeft, SlotId::EnemyMiddle, SlotId::EnemyRight}},
       {"no parents or first trampolines",
        [](RandomTranbolin& r) {
