@@ -8,6 +8,7 @@
 #include "flow/SharedState.h"
 #include "ring/ClosestGrid.h"
 #include "tests/ring/Arena.h"
+#include "ring/RingBar.h"
 #include "tests/support/Game.h"
 
 using namespace bb;
@@ -361,32 +362,40 @@ TEST(FighterAlone, ABriefOpponentLeavesOneRhythm) {
   EXPECT_LE(arena.engine.liveRoutines(), 1u);
 }
 
-TEST(FighterAlone, AWaitCutShortByItsFightersEndHandsTheRhythmOn) {
-  // The fighter whose wait is pending falls out of the level: its teammates go on scoring.
+TEST(FighterAlone, AWaitCutShortByTheFightersEndHoldsOffTheSideUntilItSeesAnOpponent) {
   Arena arena;
   Entity& first = arena.fighter(kPlayer, at(0, 0)).entity();
-  arena.fighter(kPlayer, at(1, 0));
   arena.frames(5);
   arena.engine.destroy(&first);
   arena.frame();
-  EXPECT_FALSE(arena.shared().PLAYERAI.barbooldelay) << "released with the wait";
-  const std::vector<int> at = requestFrames(arena, kPlayer, 100);
-  ASSERT_FALSE(at.empty());
-  EXPECT_EQ(at[0], 30) << "the teammate's wait starts in the next frame";
+  arena.fighter(kPlayer, at(1, 0));
+  EXPECT_TRUE(requestFrames(arena, kPlayer, 120).empty());
+  EXPECT_TRUE(arena.shared().PLAYERAI.barbooldelay);
+  Entity& foe = arena.fighter(kEnemy, at(6, 6)).entity();
+  arena.frame();
+  arena.engine.destroy(&foe);
+  EXPECT_EQ(requestFrames(arena, kPlayer, 60).size(), 1u) << "seen an opponent once: the side scores again";
 }
 
-TEST(FighterAlone, AReloadDuringAWaitLeavesTheNextLevelFree) {
+TEST(FighterAlone, AWaitCutShortByAReloadHoldsOffTheSideInTheNextLevel) {
   test::Game game;
   game.frame();
-  Entity& lone = game.engine.create("Lone");
-  lone.add<PLAYERAI>();
-  lone.add<NavAgent>();
+  auto lone = [&] {
+    Entity& e = game.engine.create("Lone");
+    e.setTag("PlayerFighter");
+    e.add<PLAYERAI>();
+    e.add<NavAgent>();
+  };
+  lone();
   game.frames(5);
   ASSERT_TRUE(game.shared().PLAYERAI.barbooldelay);
   game.menu().Retry();
   game.frames(2);
   EXPECT_EQ(game.engine.sceneName(), kLevelScene);
-  EXPECT_FALSE(game.shared().PLAYERAI.barbooldelay);
+  EXPECT_TRUE(game.shared().PLAYERAI.barbooldelay) << "shared flags outlive the scene";
+  lone();
+  game.run(3.0);
+  EXPECT_EQ(game.scene().first<RingBar>()->mavıcan, 50) << "no steps until the side has seen an opponent";
 }
 
 TEST(FighterSearch, MissingAgentEndsTheSearch) {
