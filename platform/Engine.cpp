@@ -188,6 +188,7 @@ Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
 void Engine::destroy(Entity* e) {
   if (!e || e->destroyPending_) return;
   e->destroyPending_ = true;
+  scene_.anyEntityPending_ = true;
   if (trace_.enabled()) trace_.event("destroy", {{"name", e->name()}, {"tag", e->tag()}});
 }
 

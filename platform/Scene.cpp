@@ -109,6 +109,12 @@ size_t Scene::flush() {
       }
     }
   }
+  if (!anyEntityPending_) {
+    for (const auto& t : touched) std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
+    if (!touched.empty()) std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+    return 0;
+  }
+  anyEntityPending_ = false;
   // Entities: a destroyed entity takes its whole subtree with it.
   std::vector<Entity*> doomed;
   for (Entity* e : order_) {
@@ -136,6 +142,7 @@ size_t Scene::flush() {
 }
 
 void Scene::clear() {
+  anyEntityPending_ = true;
   for (Entity* e : order_)
     if (!e->parent_) e->destroyPending_ = true;
   flush();

@@ -83,6 +83,7 @@ class Scene {
   std::unordered_map<Component*, std::type_index> typeOf_;
   std::vector<Behaviour*> behaviours_;
   bool anyComponentPending_ = false;
+  bool anyEntityPending_ = false;  // skips the per-frame walk when nothing was destroyed
 };
 
 // A handle to an entity that reads empty once it is freed.
