@@ -15,8 +15,8 @@ inline constexpr float kJumpClip = 0.9f;   // held on its last pose until the la
 inline constexpr float kDanceClip = 1.2f;
 // The uppercut: wind-up, the blow lands, follow-through. Long enough for the opponent to be seen
 // reeling, short enough that a fight of a few dozen fighters ends in seconds.
-inline constexpr float kUpperCutClip = 0.75f;
-inline constexpr float kUpperCutLands = 0.35f;   // raises UpperCut / UpperCutEnemy
+inline constexpr float kUpperCutClip = 0.9f;
+inline constexpr float kUpperCutLands = 0.45f;   // raises UpperCut / UpperCutEnemy
 inline constexpr float kUpperCutEnds = kUpperCutClip;  // raises AnimEnd / AnimEndEnemy
 
 // ---- the ring (floor box centred at the origin, top at layout::kRingTop)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/SharedState.h"
+#include "content/RingTuning.h"
 #include "ring/ClosestGrid.h"
 #include "tests/ring/Arena.h"
 #include "ring/RingBar.h"
@@ -135,8 +136,8 @@ TEST(FighterPunch, ALandedPunchRemovesTheOpponentAndLeavesOneDeathEffect) {
       ++frames;
     }
     ASSERT_FALSE(foeRef) << "the opponent is removed within a clip";
-    // The blow lands at 0.35 s of clip time, the clip starting in the first frame.
-    EXPECT_NEAR(frames / 60.0, 0.35, 2.0 / 60.0);
+    // The blow lands at its clip time, the clip starting in the first frame.
+    EXPECT_NEAR(frames / 60.0, tuning::kUpperCutLands, 2.0 / 60.0);
     ASSERT_EQ(arena.live(effect), 1u);
     for (Entity* e : arena.scene().entities())
       if (e->name() == effect) {
