@@ -69,7 +69,9 @@ void buildLeg(Entity& hips, float side, const Look& look) {
 
 Animator& addCharacterAnimator(Entity& root, bool enemy) {
   auto& a = root.add<Animator>(characterController(enemy));
-  for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) a.addBool(p);
+  for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) {
+    a.addBool(p);
+  }
   a.addFloat("Speed", tuning::kAnimatorSpeed);
   return a;
 }
@@ -87,10 +89,11 @@ void registerSide(Engine& e, bool enemy) {
   for (int n = 0; n < 6; ++n) {
     const bool launcher = n == 0;
     e.addTemplate(Template{prefix + std::to_string(n), [enemy, launcher](Entity& root) {
-                             if (launcher)
+                             if (launcher) {
                                buildLaunchCharacter(root, enemy);
-                             else
+                             } else {
                                buildCrowdMember(root, enemy);
+                             }
                            }});
   }
 }
@@ -131,7 +134,9 @@ void buildLaunchCharacter(Entity& root, bool enemy) {
   addCharacterBody(root, false);
   addCharacterAnimator(root, enemy);
   buildHumanoid(root, enemy);
-  if (enemy) return;  // the enemy is launched by its AI, not by the pointer
+  if (enemy) {
+    return;  // the enemy is launched by its AI, not by the pointer
+  }
   const float multiplier = tuning::launchSpeed();
   auto& launcher = root.add<DragAndShoot>();
   launcher.speed = multiplier;

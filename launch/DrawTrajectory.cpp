@@ -12,7 +12,9 @@ void DrawTrajectory::computeArc(Vec3 forceVector, float mass, float dt, float g,
                                 std::vector<Vec3>& out) {
   out.clear();
   out.push_back(start);
-  if (n < 1) return;
+  if (n < 1) {
+    return;
+  }
   // Without a positive mass or a vertical gravity there is no flight to show: the arc collapses onto
   // the start instead of filling the line with infinities.
   if (!(mass > 0.0f) || g == 0.0f) {

@@ -9,8 +9,12 @@ namespace bb {
 namespace {
 void setJump(const EntityRef& who, bool v) {
   Entity* e = who.get();
-  if (!e || e->destroyPending()) return;
-  if (auto* a = e->get<Animator>()) a->setBool("Jump", v);
+  if (!e || e->destroyPending()) {
+    return;
+  }
+  if (auto* a = e->get<Animator>()) {
+    a->setBool("Jump", v);
+  }
 }
 }  // namespace
 
@@ -20,8 +24,12 @@ void FirstTranbolines::onStart() {
 }
 
 void FirstTranbolines::onUpdate() {
-  if (!shared().DragAndShoot.Delay) return;
-  if (time > 0.0f) time -= deltaTime();
+  if (!shared().DragAndShoot.Delay) {
+    return;
+  }
+  if (time > 0.0f) {
+    time -= deltaTime();
+  }
   if (time <= 0.0f) {
     control = true;
     time = starttime;
@@ -29,19 +37,25 @@ void FirstTranbolines::onUpdate() {
 }
 
 void FirstTranbolines::onCollisionStay(const Collision& c) {
-  if (!shared().DragAndShoot.Delay || !c.other || !c.other->compareTag("Player")) return;
+  if (!shared().DragAndShoot.Delay || !c.other || !c.other->compareTag("Player")) {
+    return;
+  }
   shared().DragAndShoot.isShoot = false;
   setBoolOn("CircularSimple", "Bar", true);
 }
 
 void FirstTranbolines::onCollisionExit(const Collision& c) {
-  if (!shared().DragAndShoot.Delay || !c.other || !c.other->compareTag("Player")) return;
+  if (!shared().DragAndShoot.Delay || !c.other || !c.other->compareTag("Player")) {
+    return;
+  }
   shared().CharacterSpawn.setAll(true);
   setBoolOn("CircularSimple", "Bar", false);
 }
 
 void FirstTranbolines::onTriggerStay(Entity& other) {
-  if (!control) return;
+  if (!control) {
+    return;
+  }
   SharedState& s = shared();
   if (other.compareTag("Player")) {
     s.CharacterSpawn.setAll(false);
@@ -49,7 +63,9 @@ void FirstTranbolines::onTriggerStay(Entity& other) {
     time = starttime;
     s.DragAndShoot.Delay = false;
   }
-  if (other.compareTag("Player2")) s.DragAndShoot.Delay = false;
+  if (other.compareTag("Player2")) {
+    s.DragAndShoot.Delay = false;
+  }
 }
 
 void FirstTranbolines::onTriggerExit(Entity& other) {
