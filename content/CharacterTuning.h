@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/CourseTuning.h"
 #include "content/Layout.h"
 #include "platform/Math.h"
 #include "platform/Services.h"
@@ -47,7 +48,7 @@ inline constexpr float kPhysicsGravity = 9.81f;
 // back onto the trampoline or short of the boards, longer ones fly further.
 inline constexpr float kAimDragPixels = 200.0f;
 inline constexpr int32_t kArcSegments = 20;
-inline constexpr float kBoardTop = 0.25f;  // where a flight meets the boards (their slots stand at y = 0)
+inline constexpr float kBoardTop = layout::kPlayerMiddleSlot.y + kBoardSize.y * 0.5f;  // where a flight meets them
 
 // ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
 inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
