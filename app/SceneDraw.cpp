@@ -517,6 +517,11 @@ void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
       {render::Mesh::Quad, trs(top, identityRotation(), Vec3(reach, 1.0f, reach)), Vec4(0.16f, 0.52f, 0.86f, 1.0f)});
 }
 
+bool SceneDraw::emitting(const ParticleEffect& effect) const {
+  auto it = emitters_.find(effect.serial());
+  return it != emitters_.end() && it->second.playing && particles_.isPlaying(it->second.id);
+}
+
 void SceneDraw::sweep() {
   for (auto it = emitters_.begin(); it != emitters_.end();) {
     if (it->second.seen != frame_) {
@@ -687,11 +692,9 @@ void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
 
 }  // namespace
 
-void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
-  Scene& scene = engine.scene();
+std::vector<Entity*> uiDrawOrder(const Scene& scene) {
   struct Item {
     Entity* e;
-    const UIRect* r;
     int layer;
   };
   std::vector<Item> items;
@@ -700,17 +703,25 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
     int layer = r->layer;
     for (Entity* p = r->entity().parent(); p; p = p->parent())
       if (const UIRect* pr = p->get<UIRect>()) layer = std::max(layer, pr->layer);
-    items.push_back({&r->entity(), r, layer});
+    items.push_back({&r->entity(), layer});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
+  std::vector<Entity*> out;
+  out.reserve(items.size());
+  for (const Item& it : items) out.push_back(it.e);
+  return out;
+}
 
+void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
+  Scene& scene = engine.scene();
   const float t = float(engine.time().time);
   Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
-  for (const Item& it : items) {
-    Entity& e = *it.e;
+  for (Entity* entity : uiDrawOrder(scene)) {
+    Entity& e = *entity;
+    const UIRect* rect = e.get<UIRect>();
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
-    const Rect r = Rect::centered(it.r->center + sink, it.r->size);
+    const Rect r = Rect::centered(rect->center + sink, rect->size);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
       ui.button(r, "", down ? Vec4(Vec3(b->color) * 0.85f, b->color.a) : b->color);
@@ -742,7 +753,7 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
       st.outlineWidth = 7.0f;
       ui.slider(r, pct, s->fill, st);
     }
-    if (const Text* text = e.get<Text>()) drawText(ui, *text, it.r->center + sink);
+    if (const Text* text = e.get<Text>()) drawText(ui, *text, rect->center + sink);
   }
 }
 

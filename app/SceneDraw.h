@@ -88,6 +88,12 @@ struct SceneFrame {
 // True for the tags of characters that cast a blob shadow.
 bool isCharacterTag(std::string_view tag);
 
+// The shown UI entities in drawing order: by layer (a child never below its parent), then by
+// creation order, which is also the order the engine gives presses to overlapping buttons.
+std::vector<Entity*> uiDrawOrder(const Scene& scene);
+
+class ParticleEffect;
+
 class SceneDraw {
  public:
   SceneDraw();
@@ -103,6 +109,8 @@ class SceneDraw {
   const render::ParticleSystem& particles() const { return particles_; }
   // Entities whose MeshVisuals were drawn last frame.
   int drawnEntities() const { return drawnEntities_; }
+  // True while the effect's emitter is emitting (it was seen playing on a shown entity).
+  bool emitting(const ParticleEffect& effect) const;
 
  private:
   struct Walk;

@@ -1,0 +1,156 @@
+// The client's sounds: synthesised clean (bounded, no click at either end, each its own), mixed with
+// a mute that fades, and cued from what the scene shows changing from one frame to the next.
+#include "app/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "flow/Outcome.h"
+#include "flow/SharedState.h"
+#include "platform/RigidBody.h"
+
+namespace bb {
+namespace {
+
+constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate, Sound::Punch,
+                          Sound::Win,    Sound::Loss,   Sound::Click};
+
+TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
+  for (const Sound s : kAll) {
+    const std::vector<float> v = synthesize(s);
+    ASSERT_FALSE(v.empty()) << int(s);
+    EXPECT_LT(v.size(), std::size_t(2 * kSampleRate)) << int(s);
+    float peak = 0.0f;
+    for (float x : v) {
+      ASSERT_TRUE(std::isfinite(x)) << int(s);
+      peak = std::max(peak, std::abs(x));
+    }
+    EXPECT_GT(peak, 0.3f) << int(s);
+    EXPECT_LE(peak, 1.0f) << int(s);
+    EXPECT_LT(std::abs(v.front()), 0.02f) << "a click at the start of " << int(s);
+    EXPECT_LT(std::abs(v.back()), 0.02f) << "a click at the end of " << int(s);
+  }
+}
+
+TEST(Synthesis, NoTwoSoundsAreTheSame) {
+  for (const Sound a : kAll)
+    for (const Sound b : kAll) {
+      if (a >= b) continue;
+      const auto x = synthesize(a), y = synthesize(b);
+      double diff = 0.0;
+      for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i)
+        diff += std::abs((i < x.size() ? x[i] : 0.0f) - (i < y.size() ? y[i] : 0.0f));
+      EXPECT_GT(diff, 100.0) << int(a) << " and " << int(b);
+    }
+}
+
+float loudest(const std::vector<float>& v, std::size_t from = 0) {
+  float m = 0.0f;
+  for (std::size_t i = from; i < v.size(); ++i) m = std::max(m, std::abs(v[i]));
+  return m;
+}
+
+TEST(Mixing, VoicesAddUpClampAndAMuteFadesOutWithinMilliseconds) {
+  Audio audio;  // no device: the mixer is driven by hand
+  audio.prepare();
+  std::vector<float> out(512);
+  audio.mix(out.data(), 512);
+  EXPECT_EQ(loudest(out), 0.0f) << "silence before anything plays";
+
+  audio.play(Sound::Punch, 1.0f);
+  audio.mix(out.data(), 512);
+  const float one = loudest(out);
+  EXPECT_GT(one, 0.1f);
+  for (int k = 0; k < 12; ++k) audio.play(Sound::Punch, 1.0f);  // more voices than there are
+  audio.mix(out.data(), 512);
+  EXPECT_LE(loudest(out), 1.0f) << "the sum is clamped";
+  EXPECT_GT(loudest(out), one) << "voices add up";
+
+  audio.play(Sound::Win, 1.0f);
+  audio.setMuted(true);
+  audio.mix(out.data(), 512);
+  EXPECT_EQ(loudest(out, std::size_t(0.009 * kSampleRate)), 0.0f) << "silent 9 ms after the mute";
+  EXPECT_GT(loudest(out), 0.0f) << "faded, not cut";
+  audio.setMuted(false);
+  audio.mix(out.data(), 512);
+  EXPECT_GT(loudest(out), 0.0f) << "the win fanfare goes on once unmuted";
+}
+
+// ---------------------------------------------------------------- cues
+
+class CueFixture : public ::testing::Test {
+ protected:
+  Engine engine{1};
+  SoundCues cues;
+  std::vector<Cue> observe() { return cues.observe(engine); }
+  Entity& flyer(const char* name, const char* tag) {
+    Entity& e = engine.create(name);
+    e.setTag(tag);
+    e.add<RigidBody>(8.0f);
+    return e;
+  }
+};
+
+TEST_F(CueFixture, TheFirstLookOnlyTakesStock) {
+  flyer("A", "Player2");
+  engine.create("S").setTag("RedSphere");
+  engine.state<LevelOutcome>().decided = true;
+  EXPECT_TRUE(observe().empty());
+  EXPECT_TRUE(observe().empty()) << "nothing changed";
+}
+
+TEST_F(CueFixture, LaunchesAndBouncesOfEitherSideTheEnemyQuieter) {
+  observe();
+  Entity& mine = flyer("Mine", "Player");
+  Entity& theirs = flyer("Theirs", "Enemy");
+  EXPECT_TRUE(observe().empty()) << "standing on the trampoline is no launch";
+  mine.setTag("Player2");
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Launch, 1.0f}}));
+  theirs.setTag("Enemy2");
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Launch, 0.4f}}));
+
+  auto* body = mine.get<RigidBody>();
+  body->cacheVelocity(Vec3(0, -6, 5), Vec3(0));
+  EXPECT_TRUE(observe().empty()) << "falling";
+  body->cacheVelocity(Vec3(0, -1, 5), Vec3(0));
+  EXPECT_TRUE(observe().empty()) << "slowing down is no bounce";
+  body->cacheVelocity(Vec3(0, 9, 5), Vec3(0));
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Bounce, 1.0f}}));
+  body->cacheVelocity(Vec3(0, 8.8f, 5), Vec3(0));
+  EXPECT_TRUE(observe().empty()) << "one bounce, one sound";
+  theirs.get<RigidBody>()->cacheVelocity(Vec3(0, 12, 0), Vec3(0));
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Bounce, 0.4f}}));
+}
+
+TEST_F(CueFixture, GatesPunchesAndTheOutcome) {
+  observe();
+  SharedState& s = engine.state<SharedState>();
+  s.CharacterSpawn.MiddleChar2x = true;
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 1.0f}}));
+  EXPECT_TRUE(observe().empty()) << "a flag that stays up is one gate";
+  s.EnemySpawn.EnemyLeftChar2x = true;
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 0.4f}}));
+
+  engine.create("Fell").setTag("RedSphere");
+  engine.create("Fell").setTag("BlueSphere");
+  const auto punch = observe();
+  ASSERT_EQ(punch.size(), 1u) << "two at once are one louder punch";
+  EXPECT_EQ(punch[0].sound, Sound::Punch);
+  EXPECT_GT(punch[0].gain, 0.6f);
+
+  LevelOutcome& o = engine.state<LevelOutcome>();
+  o.decided = true;
+  o.winner = "enemy";
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Loss, 1.0f}}));
+  EXPECT_TRUE(observe().empty());
+  o.decided = false;  // the next level starts
+  observe();
+  o.decided = true;
+  o.winner = "player";
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Win, 1.0f}}));
+}
+
+}  // namespace
+}  // namespace bb
