@@ -1,6 +1,7 @@
 #pragma once
 // How the current level ended, for the runner (--until outcome) and the autoplay summary. Not a
-// shared flag of the game rules: the ring's bar behaviour writes it once per level.
+// shared flag of the game rules: the ring's bar behaviour resets it when a level starts and records the
+// first outcome; the ring's floor counts the characters that land (each once).
 #include <string>
 
 namespace bb {
@@ -11,7 +12,7 @@ struct LevelOutcome {
   double time = 0.0;   // game time of the outcome
   int playerLanded = 0;  // characters each side brought into the ring this level
   int enemyLanded = 0;
-  int levelsPlayed = 0;
+  int levelsPlayed = 0;  // levels of this run that reached an outcome
 };
 
 }  // namespace bb
