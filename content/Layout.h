@@ -35,8 +35,8 @@ inline constexpr Vec3 kFallOutCenter{0.0f, -12.0f, 0.0f};
 inline constexpr Vec3 kFallOutSize{400.0f, 4.0f, 400.0f};
 
 // Play camera: behind the player's launch spot, looking down the course.
-inline constexpr Vec3 kCameraPosition{0.0f, 16.0f, -60.0f};
-inline constexpr Vec3 kCameraEuler{20.0f, 0.0f, 0.0f};
+inline constexpr Vec3 kCameraPosition{0.0f, 13.0f, -42.0f};
+inline constexpr Vec3 kCameraEuler{24.0f, 0.0f, 0.0f};
 inline constexpr float kCameraFov = 55.0f;
 
 }  // namespace bb::layout

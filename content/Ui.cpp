@@ -97,11 +97,12 @@ void buildUi(Engine& e, LevelRefs& r) {
   r.blueBar = &blue;
   r.redBar = &red;
 
-  // Shown in flight; a plain overlay without a button, so it never takes a press.
-  Entity& closeDrag = label(e, &canvas, "closedragobj", Vec2(540, 300), "GO GO GO!", 72.0f, kButtonYellow, 1);
-  r.closedragobj = &closeDrag;
+  // Play-time overlay, taken away with the level's end. closedragobj is shown from the first
+  // flight on; a plain label without a button, so it never takes a press.
   Entity& closeDragPanel = node(e, &canvas, "CloseDragPanel", Vec2(540, 960), Vec2(1080, 1920));
   r.closeDragPanel = &closeDragPanel;
+  Entity& closeDrag = label(e, &closeDragPanel, "closedragobj", Vec2(540, 300), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
+  r.closedragobj = &closeDrag;
   Entity& clickClose = label(e, &closeDragPanel, "ClickCloseBtn", Vec2(540, 220), "AIM FOR THE RING", 56.0f, kWhite, 1);
   r.clickCloseBtn = &clickClose;
 
