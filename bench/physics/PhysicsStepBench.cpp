@@ -267,6 +267,23 @@ void BM_StepBothAlternating(benchmark::State& state) { stepAlternating<WrappedSc
 // "wrapped" here is the whole engine step.
 void BM_StepEngineAlternating(benchmark::State& state) { stepAlternating<EngineScene>(state); }
 
+// Every character casts a short ray ahead of it through the packed crowd, as each fighter does
+// every frame to find whom it faces.
+void BM_RayCastsThroughTheCrowd(benchmark::State& state) {
+  WrappedScene& scene = sceneFor<WrappedScene>(static_cast<int>(state.range(0)));
+  constexpr float kRayLength = 3.0f;
+  int64_t hits = 0;
+  for (auto _ : state) {
+    for (ObjectId c : scene.characters) {
+      const glm::vec3 p = scene.world.pose(c).position;
+      const glm::vec3 ahead = pullToward(p) + glm::vec3(0.0f, 0.0f, 1e-3f);  // toward the centre
+      hits += scene.world.rayCast(p, ahead, kRayLength).has_value();
+    }
+  }
+  state.counters["rays"] = benchmark::Counter(double(scene.characters.size()));
+  state.counters["hit_share"] = double(hits) / double(state.iterations() * int64_t(scene.characters.size()));
+}
+
 // Fixed step counts keep the cached scenes of both worlds in step with each other.
 void crowdSizes(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(4000); }
 BENCHMARK(BM_StepWrapped)->Apply(crowdSizes)->Iterations(40);
@@ -274,6 +291,7 @@ BENCHMARK(BM_StepPlainBullet)->Apply(crowdSizes)->Iterations(40);
 BENCHMARK(BM_StepEngine)->Apply(crowdSizes)->Iterations(40);
 BENCHMARK(BM_StepBothAlternating)->Apply(crowdSizes)->Iterations(100);
 BENCHMARK(BM_StepEngineAlternating)->Apply(crowdSizes)->Iterations(100);
+BENCHMARK(BM_RayCastsThroughTheCrowd)->Apply(crowdSizes)->Iterations(40);
 
 }  // namespace
 

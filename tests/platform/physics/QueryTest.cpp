@@ -119,9 +119,9 @@ TEST_F(Rays, SkipTheColliderTheyStartIn) {
 }
 
 TEST_F(Rays, NameTheCompoundChildTheyHit) {
-  const ObjectId bell = make(BodyKind::Dynamic, {0, 5, 3},
-                             {at(sphere(0.5f, 21), {-1, 0, 0}), at(sphere(0.5f, 22), {1, 0, 0})}, 1, glm::vec3(1),
-                             false, 200);
+  const ObjectId bell =
+      make(BodyKind::Dynamic, {0, 5, 3}, {at(sphere(0.5f, 21), {-1, 0, 0}), at(sphere(0.5f, 22), {1, 0, 0})}, 1,
+           glm::vec3(1), false, 200);
   for (float x : {-1.0f, 1.0f}) {
     const auto hit = world.rayCast({x, 10, 3}, {0, -1, 0}, 10);
     ASSERT_TRUE(hit);
@@ -178,6 +178,109 @@ TEST_F(Rays, ReturnNothingForADegenerateRay) {
 
 // --- bad data ---------------------------------------------------------------------------------
 
+// Bare spheres, boxes and capsules are hit by exact tests of the world's own; the same shape with
+// an offset becomes a compound that Bullet's convex cast hits. Over many rays the exact hit must lie
+// on the surface with the ray still outside just before it, and agree with Bullet's cast (which is
+// a few millimetres early on round shapes and rounds box edges by its margin).
+struct ShapeCase {
+  const char* name;
+  ColliderDesc shape;
+  glm::vec3 scale;
+};
+
+// Signed distance from the scaled shape's surface, in the shape's frame.
+float surfaceDistance(const ShapeCase& c, glm::vec3 p) {
+  const glm::vec3 s = c.scale;
+  switch (c.shape.shape) {
+    case Shape::Sphere:
+      return glm::length(p) - c.shape.radius * std::max({s.x, s.y, s.z});
+    case Shape::Capsule: {
+      const float r = c.shape.radius * std::max(s.x, s.z);
+      const float half = std::max(0.0f, 0.5f * c.shape.height * s.y - r);
+      return glm::length(p - glm::vec3(0, std::clamp(p.y, -half, half), 0)) - r;
+    }
+    case Shape::Box: {
+      const glm::vec3 q = glm::abs(p) - c.shape.halfExtents * s;
+      return glm::length(glm::max(q, glm::vec3(0.0f))) + std::min(std::max({q.x, q.y, q.z}), 0.0f);
+    }
+  }
+  return 0.0f;
+}
+
+class ExactRays : public PhysicsFixture, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ExactRays, HitTheSurfaceFirstAndAgreeWithBulletsCast) {
+  const ShapeCase& c = GetParam();
+  const glm::quat turn = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, -0.5f)));
+  const glm::vec3 bareAt(0, 0, 0), compoundAt(50, 0, 0), offset(0.0f, 0.25f, 0.0f);
+  const ObjectId bare = make(BodyKind::Static, bareAt, {c.shape}, 1, c.scale);
+  world.setPose(bare, bareAt, turn);  // turned after creation: the exact test follows the pose
+  // The compound's origin is moved back by its child's offset, so the two shapes coincide.
+  ObjectDesc d;
+  d.position = compoundAt - turn * (offset * c.scale);
+  d.rotation = turn;
+  d.scale = c.scale;
+  const ColliderDesc child = at(c.shape, offset);
+  d.colliders = {&child, 1};
+  world.create(d);
+
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;
+  };
+  int hits = 0, fromInside = 0;
+  for (int k = 0; k < 2000; ++k) {
+    SCOPED_TRACE(k);
+    const glm::vec3 origin = glm::vec3(next(), next(), next()) * 2.5f;
+    const glm::vec3 dir = glm::vec3(next(), next(), next()) * 0.6f - origin;
+    const glm::vec3 unit = glm::normalize(dir);
+    const auto exact = world.rayCast(bareAt + origin, dir, 6.0f);
+    const auto cast = world.rayCast(compoundAt + origin, dir, 6.0f);
+    const glm::vec3 local = glm::inverse(turn) * origin;
+    if (surfaceDistance(c, local) < 0.0f) {
+      ++fromInside;
+      EXPECT_FALSE(exact) << "no hit from inside";
+      EXPECT_FALSE(cast) << "no hit from inside a compound either";
+      continue;
+    }
+    if (!exact) {
+      // Missed: the ray stays outside all along (checked every centimetre).
+      for (float t = 0.0f; t <= 6.0f; t += 0.01f)
+        ASSERT_GT(surfaceDistance(c, glm::inverse(turn) * (origin + unit * t)), -1e-3f) << "missed a hit at " << t;
+      EXPECT_TRUE(!cast || cast->distance > 0.0f);
+      continue;
+    }
+    ++hits;
+    const glm::vec3 hitLocal = glm::inverse(turn) * (exact->point - bareAt);
+    EXPECT_NEAR(surfaceDistance(c, hitLocal), 0.0f, 1e-4f) << "on the surface";
+    EXPECT_GT(surfaceDistance(c, glm::inverse(turn) * (origin + unit * (exact->distance - 1e-3f))), 0.0f)
+        << "and the first point of it along the ray";
+    EXPECT_LT(glm::dot(exact->normal, unit), 0.0f) << "the normal faces the ray's origin";
+    EXPECT_NEAR(glm::length(exact->normal), 1.0f, 1e-4f);
+    // Bullet agrees, up to its own looseness; a grazing ray may fall either way, and Bullet's boxes
+    // are rounded along their edges by its collision margin (4 cm).
+    if (std::abs(glm::dot(exact->normal, unit)) < 0.1f) continue;
+    if (c.shape.shape == Shape::Box) {
+      const glm::vec3 q = c.shape.halfExtents * c.scale - glm::abs(hitLocal);
+      if ((q.x < 0.1f) + (q.y < 0.1f) + (q.z < 0.1f) > 1) continue;
+    }
+    ASSERT_TRUE(cast);
+    EXPECT_NEAR(exact->distance, cast->distance, 0.01f);
+  }
+  EXPECT_GT(hits, 500) << "most rays must reach the shape";
+  EXPECT_GT(fromInside, 3) << "and some start inside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactRays,
+                         ::testing::Values(ShapeCase{"sphere", sphere(0.6f), {1, 1, 1}},
+                                           ShapeCase{"sphere_scaled", sphere(0.4f), {1.5f, 1.5f, 1.5f}},
+                                           ShapeCase{"box", box({0.4f, 0.7f, 0.3f}), {1, 1, 1}},
+                                           ShapeCase{"box_scaled", box({0.4f, 0.4f, 0.4f}), {2, 1, 1.5f}},
+                                           ShapeCase{"capsule", capsule(0.35f, 1.8f), {1, 1, 1}},
+                                           ShapeCase{"capsule_scaled", capsule(0.3f, 1.2f), {1.5f, 2, 1.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadCase {
   const char* name;
   ColliderDesc collider;
@@ -197,13 +300,12 @@ TEST_P(BadData, IsReportedAndReplacedByADefault) {
   EXPECT_NEAR(hit->point.y, c.hitY, 1e-3f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadData,
-    ::testing::Values(BadCase{"negative_radius", sphere(-1.0f), 1.0f, 0.5f},
-                      BadCase{"nan_half_extent", box({0.3f, NAN, 0.3f}), 1.0f, 0.5f},
-                      BadCase{"zero_capsule_height_uses_a_ball", capsule(0.4f, 0.0f), 1.0f, 0.4f},
-                      BadCase{"zero_mass", sphere(0.5f), 0.0f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadData,
+                         ::testing::Values(BadCase{"negative_radius", sphere(-1.0f), 1.0f, 0.5f},
+                                           BadCase{"nan_half_extent", box({0.3f, NAN, 0.3f}), 1.0f, 0.5f},
+                                           BadCase{"zero_capsule_height_uses_a_ball", capsule(0.4f, 0.0f), 1.0f, 0.4f},
+                                           BadCase{"zero_mass", sphere(0.5f), 0.0f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bb::phys::test
