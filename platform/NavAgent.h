@@ -2,6 +2,12 @@
 // A navigation agent on an entity: moved by the crowd of the scene's navigation mesh, it steers its
 // entity's rigid body horizontally (gravity and contacts stay with physics). Several agents may sit on
 // one entity; each is its own component, and game code steers the first.
+//
+// Contract (see platform/nav/NavSystem.h): enabled, speed and destination take effect at the next
+// fixed step; radius, height and acceleration are read once, when the agent joins the crowd. Only the
+// first agent of an entity takes part in the crowd and steers its body; the others wait, keeping
+// their settings, until they become the first. A dynamic body stops on the spot (x/z velocity zeroed
+// once) when game code disables its agent, unless game code sets a velocity itself that frame.
 #include <cstdint>
 
 #include "platform/Component.h"

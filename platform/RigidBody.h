@@ -9,6 +9,11 @@
 //   dynamic body writes its pose back to its entity after every step.
 // - A collider belongs to the rigid body on its own entity or on the nearest ancestor that has one;
 //   without one it is static. It is sized by its entity's world scale.
+// - The physics system (platform/physics/PhysicsSystem.h) picks new components up at the next fixed
+//   step and reads their fields then, and again whenever they change: fields may be set freely after
+//   add(). An inactive entity's body and colliders take no part until it is active again.
+// - Contact and trigger hooks go to the behaviours of the collider's entity and, when that is a child
+//   of its body's entity, of the body's entity too; see Behaviour.h and PhysicsSystem.h.
 #include <cstdint>
 
 #include "platform/Component.h"
@@ -20,7 +25,8 @@ class RigidBody;
 class Collider;
 
 // Implemented by the physics system: it creates bodies for new components on its own and is told
-// when one goes away.
+// when one goes away. `backend` and `backendId` on the components are its own, set while it holds a
+// record of them; game code leaves them alone.
 class PhysicsBackend {
  public:
   virtual ~PhysicsBackend() = default;
