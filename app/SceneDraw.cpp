@@ -538,6 +538,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   out.clear();
   ++frame_;
   dt_ = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+  clock_ += dt_;
   Scene& scene = engine.scene();
   const uint64_t key = scene.entities().empty() ? 0 : scene.entities().front()->serial();
   if (key != sceneKey_) {
@@ -590,6 +591,16 @@ using render::RectStyle;
 using render::TextStyle;
 
 constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};  // outlines and shadows of the whole UI
+constexpr float kModalShare = 0.15f;             // a plain panel covering this much of the screen is a dialog
+constexpr float kPopSeconds = 0.3f;
+
+// A dialog's scale over its first moments: grows past full size and settles back.
+float popScale(float age) {
+  if (age >= kPopSeconds) return 1.0f;
+  const float x = std::max(0.0f, age) / kPopSeconds - 1.0f;
+  constexpr float c = 1.9f;  // overshoot
+  return 0.55f + 0.45f * (1.0f + (c + 1.0f) * x * x * x + c * x * x);
+}
 
 bool iconOf(std::string_view name, render::Icon& out) {
   struct Entry {
@@ -612,14 +623,15 @@ bool iconOf(std::string_view name, render::Icon& out) {
   return false;
 }
 
-void drawText(render::Ui& ui, const Text& t, Vec2 at) {
+void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale) {
   if (t.text.empty()) return;
+  const float size = t.size * scale;
   TextStyle st;
-  st.outlineWidth = 0.1f * t.size;
+  st.outlineWidth = 0.1f * size;
   st.outlineColor = kInk;
-  st.shadowOffset = Vec2(0.0f, -0.08f * t.size);
+  st.shadowOffset = Vec2(0.0f, -0.08f * size);
   st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
-  ui.text(t.text, at, t.size, t.color, st);
+  ui.text(t.text, at, size, t.color, st);
 }
 
 void drawPanel(render::Ui& ui, const Panel& p, const Rect& r) {
@@ -712,16 +724,44 @@ std::vector<Entity*> uiDrawOrder(const Scene& scene) {
   return out;
 }
 
+bool isModalPanel(const Entity& e) {
+  const Panel* p = e.get<Panel>();
+  const UIRect* r = e.get<UIRect>();
+  return p && r && p->icon.empty() && !e.get<Button>() &&
+         r->size.x * r->size.y >= kModalShare * kUiRefWidth * kUiRefHeight && r->size.x < kUiRefWidth &&
+         r->size.y < kUiRefHeight;
+}
+
 void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
   Scene& scene = engine.scene();
   const float t = float(engine.time().time);
+  const double now = clock_;
+  ++uiFrame_;
   Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
   for (Entity* entity : uiDrawOrder(scene)) {
     Entity& e = *entity;
     const UIRect* rect = e.get<UIRect>();
+    // A big panel over the game is a dialog: it dims what is behind it and pops in with its
+    // contents, scaled about its centre.
+    Vec2 popCentre(0.0f);
+    float pop = 1.0f;
+    for (Entity* a = &e; a; a = a->parent()) {
+      if (!isModalPanel(*a)) continue;
+      PanelMemory& m = panels_[a->serial()];
+      if (m.seen + 1 < uiFrame_) m.since = now;  // newly shown (or shown again)
+      m.seen = uiFrame_;
+      const float age = float(now - m.since);
+      if (a == &e) {
+        ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, 0.2f, age)));
+      }
+      pop = popScale(age);
+      popCentre = a->get<UIRect>()->center;
+      break;
+    }
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
-    const Rect r = Rect::centered(rect->center + sink, rect->size);
+    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink;
+    const Rect r = Rect::centered(centre, rect->size * pop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
       ui.button(r, "", down ? Vec4(Vec3(b->color) * 0.85f, b->color.a) : b->color);
@@ -753,8 +793,9 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
       st.outlineWidth = 7.0f;
       ui.slider(r, pct, s->fill, st);
     }
-    if (const Text* text = e.get<Text>()) drawText(ui, *text, rect->center + sink);
+    if (const Text* text = e.get<Text>()) drawText(ui, *text, centre, pop);
   }
+  std::erase_if(panels_, [&](const auto& kv) { return kv.second.seen != uiFrame_; });
 }
 
 void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {

@@ -94,6 +94,9 @@ std::vector<Entity*> uiDrawOrder(const Scene& scene);
 
 class ParticleEffect;
 
+// A plain panel big enough to be a dialog (settings, the end panels): it dims the game behind it.
+bool isModalPanel(const Entity& e);
+
 class SceneDraw {
  public:
   SceneDraw();
@@ -142,6 +145,13 @@ class SceneDraw {
   uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load
   int drawnEntities_ = 0;
   SceneFrame scratch_;
+  struct PanelMemory {
+    double since = 0.0;  // clock_ when it was first shown
+    uint64_t seen = 0;
+  };
+  std::unordered_map<uint64_t, PanelMemory> panels_;  // dialogs shown, by entity serial
+  uint64_t uiFrame_ = 0;
+  double clock_ = 0.0;  // the sum of collect's dt: UI motion runs on what was drawn
   float dt_ = 0.0f;
 };
 
