@@ -64,26 +64,23 @@ void Engine::routineFinished(uint64_t id) {
 }
 
 // A routine killed while it ran is destroyed at its next suspension (here, or at its end).
-void Engine::scheduleWait(uint64_t id, double seconds) {
+bool Engine::suspendRoutine(uint64_t id) {
   auto it = routines_.find(id);
-  if (it == routines_.end()) return;
+  if (it == routines_.end()) return false;
   it->second.running = false;
   if (it->second.killed) {
     killRoutine(id);
-    return;
+    return false;
   }
-  waiting_.push_back({id, time_.time + seconds});
+  return true;
+}
+
+void Engine::scheduleWait(uint64_t id, double seconds) {
+  if (suspendRoutine(id)) waiting_.push_back({id, time_.time + seconds});
 }
 
 void Engine::scheduleEndOfFrame(uint64_t id) {
-  auto it = routines_.find(id);
-  if (it == routines_.end()) return;
-  it->second.running = false;
-  if (it->second.killed) {
-    killRoutine(id);
-    return;
-  }
-  endOfFrame_.push_back(id);
+  if (suspendRoutine(id)) endOfFrame_.push_back(id);
 }
 
 void Engine::killRoutine(uint64_t id) {

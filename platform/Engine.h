@@ -167,6 +167,8 @@ class Engine {
   void advanceAnimators();
   void endFrame();
   void resume(uint64_t id);
+  // Marks a routine suspended; false when it is gone (or was killed while it ran, and is now freed).
+  bool suspendRoutine(uint64_t id);
 
   Scene scene_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
