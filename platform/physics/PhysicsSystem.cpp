@@ -70,6 +70,7 @@ struct PhysicsSystem::BodyRec {
   float friction = 0.0f;
   float restitution = 0.0f;
   std::vector<uint32_t> colliders;  // collider slots that move with this body
+  std::vector<phys::ObjectId> apart;  // objects of the ancestor bodies it is set apart from
 };
 
 struct PhysicsSystem::ColliderRec {
@@ -428,6 +429,24 @@ void PhysicsSystem::follow(BodyRec& b, bool jumped) {
   b.depth = depthOf(e);
 }
 
+// A body never touches its ancestors' bodies: a rider spawned inside what carries it would push it
+// out while following it, and the pair would speed off together. Walked every step, so any change
+// of parenting (at any depth) is seen before the next step; only changes reach the world.
+void PhysicsSystem::linkRiders() {
+  phys::PhysicsWorld& w = *world_;
+  for (BodyRec& b : bodies_) {
+    if (!b.live || !b.object) continue;
+    ancestors_.clear();
+    for (const Entity* p = b.rb->entity().parent(); p; p = p->parent())
+      if (const BodyRec* a = bodyOf(p->get<RigidBody>()); a && a->object) ancestors_.push_back(a->object);
+    if (ancestors_ == b.apart) continue;
+    for (phys::ObjectId old : b.apart)
+      if (std::find(ancestors_.begin(), ancestors_.end(), old) == ancestors_.end()) w.setApart(b.object, old, false);
+    for (phys::ObjectId now : ancestors_) w.setApart(b.object, now, true);
+    b.apart = ancestors_;
+  }
+}
+
 void PhysicsSystem::pushBodies() {
   phys::PhysicsWorld& w = *world_;
   for (BodyRec& b : bodies_) {
@@ -719,6 +738,7 @@ void PhysicsSystem::fixedStep() {
   discover();
   rehome();
   createObjects();
+  linkRiders();
   pushBodies();
   pushColliders();
   world_->step();

@@ -6,7 +6,8 @@
 //   1. new components get records (a RigidBody one object; a Collider joins the object of the body
 //      it moves with, or becomes a static object of its own), colliders whose owner may have changed
 //      are re-homed, objects are created for new bodies with all their colliders at once;
-//   2. game state is pushed: active flags (an inactive entity's object is disabled), mass, kinematic
+//   2. every body is set apart from its ancestors' bodies (a rider never pushes what it rides on),
+//      refreshed as parenting changes; game state is pushed: active flags (an inactive entity's object is disabled), mass, kinematic
 //      switch, rotation lock, material, collider shape edits, and transforms whose Entity::worldStamp
 //      moved: kinematic bodies and static colliders follow their entity's world pose, a dynamic body
 //      is moved only when game code wrote its own transform (its local pose or parent changed), so
@@ -45,6 +46,7 @@ namespace bb {
 //   (else its collider's entity). A trigger pair gives each side onTrigger*(the other collider's
 //   entity). Order per step: begins, persists, ends, each in the world's sorted pair order, side a
 //   before side b.
+// - A body and the bodies of its ancestors (at any depth) never touch; detached, they touch again.
 class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
  public:
   explicit PhysicsSystem(Engine& engine);
@@ -81,6 +83,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   void createObjects();
   void follow(BodyRec& body, bool jumped);
   void dropStale(ColliderRec& collider);
+  void linkRiders();
   void pushBodies();
   void pushColliders();
   void writeBack();
@@ -105,6 +108,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   std::vector<uint32_t> newBodies_;
   bool rehomeAll_ = false;  // a body went away: its colliders look for a new owner
   std::vector<Event> events_;
+  std::vector<phys::ObjectId> ancestors_;  // scratch for linkRiders
   std::vector<uint32_t> nested_;  // scratch: dynamic bodies below the root, written back by depth
 };
 

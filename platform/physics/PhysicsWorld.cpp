@@ -115,6 +115,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderId> colliders;   // creation order
     std::vector<uint32_t> mainChildren;  // collider slots by compound child index
     std::vector<uint32_t> companionChildren;
+    std::vector<uint32_t> apart;  // object slots it never touches; kept mutual, cleared on remove
 
     btRigidBody* body() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(main.get()); }
   };
@@ -140,8 +141,18 @@ struct PhysicsWorld::Impl {
     bool sameKey(const Pair& o) const { return a == o.a && b == o.b; }
   };
 
+  // Bullet asks this for every overlapping pair on every step, so a pair set apart after it met
+  // stops at once and one let back meets again without re-entering the broadphase.
+  struct Dispatcher final : btCollisionDispatcher {
+    const Impl& impl;
+    Dispatcher(btCollisionConfiguration* c, const Impl& i) : btCollisionDispatcher(c), impl(i) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+      return btCollisionDispatcher::needsCollision(a, b) && !impl.apart(a, b);
+    }
+  };
+
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config, *this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -195,6 +206,24 @@ struct PhysicsWorld::Impl {
   ObjectId idOf(uint32_t slot) const { return {slot, objects[slot].generation}; }
   ColliderId colliderIdOf(uint32_t slot) const { return {slot, colliders[slot].generation}; }
   static uint64_t keyOf(ColliderId id) { return (uint64_t{id.index} << 32) | id.generation; }
+
+  bool apart(const btCollisionObject* a, const btCollisionObject* b) const {
+    const auto& list = objects[static_cast<uint32_t>(a->getUserIndex())].apart;
+    return !list.empty() && std::find(list.begin(), list.end(), static_cast<uint32_t>(b->getUserIndex())) != list.end();
+  }
+
+  // Drops the contact algorithms (and their manifolds) Bullet holds between two objects, so no old
+  // point keeps pushing or reporting once they are set apart.
+  void forgetPairs(Object& x, Object& y) {
+    if (!x.inWorld || !y.inWorld) return;
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    for (btCollisionObject* a : {x.main.get(), x.companion.get()})
+      for (btCollisionObject* b : {y.main.get(), y.companion.get()}) {
+        if (!a || !b || !a->getBroadphaseHandle() || !b->getBroadphaseHandle()) continue;
+        if (btBroadphasePair* pair = cache->findPair(a->getBroadphaseHandle(), b->getBroadphaseHandle()))
+          cache->cleanOverlappingPair(*pair, &dispatcher);
+      }
+  }
 
   // Collider slot of a shape inside a Bullet object; `child` is the compound child index.
   const std::vector<uint32_t>& childList(const btCollisionObject* co) const {
@@ -885,6 +914,8 @@ void PhysicsWorld::remove(ObjectId id) {
   if (!o) return;
   w.wakeAround(*o);
   w.detach(*o);
+  for (uint32_t other : o->apart) std::erase(w.objects[other].apart, id.index);
+  o->apart.clear();
   for (ColliderId c : o->colliders) w.freeCollider(c.index);
   o->colliders.clear();
   o->mainChildren.clear();
@@ -1026,6 +1057,31 @@ void PhysicsWorld::setEnabled(ObjectId id, bool enabled) {
     w.attach(*o);
     w.wakeAround(*o);
   }
+}
+
+void PhysicsWorld::setApart(ObjectId a, ObjectId b, bool apart) {
+  Impl& w = *impl_;
+  Impl::Object* x = w.get(a);
+  Impl::Object* y = w.get(b);
+  if (!x || !y || x == y) return;
+  const bool was = std::find(x->apart.begin(), x->apart.end(), b.index) != x->apart.end();
+  if (was == apart) return;
+  if (apart) {
+    x->apart.push_back(b.index);
+    y->apart.push_back(a.index);
+    w.forgetPairs(*x, *y);
+  } else {
+    std::erase(x->apart, b.index);
+    std::erase(y->apart, a.index);
+    // A resting body would not notice the other is back.
+    for (Impl::Object* o : {x, y})
+      if (btRigidBody* rb = o->body(); rb && o->kind == BodyKind::Dynamic && o->inWorld) rb->activate();
+  }
+}
+
+bool PhysicsWorld::apart(ObjectId a, ObjectId b) const {
+  const Impl::Object* x = impl_->get(a);
+  return x && impl_->get(b) && std::find(x->apart.begin(), x->apart.end(), b.index) != x->apart.end();
 }
 
 bool PhysicsWorld::enabled(ObjectId id) const {

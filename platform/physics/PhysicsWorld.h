@@ -14,7 +14,8 @@
 //   end lists: O(pairs log pairs), with buffers that keep their capacity between steps.
 // - Pair filtering happens in the broadphase: kinematic and static objects never pair with each
 //   other (nor kinematic with kinematic, nor static with static), and an object never pairs with
-//   its own trigger volume.
+//   its own trigger volume. Objects set apart (setApart) are skipped by the dispatcher on every
+//   step, so the relation can change while they overlap.
 // - Resting bodies fall asleep as Bullet decides; anything that moves, resizes, removes or
 //   disables an object wakes the bodies around it, and forces and velocity changes wake the body.
 #ifndef GLM_FORCE_SILENT_WARNINGS
@@ -189,6 +190,13 @@ class PhysicsWorld {
   // drops its open pairs (no end events); enabling again reports fresh begins.
   void setEnabled(ObjectId id, bool enabled);
   bool enabled(ObjectId id) const;
+
+  // Two objects set apart never touch each other (no contacts, no trigger overlaps, no push) until
+  // let back; the engine sets a rider apart from what it rides on. Setting apart ends their open
+  // pairs on the next step (end events); letting back reports begins where they still overlap.
+  // Removing either object clears the relation.
+  void setApart(ObjectId a, ObjectId b, bool apart);
+  bool apart(ObjectId a, ObjectId b) const;
 
   // World scale of the object: resizes every collider and its offset. Contacts carry on.
   void setScale(ObjectId id, glm::vec3 scale);

@@ -185,6 +185,46 @@ TEST_F(Contacts, DisabledObjectTakesNoPartAndBeginsAgainWhenEnabled) {
   EXPECT_EQ(log.count(EventType::Begin, only(ball), only(ground)), 2);
 }
 
+// A rider: a kinematic capsule sunk halfway into a dynamic one standing on the floor. Without the
+// relation Bullet pushes the dynamic one out at once.
+TEST_F(Contacts, ObjectsSetApartNeitherTouchNorPushUntilLetBack) {
+  floorBox();
+  const ObjectId carrier = make(BodyKind::Dynamic, {0, 0.9f, 0}, {capsule(0.35f, 1.8f)}, 8, glm::vec3(1), true);
+  const ObjectId rider = make(BodyKind::Kinematic, {0.3f, 0.9f, 0}, {capsule(0.35f, 1.8f)});
+  const ColliderId c = only(carrier), r = only(rider);
+  world.setApart(carrier, rider, true);
+  EXPECT_TRUE(world.apart(rider, carrier)) << "the relation is mutual";
+  step(60);
+  EXPECT_EQ(log.count(EventType::Begin, c, r), 0);
+  EXPECT_NEAR(world.pose(carrier).position.x, 0.0f, 1e-3f);
+  EXPECT_LT(glm::length(world.linearVelocity(carrier)), 0.05f) << "at rest on the floor";
+
+  world.setApart(carrier, rider, false);
+  step(10);
+  EXPECT_EQ(log.steps(EventType::Begin, c, r), std::vector<uint64_t>{61}) << "let back, they touch at once";
+  EXPECT_LT(world.pose(carrier).position.x, -0.05f) << "and the rider pushes the carrier out";
+
+  // Set apart again while touching: the open pair ends on the next step and the push stops.
+  world.teleport(rider, world.pose(carrier).position + glm::vec3(0.3f, 0, 0), {1, 0, 0, 0});
+  world.setApart(carrier, rider, true);
+  step();
+  EXPECT_EQ(log.steps(EventType::End, c, r), std::vector<uint64_t>{71});
+  const float x = world.pose(carrier).position.x;
+  step(30);
+  EXPECT_EQ(log.count(EventType::Begin, c, r), 1);
+  EXPECT_NEAR(world.pose(carrier).position.x, x, 0.02f) << "no stale contact point keeps pushing";
+
+  // Removing the rider clears the relation: an object in its freed slot touches the carrier.
+  world.remove(rider);
+  log.forget(rider);
+  const ObjectId next = make(BodyKind::Kinematic, world.pose(carrier).position + glm::vec3(0.3f, 0, 0),
+                             {capsule(0.35f, 1.8f)});
+  ASSERT_EQ(next.index, rider.index) << "the test needs the freed slot reused";
+  EXPECT_FALSE(world.apart(carrier, next));
+  step();
+  EXPECT_EQ(log.count(EventType::Begin, c, only(next)), 1);
+}
+
 enum class Support { Removed, Disabled, Lowered, Shrunk };
 
 struct SupportCase {

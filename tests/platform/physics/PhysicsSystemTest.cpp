@@ -129,6 +129,58 @@ TEST_F(Physics, KinematicChildRidesOnItsFlyingParent) {
   EXPECT_NEAR(memberBody.velocity().y, body.velocity().y, 0.5f);
 }
 
+// A crowd member that spawns inside the character it rides on: if the two touched, the parent would
+// be pushed out of the child that follows it, and the pair would speed off together.
+TEST_F(Physics, RiderSpawnedInsideItsCarrierLeavesItAtRestAndTouchesItOnceDetached) {
+  struct Case {
+    const char* name;
+    bool throughPlainEntity;  // the rider hangs below an entity without a body
+    bool belowAnotherRider;   // and below a second kinematic body riding on the carrier
+  } cases[] = {{"child", false, false}, {"grandchild", true, false}, {"below a rider", false, true}};
+  // A fresh engine per case.
+  struct World : EngineWorld {
+    void TestBody() override {}
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.floor("Floor");
+    Entity& carrier = w.entity("Carrier", {0.0f, 0.9f, 0.0f});
+    carrier.add<RigidBody>(8.0f).setFreezeRotation(true);
+    carrier.add<Collider>(ColliderShape::Capsule, Vec3(0.35f, 1.8f, 0.0f));
+    w.record(carrier);
+    w.step(20);  // settled
+    const Vec3 rest = carrier.position();
+
+    Entity* holder = &carrier;
+    if (c.throughPlainEntity) holder = &w.entity("Pivot", {0.0f, 0.0f, 0.0f}, holder);
+    if (c.belowAnotherRider) {
+      holder = &w.entity("Upper", {0.0f, 3.0f, 0.0f}, holder);
+      holder->add<RigidBody>(1.0f, true);
+      holder->add<Collider>(ColliderShape::Sphere, Vec3(0.3f, 0.0f, 0.0f));
+    }
+    // Spawned somewhere else and attached inside the carrier, as the spawners do.
+    Entity& rider = w.entity("Rider", {0.3f, 0.9f, 5.0f});
+    rider.add<RigidBody>(8.0f, true);
+    rider.add<Collider>(ColliderShape::Capsule, Vec3(0.35f, 1.8f, 0.0f));
+    rider.setParent(holder);
+    rider.setPosition({0.3f, 0.9f, 0.0f});
+    w.step(60);
+    EXPECT_EQ(w.log.countFor("Carrier") - w.log.count("Carrier", Hook::CollisionEnter, "Floor") -
+                  w.log.count("Carrier", Hook::CollisionStay, "Floor"),
+              0)
+        << "the carrier touches nothing but the floor";
+    EXPECT_LT(glm::length(carrier.position() - rest), 0.01f);
+    EXPECT_LT(glm::length(carrier.get<RigidBody>()->velocity()), 0.05f);
+
+    // Detached (the ring takes a fighter off its carrier): they are two bodies again.
+    rider.setParent(nullptr);
+    w.step(10);
+    EXPECT_EQ(w.log.count("Carrier", Hook::CollisionEnter, "Rider"), 1);
+    EXPECT_LT(carrier.position().x, rest.x - 0.05f) << "the rider pushes the carrier away";
+  }
+}
+
 TEST_F(Physics, KinematicSwitchAndRotationLockAtRunTime) {
   Entity& b = ball("Ball", {0.0f, 10.0f, 0.0f}, 0.5f, 1.0f, true);
   auto& rb = *b.get<RigidBody>();
