@@ -60,9 +60,16 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       break;
     case Kind::TwoX: {
       root.add<MeshVisual>(MeshKind::Box, kBoard2x, kBoardSize).castsShadow = true;
-      // "2" as three bars stacked along z, "x" as two crossed bars.
+      // "2" as a seven-segment digit read from the player's camera (three bars stacked along z, the
+      // upper right and lower left uprights), "x" as two crossed bars.
       for (int k = -1; k <= 1; ++k)
         mark(root, "Two", kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
+      {
+        const float side = (kBoardTwoBar.x - kBoardTwoBar.z) * 0.5f;
+        const Vec3 upright(kBoardTwoBar.z, kBoardMarkHeight, kBoardTwoGap);
+        mark(root, "TwoUpper", kBoardTwoAt + Vec3(side, 0.0f, kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
+        mark(root, "TwoLower", kBoardTwoAt + Vec3(-side, 0.0f, -kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
+      }
       mark(root, "CrossA", kBoardCrossAt, kBoardCrossTurn, kBoardCrossBar, kBoardMark);
       mark(root, "CrossB", kBoardCrossAt, -kBoardCrossTurn, kBoardCrossBar, kBoardMark);
       break;

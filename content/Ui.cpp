@@ -103,7 +103,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   r.closeDragPanel = &closeDragPanel;
   Entity& closeDrag = label(e, &closeDragPanel, "closedragobj", Vec2(540, 300), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
   r.closedragobj = &closeDrag;
-  Entity& clickClose = label(e, &closeDragPanel, "ClickCloseBtn", Vec2(540, 220), "AIM FOR THE RING", 56.0f, kWhite, 1);
+  Entity& clickClose = label(e, &closeDragPanel, "ClickCloseBtn", Vec2(540, 110), "AIM FOR THE RING", 48.0f, kWhite, 1);
   r.clickCloseBtn = &clickClose;
 
   // End-of-level panels.
