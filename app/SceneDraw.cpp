@@ -673,13 +673,18 @@ void drawSky(render::Ui& ui, const Panel& p, const Rect& r, float t) {
     const float x = r.min.x - 250.0f + std::fmod(c.x * span + c.speed * t, span);
     const Vec2 at(x, r.min.y + c.y * r.size.y);
     const float s = 70.0f * c.scale;
+    // Opaque puffs, so their overlaps do not show; a bluish belly under them gives them volume.
     RectStyle puff;
-    puff.softness = 3.0f;
-    for (const Vec3 part :
-         {Vec3(-1.1f, -0.2f, 0.75f), Vec3(0.0f, 0.15f, 1.0f), Vec3(1.1f, -0.15f, 0.8f), Vec3(0.4f, -0.35f, 0.7f)}) {
-      puff.radius = s * part.z;
-      ui.rect(Rect::centered(at + s * Vec2(part.x, part.y), Vec2(2.0f * s * part.z)), Vec4(1.0f, 1.0f, 1.0f, 0.85f),
-              puff);
+    puff.softness = 2.0f;
+    constexpr Vec3 kParts[] = {Vec3(-1.1f, -0.2f, 0.75f), Vec3(0.0f, 0.15f, 1.0f), Vec3(1.1f, -0.15f, 0.8f),
+                               Vec3(0.4f, -0.35f, 0.7f)};
+    for (int pass = 0; pass < 2; ++pass) {
+      const Vec2 drop = pass == 0 ? Vec2(0.0f, -0.18f * s) : Vec2(0.0f);
+      const Vec4 colour = pass == 0 ? Vec4(0.78f, 0.88f, 1.0f, 1.0f) : Vec4(1.0f);
+      for (const Vec3 part : kParts) {
+        puff.radius = s * part.z;
+        ui.rect(Rect::centered(at + drop + s * Vec2(part.x, part.y), Vec2(2.0f * s * part.z)), colour, puff);
+      }
     }
   }
 }
@@ -698,7 +703,8 @@ void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
     ui.circle(start + Vec2(0.0f, -d), 8.0f, Vec4(1.0f, 1.0f, 1.0f, 0.7f * alpha), 3.0f,
               Vec4(kInk.x, kInk.y, kInk.z, 0.5f * alpha));
   const float scale = 1.0f - 0.08f * press + 0.08f * lift;
-  ui.icon(render::Icon::Hand, at + Vec2(0.18f * size, -0.28f * size), size * scale,
+  // The icon's fingertip sits 0.45 of its size above its centre: put the tip on the drag.
+  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * (size * scale), size * scale,
           Vec4(Vec3(p.color), p.color.a * alpha), Vec4(Vec3(kInk), alpha));
 }
 
