@@ -68,7 +68,7 @@ float seedOf(uint64_t serial) {
   return float(z % 1000u) / 1000.0f;
 }
 
-render::EmitterSettings settingsFor(const ParticleEffect& p) {
+render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics& diag) {
   using namespace render::effects;
   const Vec4 c = p.color;
   if (p.kind == "fire") return handFire();
@@ -83,8 +83,16 @@ render::EmitterSettings settingsFor(const ParticleEffect& p) {
     return s;
   }
   // An unknown kind still shows something where the game expects an effect.
-  render::EmitterSettings s = deathPuff(c);
-  return s;
+  diag.report("effect-kind", "a particle effect of kind '" + p.kind + "' has no look; a puff is shown");
+  return deathPuff(c);
+}
+
+// Buttons stay bright whatever colour they are given: a dark one is lifted towards the UI's blue.
+Vec4 buttonColour(Vec4 c) {
+  constexpr Vec3 kBright{0.3f, 0.62f, 1.0f};
+  const float luma = glm::dot(Vec3(c), Vec3(0.299f, 0.587f, 0.114f));
+  if (luma >= 0.35f) return Vec4(Vec3(c), 1.0f);
+  return Vec4(glm::mix(Vec3(c), kBright, 0.85f + 0.15f * std::clamp((0.35f - luma) / 0.35f, 0.0f, 1.0f)), 1.0f);
 }
 
 }  // namespace
@@ -352,7 +360,7 @@ void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
     const Vec3 at(m[3]);
     if (pe.isPlaying()) {
       if (!mem.playing) {
-        mem.id = particles_.play(settingsFor(pe), at);
+        mem.id = particles_.play(settingsFor(pe, particles_.diagnostics()), at);
         mem.playing = true;
       } else {
         particles_.setPosition(mem.id, at);
@@ -770,7 +778,8 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
     const Rect r = Rect::centered(centre, rect->size * pop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
-      ui.button(r, "", down ? Vec4(Vec3(b->color) * 0.85f, b->color.a) : b->color);
+      const Vec4 face = buttonColour(b->color);
+      ui.button(r, "", down ? Vec4(Vec3(face) * 0.85f, face.a) : face);
       render::Icon icon;
       if (panel && !panel->icon.empty()) {
         if (iconOf(panel->icon, icon))
