@@ -38,6 +38,14 @@ Quat yaw(float deg) { return axisDeg(deg, Vec3(0, 1, 0)); }
 // About z: a hanging limb on side s (+1 at +x) swings outward for positive degrees.
 Quat out(float side, float deg) { return axisDeg(side * deg, Vec3(0, 0, 1)); }
 
+// Exact class of a component. The game is linked into one program, so each class has one
+// type_info object and comparing addresses is exact; it spares the string compare that
+// type_info's operator== falls back to for every mismatch, which the walk would pay per component.
+template <class T>
+bool is(const Component& c) {
+  return &typeid(c) == &typeid(T);
+}
+
 // Translate-rotate-scale as one matrix, the engine's Entity::localToWorld composition.
 Mat4 trs(Vec3 t, Quat r, Vec3 s) {
   Mat4 m = glm::mat4_cast(r);
@@ -353,7 +361,7 @@ SceneDraw::SceneDraw() = default;
 
 void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
   for (const auto& c : e.components()) {
-    if (typeid(*c) != typeid(ParticleEffect) || c->destroyPending()) continue;
+    if (!is<ParticleEffect>(*c) || c->destroyPending()) continue;
     const auto& pe = static_cast<const ParticleEffect&>(*c);
     EmitterMemory& mem = emitters_[pe.serial()];
     mem.seen = frame_;
@@ -377,10 +385,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
   Animator* anim = nullptr;
   bool hasBody = false;
   for (const auto& c : e.components()) {
-    const std::type_info& t = typeid(*c);
-    if (t == typeid(Animator))
+    if (is<Animator>(*c))
       anim = static_cast<Animator*>(c.get());
-    else if (t == typeid(RigidBody))
+    else if (is<RigidBody>(*c))
       hasBody = true;
   }
   onBody = onBody || hasBody;
@@ -434,10 +441,14 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
   bool drewMesh = false;
   for (const auto& c : e.components()) {
     if (c->destroyPending()) continue;
-    const std::type_info& t = typeid(*c);
-    if (t == typeid(MeshVisual)) {
+    if (is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
-      const Mat4 model = m * trs(mv.offset, identityRotation(), mv.size);
+      // m x translate(offset) x scale(size), without a full matrix product.
+      Mat4 model;
+      model[0] = m[0] * mv.size.x;
+      model[1] = m[1] * mv.size.y;
+      model[2] = m[2] * mv.size.z;
+      model[3] = m * Vec4(mv.offset, 1.0f);
       w.out.instances.push_back({meshOf(mv.mesh), model, mv.color});
       drewMesh = true;
       if (!onBody && (mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder)) {
@@ -460,7 +471,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
           w.ground.push_back(g);
         }
       }
-    } else if (t == typeid(LineRenderer)) {
+    } else if (is<LineRenderer>(*c)) {
       const auto& lr = static_cast<const LineRenderer&>(*c);
       if (lr.positionCount() >= 2) {
         SceneLine line;
@@ -514,7 +525,7 @@ void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
   Entity* zone = engine.scene().findByName("FallOutZone");
   if (!zone) return;
   for (const auto& c : zone->components()) {
-    if (typeid(*c) == typeid(MeshVisual)) return;  // it has a look after all
+    if (is<MeshVisual>(*c)) return;  // it has a look after all
   }
   const Collider* box = zone->get<Collider>();
   if (!box || box->shape != ColliderShape::Box) return;
