@@ -725,12 +725,17 @@ void PhysicsSystem::deliverEvents() {
     }
   };
   // Hooks may run anything, even a fixed step of another engine; deliver from a list of our own.
-  const std::vector<Event> list = std::move(events_);
-  events_.clear();
+  // The two buffers trade places, so neither allocates once warmed up.
+  std::vector<Event> list;
+  list.swap(spare_);
+  list.clear();
+  list.swap(events_);
   for (const Event& ev : list) {
     deliver(ev, ev.a, ev.b);
     deliver(ev, ev.b, ev.a);
   }
+  list.clear();
+  spare_.swap(list);
 }
 
 void PhysicsSystem::fixedStep() {

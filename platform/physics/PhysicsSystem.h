@@ -108,6 +108,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   std::vector<uint32_t> newBodies_;
   bool rehomeAll_ = false;  // a body went away: its colliders look for a new owner
   std::vector<Event> events_;
+  std::vector<Event> spare_;  // the delivered list's buffer, kept for the next step
   std::vector<phys::ObjectId> ancestors_;  // scratch for linkRiders
   std::vector<uint32_t> nested_;  // scratch: dynamic bodies below the root, written back by depth
 };

@@ -147,7 +147,7 @@ struct PhysicsWorld::Impl {
     const Impl& impl;
     Dispatcher(btCollisionConfiguration* c, const Impl& i) : btCollisionDispatcher(c), impl(i) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-      return btCollisionDispatcher::needsCollision(a, b) && !impl.apart(a, b);
+      return btCollisionDispatcher::needsCollision(a, b) && (impl.apartPairs == 0 || !impl.apart(a, b));
     }
   };
 
@@ -165,6 +165,7 @@ struct PhysicsWorld::Impl {
   std::vector<Hot> hot;  // by collider slot
   uint32_t liveObjects = 0;
   uint32_t liveColliders = 0;
+  uint32_t apartPairs = 0;  // none in a fight: the dispatcher then skips the look-up
 
   std::vector<Pair> previous, current;
   ContactEvents events;
@@ -567,7 +568,9 @@ struct PhysicsWorld::Impl {
   void place(Object& o, glm::vec3 position, glm::quat rotation, Move move) {
     if (!sanitizePose(position, rotation)) return;
     const btTransform t(toBt(rotation), toBt(position));
-    if (o.kind != BodyKind::Kinematic) wakeAround(o);  // whatever rested on it at the old pose
+    // Whatever rested on it at the old pose. An awake dynamic body needs no search: a body resting
+    // on it shares its island and is awake too (a fighter turned every frame would pay one).
+    if (o.kind == BodyKind::Static || (o.kind == BodyKind::Dynamic && !o.body()->isActive())) wakeAround(o);
     switch (o.kind) {
       case BodyKind::Static:
         o.main->setWorldTransform(t);
@@ -915,6 +918,7 @@ void PhysicsWorld::remove(ObjectId id) {
   w.wakeAround(*o);
   w.detach(*o);
   for (uint32_t other : o->apart) std::erase(w.objects[other].apart, id.index);
+  w.apartPairs -= static_cast<uint32_t>(o->apart.size());
   o->apart.clear();
   for (ColliderId c : o->colliders) w.freeCollider(c.index);
   o->colliders.clear();
@@ -1069,10 +1073,12 @@ void PhysicsWorld::setApart(ObjectId a, ObjectId b, bool apart) {
   if (apart) {
     x->apart.push_back(b.index);
     y->apart.push_back(a.index);
+    ++w.apartPairs;
     w.forgetPairs(*x, *y);
   } else {
     std::erase(x->apart, b.index);
     std::erase(y->apart, a.index);
+    --w.apartPairs;
     // A resting body would not notice the other is back.
     for (Impl::Object* o : {x, y})
       if (btRigidBody* rb = o->body(); rb && o->kind == BodyKind::Dynamic && o->inWorld) rb->activate();
