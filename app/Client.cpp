@@ -239,7 +239,10 @@ int runWindowed(Session& session) {
         if (ev.type == SDL_APP_WILLENTERBACKGROUND) minimised = true;
         if (ev.type == SDL_APP_DIDENTERFOREGROUND) minimised = false;
         if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) rumble.reopen();
-        if (!(minimised || unfocused)) {
+        // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
+        const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
+                              SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
+        if (!(minimised || unfocused) && !trackpad) {
           const bool wasHeld = pointer.held();
           pointer.handle(ev, sink);
           // A press that lands on a button gets its tick; presses in the world have their own sounds.
