@@ -76,9 +76,9 @@ void buildUi(Engine& e, LevelRefs& r) {
   closeHolder.setActive(false);
 
   // Tutorial hint.
-  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(540, 860), Vec2(220, 220), Vec4(1, 1, 1, 0.95f), "hand", 1);
+  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(540, 500), Vec2(220, 220), Vec4(1, 1, 1, 0.95f), "hand", 1);
   tutorial.add<Animator>().addBool("Hint", true);
-  Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, 700), "DRAG BACK & RELEASE!", 70.0f, kWhite, 1);
+  Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, 760), "DRAG BACK & RELEASE!", 70.0f, kWhite, 1);
   tutorial.setActive(false);
   tutorialText.setActive(false);
 

@@ -11,10 +11,11 @@ class Camera : public Component {
  public:
   explicit Camera(float fovDegrees = 60.0f) : fov(fovDegrees) {}
   std::string typeName() const override { return "Camera"; }
+  // World +x is on the screen's right, as the renderer draws it (the drag's screen x drives world x).
   Mat4 view() const {
     const Vec3 p = entity().position();
     const Quat r = entity().rotation();
-    return glm::lookAt(p, p + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
+    return glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(p, p + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
   }
   Mat4 projection(Vec2 screen) const {
     return glm::perspective(glm::radians(fov), screen.x / std::max(screen.y, 1.0f), nearPlane, farPlane);
