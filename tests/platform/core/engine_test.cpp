@@ -3,6 +3,7 @@
 // frame, handles reading empty, lookups seeing active entities only.
 #include <gtest/gtest.h>
 
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 
 using namespace bb;
@@ -232,6 +233,32 @@ TEST(Random, HalfOpenRangeAndSeeded) {
   }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
   EXPECT_EQ(a.range(5, 5), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraTest, WorldRightIsScreenRightAndTheRayGoesBackThroughThePixel) {
+  Engine engine;
+  engine.addScene("S", [](Engine& e) {
+    Entity& c = e.create("cam");
+    c.setPosition(Vec3(0, 5, -20));
+    c.setEulerAngles(Vec3(10, 0, 0));
+    c.add<Camera>(55.0f);
+  });
+  engine.startScene("S");
+  Camera* cam = engine.scene().first<Camera>();
+  const Vec2 screen(540, 960);
+  Vec2 right, up;
+  ASSERT_TRUE(cam->worldToScreen(Vec3(3, 2, 0), screen, right));
+  ASSERT_TRUE(cam->worldToScreen(Vec3(0, 6, 0), screen, up));
+  EXPECT_GT(right.x, screen.x / 2);
+  EXPECT_GT(up.y, screen.y / 2);  // pixels run y up
+  Vec3 o, d;
+  cam->screenRay(right, screen, o, d);
+  const Vec3 toPoint = glm::normalize(Vec3(3, 2, 0) - o);
+  EXPECT_GT(glm::dot(d, toPoint), 0.99999f);
 }
 
 }  // namespace
