@@ -111,39 +111,30 @@ PhysicsSystem::~PhysicsSystem() { release(); }
 
 // ---------------------------------------------------------------- records
 
-uint32_t PhysicsSystem::allocBody() {
+namespace {
+// A free slot (or a new one) with its record reset; the slot keeps its generation.
+template <class Rec>
+uint32_t takeSlot(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots) {
   uint32_t slot;
-  if (!freeBodies_.empty()) {
-    slot = freeBodies_.back();
-    freeBodies_.pop_back();
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
   } else {
-    slot = uint32_t(bodies_.size());
-    bodies_.emplace_back();
+    slot = uint32_t(recs.size());
+    recs.emplace_back();
   }
-  BodyRec& b = bodies_[slot];
-  const uint32_t g = b.generation;
-  b = BodyRec{};
-  b.generation = g;
-  b.live = true;
+  Rec& r = recs[slot];
+  const uint32_t g = r.generation;
+  r = Rec{};
+  r.generation = g;
+  r.live = true;
   return slot;
 }
+}  // namespace
 
-uint32_t PhysicsSystem::allocCollider() {
-  uint32_t slot;
-  if (!freeColliders_.empty()) {
-    slot = freeColliders_.back();
-    freeColliders_.pop_back();
-  } else {
-    slot = uint32_t(colliders_.size());
-    colliders_.emplace_back();
-  }
-  ColliderRec& c = colliders_[slot];
-  const uint32_t g = c.generation;
-  c = ColliderRec{};
-  c.generation = g;
-  c.live = true;
-  return slot;
-}
+uint32_t PhysicsSystem::allocBody() { return takeSlot(bodies_, freeBodies_); }
+
+uint32_t PhysicsSystem::allocCollider() { return takeSlot(colliders_, freeColliders_); }
 
 void PhysicsSystem::freeBody(uint32_t slot) {
   BodyRec& b = bodies_[slot];
