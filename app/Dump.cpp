@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
+#include "platform/Engine.h"
 #include "platform/UI.h"
 
 namespace bb {

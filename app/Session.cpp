@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AutoPlayer.h"
 #include "app/Dump.h"
 #include "content/Content.h"

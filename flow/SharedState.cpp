@@ -1,6 +1,6 @@
 #include "flow/SharedState.h"
 
-#include "launch/DrawTrajectory.h"
+#include <nlohmann/json.hpp>
 
 namespace bb {
 
@@ -20,7 +20,7 @@ nlohmann::ordered_json SharedState::toJson() const {
   j["MenuManager"] = {{"StartGameBool", MenuManager.StartGameBool}, {"vibrat", MenuManager.vibrat}, {"soundon", MenuManager.soundon}};
   j["DragAndShoot"] = {{"isShoot", DragAndShoot.isShoot}, {"Delay", DragAndShoot.Delay}};
   nlohmann::ordered_json inst = nullptr;
-  if (auto* d = DrawTrajectory.Instance.get()) inst = d->entity().name();
+  if (const Component* d = DrawTrajectory.Instance.component()) inst = d->entity().name();
   j["DrawTrajectory"] = {{"Instance", inst}};
   {
     nlohmann::ordered_json c;

@@ -5,7 +5,7 @@
 // one table, so that every behaviour can reach every flag without including the others' headers.
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Scene.h"
 

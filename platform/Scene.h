@@ -111,10 +111,13 @@ class Ref {
   Ref() = default;
   Ref(T* c) : entity_(c ? &c->entity() : nullptr), serial_(c ? c->serial() : 0) {}  // NOLINT
   T* get() const {
-    Entity* e = entity_.get();
-    if (!e) return nullptr;
-    Component* c = e->componentBySerial(serial_);
+    Component* c = component();
     return c ? static_cast<T*>(c) : nullptr;
+  }
+  // The target as a plain component; needs no definition of T.
+  Component* component() const {
+    Entity* e = entity_.get();
+    return e ? e->componentBySerial(serial_) : nullptr;
   }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }

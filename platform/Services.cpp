@@ -1,14 +1,25 @@
 #include "platform/Services.h"
 
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 namespace bb {
 
-void Trace::event(std::string_view kind, nlohmann::json fields) {
+void Trace::event(std::string_view kind, std::initializer_list<TraceField> fields) {
   if (!out_) return;
   nlohmann::ordered_json line;
   line["t"] = time_ ? time_->time : 0.0;
   line["frame"] = time_ ? time_->frame : 0;
   line["event"] = kind;
-  for (auto& [k, v] : fields.items()) line[k] = v;
+  std::vector<const TraceField*> sorted;
+  sorted.reserve(fields.size());
+  for (const TraceField& f : fields) sorted.push_back(&f);
+  std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
+  for (const TraceField* f : sorted)
+    std::visit([&](const auto& v) { line[std::string(f->key)] = v; }, f->value);
   *out_ << line.dump() << '\n';
 }
 

@@ -2,12 +2,10 @@
 // Small engine services: time, seedable random integers, haptics, the event trace.
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <ostream>
-#include <string>
+#include <initializer_list>
+#include <iosfwd>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <variant>
 
 namespace bb {
 
@@ -55,13 +53,29 @@ class Random {
   uint64_t state_;
 };
 
-// JSON lines of game events; silent without a sink.
+// One named value of a trace line. Strings are viewed, not copied: a field lives only for the
+// event() call it is written in.
+struct TraceField {
+  using Value = std::variant<bool, int64_t, double, std::string_view>;
+  TraceField(std::string_view k, bool v) : key(k), value(v) {}
+  TraceField(std::string_view k, int v) : key(k), value(int64_t(v)) {}
+  TraceField(std::string_view k, int64_t v) : key(k), value(v) {}
+  TraceField(std::string_view k, double v) : key(k), value(v) {}
+  TraceField(std::string_view k, float v) : key(k), value(double(v)) {}
+  TraceField(std::string_view k, std::string_view v) : key(k), value(v) {}
+  TraceField(std::string_view k, const char* v) : key(k), value(std::string_view(v)) {}
+  std::string_view key;
+  Value value;
+};
+
+// JSON lines of game events; silent without a sink. A line holds t, frame and event, then the
+// fields in the order of their names, so a line reads the same whatever order a caller wrote.
 class Trace {
  public:
   void setSink(std::ostream* out) { out_ = out; }
   bool enabled() const { return out_ != nullptr; }
   void setClock(const Time* t) { time_ = t; }
-  void event(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
+  void event(std::string_view kind, std::initializer_list<TraceField> fields = {});
 
  private:
   std::ostream* out_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AutoPlayer.h"
 #include "flow/Outcome.h"
 #include "tests/support/Game.h"
