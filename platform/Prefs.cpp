@@ -1,20 +1,60 @@
 #include "platform/Prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <random>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/FileRead.h"
+#include "platform/Printable.h"
 
 namespace bb {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+void report(const std::string& what) { std::fprintf(stderr, "bounce-brawl: %s\n", what.c_str()); }
+
+std::string shown(const fs::path& p) { return printable(p.string()); }
+
+// Moves `from` to `to` unless `to` exists: renameat2 where the file system has it, else link+unlink.
+int renameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+// A 32-bit integer, checked on the parsed number itself (an unsigned 64-bit value must not wrap).
+bool asInt32(const nlohmann::json& v, int& out) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > std::uint64_t(INT32_MAX)) return false;
+    out = int(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  const auto s = v.get<std::int64_t>();
+  if (s < INT32_MIN || s > INT32_MAX) return false;
+  out = int(s);
+  return true;
+}
+
+}  // namespace
 
 fs::path Prefs::defaultPath() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "bounce-brawl" / "prefs.json";
@@ -23,25 +63,28 @@ fs::path Prefs::defaultPath() {
 }
 
 Prefs::Prefs(fs::path file) : path_(std::move(file)) {
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream buf;
-  if (in) buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
-  if (!in || j.is_discarded() || !j.is_object()) {
-    corrupt_ = true;
-    std::fprintf(stderr, "bounce-brawl: preferences file %s is unreadable or corrupt; starting from defaults "
-                 "(it will be kept as %s.bad)\n", path_.c_str(), path_.filename().c_str());
+  const FileText f = readFileBounded(path_.string(), kMaxFileSize, /*followLinks=*/false);
+  if (f.status == FileText::Absent) return;
+  if (f.status == FileText::NotRegular) {
+    loadFailed_ = true;
+    report("preferences path " + shown(path_) + " " + f.why + "; it is left alone and nothing will be saved");
+    return;
+  }
+  nlohmann::json j;
+  if (f.ok()) j = nlohmann::json::parse(f.text, nullptr, false);
+  if (!f.ok() || j.is_discarded() || !j.is_object()) {
+    corrupt_ = loadFailed_ = true;
+    report("preferences file " + shown(path_) + " is " + (f.ok() ? "corrupt" : "unreadable or corrupt (" + f.why + ")") +
+           "; starting from defaults (it is kept beside as " + shown(path_.filename()) +
+           ".bad or the next free .bad.N before it is written over)");
     return;
   }
   for (auto& [k, v] : j.items()) {
-    if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX) {
-      values_[k] = v.get<int>();
-    } else {
-      std::fprintf(stderr, "bounce-brawl: preferences file %s: key \"%s\" is not an integer; ignored\n",
-                   path_.c_str(), k.c_str());
-    }
+    int n = 0;
+    if (asInt32(v, n))
+      values_.emplace_hint(values_.end(), k, n);
+    else
+      report("preferences file " + shown(path_) + ": key \"" + printable(k) + "\" is not a 32-bit integer; ignored");
   }
 }
 
@@ -57,54 +100,121 @@ bool Prefs::setInt(std::string_view key, int value) {
   return write();
 }
 
-namespace {
-bool fsyncPath(const fs::path& p, int flags) {
-  int fd = ::open(p.c_str(), flags);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+bool Prefs::keepCorrupt() {
+  constexpr int kCopies = 100;
+  for (int n = 0; n < kCopies; ++n) {
+    fs::path bad = path_;
+    bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+    int r = -1;
+    if (const int e = fault("rename-bad"))
+      errno = e;
+    else
+      r = renameNoReplace(path_.c_str(), bad.c_str());
+    if (r == 0) {
+      report("kept the unreadable preferences as " + shown(bad));
+      corrupt_ = false;
+      return true;
+    }
+    if (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR) continue;  // that name is taken
+    report("cannot keep the unreadable preferences " + shown(path_) + " (" + std::strerror(errno) +
+           "); not writing over it");
+    return false;
+  }
+  report("cannot keep the unreadable preferences " + shown(path_) + ": " + shown(path_.filename()) + ".bad to .bad." +
+         std::to_string(kCopies - 1) + " are all taken; not writing over it");
+  return false;
 }
-}  // namespace
 
 bool Prefs::write() {
   if (path_.empty()) return true;
+  auto failed = [&](const std::string& what, int err) {
+    report("cannot write preferences " + shown(path_) + ": " + what + (err ? std::string(": ") + std::strerror(err) : ""));
+    return false;
+  };
+  const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   std::error_code ec;
-  if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-  if (corrupt_) {
-    // Keep what could not be read, once, before it is replaced.
-    fs::path bad = path_;
-    bad += ".bad";
-    fs::rename(path_, bad, ec);
-    corrupt_ = false;
+  if (const int e = fault("mkdir")) return failed("cannot make the folder", e);
+  fs::create_directories(dir, ec);
+  if (ec) return failed("cannot make the folder " + shown(dir), ec.value());
+
+  struct stat old {};
+  bool hasOld = false;
+  if (const int e = fault("lstat")) return failed("cannot look at the file", e);
+  if (::lstat(path_.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode))
+      return failed(std::string("it is ") + fileKind(old.st_mode) + ", not a regular file; left alone", 0);
+    hasOld = true;
+  } else if (errno != ENOENT) {
+    return failed("cannot look at the file", errno);
   }
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (auto& [k, v] : values_) j[k] = v;
+  if (corrupt_ && hasOld && !keepCorrupt()) return false;
+  corrupt_ = false;
+
+  // Sorted keys, built in a sorted map: linear in the number of keys after the sort.
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : values_) j.emplace(k, v);
   const std::string text = j.dump(2) + "\n";
-  fs::path tmp = path_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::fprintf(stderr, "bounce-brawl: cannot write preferences %s: %s\n", tmp.c_str(), std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
+
+  std::random_device rd;
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char tag[24];
+    std::snprintf(tag, sizeof tag, ".%08x.tmp", unsigned(rd()));
+    tmp = path_;
+    tmp += tag;
+    if (const int e = fault("open")) {
+      errno = e;
+    } else {
+      fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
-    done += size_t(n);
+    if (fd < 0 && errno != EEXIST) return failed("cannot make a temporary file", errno);
   }
-  const bool wrote = done == text.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!wrote || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    std::fprintf(stderr, "bounce-brawl: cannot write preferences %s: %s\n", path_.c_str(), std::strerror(errno));
-    fs::remove(tmp, ec);
-    return false;
+  if (fd < 0) return failed("cannot make a temporary file", EEXIST);
+
+  int err = 0;
+  const char* step = nullptr;
+  auto check = [&](const char* call, auto&& op) {
+    if (step) return;
+    if (const int e = fault(call)) {
+      err = e;
+      step = call;
+    } else if (!op()) {
+      err = errno;
+      step = call;
+    }
+  };
+  struct stat now {};
+  if (hasOld && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777))
+    check("fchmod", [&] { return ::fchmod(fd, old.st_mode & 07777) == 0; });
+  check("write", [&] {
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        return false;
+      }
+      done += size_t(n);
+    }
+    return true;
+  });
+  check("fsync", [&] { return ::fsync(fd) == 0; });
+  check("close", [&] { return ::close(std::exchange(fd, -1)) == 0; });
+  if (fd >= 0) ::close(fd);
+  check("rename", [&] { return std::rename(tmp.c_str(), path_.c_str()) == 0; });
+  if (step) {
+    ::unlink(tmp.c_str());
+    return failed(std::string(step) + " failed", err);
   }
-  fsyncPath(path_.has_parent_path() ? path_.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
+  // The rename is only durable once the folder is on disk too.
+  const int e = fault("fsync-dir");
+  const int dfd = e ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = dfd >= 0 && ::fsync(dfd) == 0;
+  const int derr = e ? e : errno;
+  if (dfd >= 0) ::close(dfd);
+  if (!synced) return failed("written, but the folder could not be flushed to disk", derr);
   return true;
 }
 

@@ -1,9 +1,19 @@
 #pragma once
-// Preferences: integers under string keys in a JSON file. Writes are atomic (temporary file, fsync,
-// rename, fsync of the folder). An absent key reads 0. An unreadable or corrupt file reads as empty and
-// is reported once on stderr; before the first write over it, it is kept beside as "<file>.bad", so a
-// failed read never destroys what a player had.
+// Preferences: integers under string keys in a JSON file. An absent key reads 0.
+//
+// Only a regular file (or none) at the path is ever read, renamed or replaced; anything else there (a
+// directory, a device, a pipe, a symbolic link) is reported and left alone, and nothing is saved. A read
+// takes at most kMaxFileSize bytes. An unreadable or corrupt file reads as empty and is reported once on
+// stderr; before the first write over it, it is moved beside as "<file>.bad" (or the first free
+// "<file>.bad.N"), so a failed read never destroys what a player had.
+//
+// A write never exposes a partial file: the text goes to a fresh temporary beside the file (unique
+// name, O_EXCL|O_NOFOLLOW, the old file's permissions), is fsynced and renamed over the file, then the
+// folder is fsynced. Every failure removes the temporary and leaves the old file as it was. Instances
+// sharing one file each write whole files, so a reader sees one of them, never a mix or an empty file.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +22,8 @@ namespace bb {
 
 class Prefs {
  public:
+  static constexpr size_t kMaxFileSize = size_t(1) << 20;
+
   Prefs() = default;  // in memory only
   explicit Prefs(std::filesystem::path file);
   int getInt(std::string_view key) const;
@@ -19,15 +31,27 @@ class Prefs {
   // Stores and writes the whole file at once; false (and reported) when the write failed.
   bool setInt(std::string_view key, int value);
   const std::filesystem::path& path() const { return path_; }
-  bool loadFailed() const { return corrupt_; }
+  // The file was there but could not be used (corrupt, unreadable or not a regular file).
+  bool loadFailed() const { return loadFailed_; }
   // Default location: $XDG_DATA_HOME/bounce-brawl/prefs.json, else ~/.local/share/...
   static std::filesystem::path defaultPath();
 
+  // Test seam: asked before each system call of a write, with the call's name ("mkdir", "lstat",
+  // "rename-bad", "open", "fchmod", "write", "fsync", "close", "rename", "fsync-dir"); a non-zero
+  // answer fails that call with that errno.
+  using FaultInjector = std::function<int(std::string_view call)>;
+  void setFaultInjector(FaultInjector f) { fault_ = std::move(f); }
+
  private:
   bool write();
+  bool keepCorrupt();
+  int fault(const char* call) const { return fault_ ? fault_(call) : 0; }
+
   std::filesystem::path path_;
   std::map<std::string, int, std::less<>> values_;
-  bool corrupt_ = false;
+  bool corrupt_ = false;     // to be kept aside before the next write
+  bool loadFailed_ = false;
+  FaultInjector fault_;
 };
 
 }  // namespace bb

@@ -1,7 +1,23 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Prefs.h"
 
@@ -24,6 +40,16 @@ struct PrefsFixture : ::testing::Test {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  void put(const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+  // Names in the prefs folder.
+  std::set<std::string> listing() const {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(file.parent_path())) names.insert(e.path().filename().string());
+    return names;
+  }
 };
 
 TEST_F(PrefsFixture, AbsentKeyReadsZeroAndValuesPersist) {
@@ -34,15 +60,14 @@ TEST_F(PrefsFixture, AbsentKeyReadsZeroAndValuesPersist) {
   }
   Prefs again(file);
   EXPECT_EQ(again.getInt("LevelCount"), 7);
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_EQ(listing(), std::set<std::string>{"prefs.json"});
 }
 
 TEST_F(PrefsFixture, CorruptFileReadsEmptyAndIsKeptBeforeTheFirstWrite) {
   const char* bad[] = {"{not json", "[1,2]", ""};
   for (const char* text : bad) {
-    fs::create_directories(file.parent_path());
     fs::remove(file.string() + ".bad");
-    std::ofstream(file) << text;
+    put(text);
     Prefs p(file);
     EXPECT_TRUE(p.loadFailed()) << text;
     EXPECT_EQ(p.getInt("LevelCount"), 0);
@@ -53,23 +78,297 @@ TEST_F(PrefsFixture, CorruptFileReadsEmptyAndIsKeptBeforeTheFirstWrite) {
   }
 }
 
-TEST_F(PrefsFixture, NonIntegerValuesAreIgnoredOthersKept) {
+TEST_F(PrefsFixture, EarlierCorruptCopiesAreNeverWrittenOverAndTheMessageNamesTheNewOne) {
   fs::create_directories(file.parent_path());
-  std::ofstream(file) << R"({"LevelCount": "x", "Other": 3, "Big": 99999999999})";
+  std::ofstream(file.string() + ".bad") << "first";
+  fs::create_directories(file.string() + ".bad.1/inside");  // a non-empty folder in the way
+  put("second");
   Prefs p(file);
-  EXPECT_FALSE(p.loadFailed());
-  EXPECT_EQ(p.getInt("LevelCount"), 0);
-  EXPECT_EQ(p.getInt("Other"), 3);
-  EXPECT_EQ(p.getInt("Big"), 0);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(p.setInt("LevelCount", 3));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read(file.string() + ".bad"), "first");
+  EXPECT_TRUE(fs::exists(file.string() + ".bad.1/inside"));
+  EXPECT_EQ(read(file.string() + ".bad.2"), "second");
+  EXPECT_NE(err.find("kept the unreadable preferences as " + file.string() + ".bad.2"), std::string::npos) << err;
+  EXPECT_EQ(Prefs(file).getInt("LevelCount"), 3);
 }
 
-TEST_F(PrefsFixture, AFailedWriteLeavesTheOldFileIntact) {
+TEST_F(PrefsFixture, OnlyThirtyTwoBitIntegersAreTakenWithoutWrapping) {
+  struct Case {
+    const char* text;
+    bool taken;
+    int value;
+  } cases[] = {
+      {"2147483647", true, INT32_MAX},
+      {"-2147483648", true, INT32_MIN},
+      {"-5", true, -5},  // a negative counter written by hand stays
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999", false, 0},
+      {"18446744073709551615", false, 0},  // wrapped to -1 once
+      {"18446744071562067968", false, 0},  // wrapped to INT32_MIN once
+      {"99999999999999999999999", false, 0},
+      {"1e3", false, 0},
+      {"\"7\"", false, 0},
+  };
+  for (const Case& c : cases) {
+    put(std::string(R"({"Other": 3, "LevelCount": )") + c.text + "}");
+    Prefs p(file);
+    EXPECT_FALSE(p.loadFailed()) << c.text;
+    EXPECT_EQ(p.hasKey("LevelCount"), c.taken) << c.text;
+    EXPECT_EQ(p.getInt("LevelCount"), c.value) << c.text;
+    EXPECT_EQ(p.getInt("Other"), 3) << c.text;
+  }
+}
+
+TEST_F(PrefsFixture, ReadsStopAtOneMegabyte) {
+  fs::create_directories(file.parent_path());
+  {
+    std::ofstream out(file);
+    out << R"({"LevelCount": 4, "pad": ")" << std::string(Prefs::kMaxFileSize, 'x') << "\"}";
+  }
+  ::testing::internal::CaptureStderr();
+  Prefs big(file);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("larger than 1 MB"), std::string::npos);
+  EXPECT_TRUE(big.loadFailed());
+  EXPECT_EQ(big.getInt("LevelCount"), 0);
+  // A huge sparse file is refused by its size, without reading it; a write keeps it aside.
+  fs::resize_file(file, uintmax_t(1) << 30);
+  Prefs sparse(file);
+  EXPECT_TRUE(sparse.loadFailed());
+  ASSERT_TRUE(sparse.setInt("LevelCount", 2));
+  EXPECT_EQ(fs::file_size(file.string() + ".bad"), uintmax_t(1) << 30);
+}
+
+// What may stand at the prefs path that is not a regular file: it is neither read nor touched.
+TEST_F(PrefsFixture, AnythingButARegularFileIsLeftAloneAndNothingIsSaved) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "target") << R"({"LevelCount": 9})";
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+  } cases[] = {
+      {"empty folder", [](const fs::path& p) { return fs::create_directory(p); }},
+      {"folder with a file", [](const fs::path& p) { return fs::create_directories(p / "x"); }},
+      {"link to a file", [&](const fs::path& p) { fs::create_symlink(dir / "target", p); return true; }},
+      {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir / "nowhere", p); return true; }},
+      {"named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+      {"copy of /dev/null", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+      {"socket", [](const fs::path& p) {
+         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un a{};
+         a.sun_family = AF_UNIX;
+         std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p.c_str());
+         const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+         ::close(s);
+         return ok;
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(file.parent_path());
+    fs::create_directories(file.parent_path());
+    if (!c.make(file)) {
+      std::printf("skipped \"%s\": cannot make one here\n", c.name);
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0) << c.name;
+    const auto names = listing();
+    ::testing::internal::CaptureStderr();
+    Prefs p(file);
+    EXPECT_TRUE(p.loadFailed()) << c.name;
+    EXPECT_EQ(p.getInt("LevelCount"), 0) << c.name;
+    EXPECT_FALSE(p.setInt("LevelCount", 2)) << c.name;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << c.name << ": " << err;
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(listing(), names) << c.name;
+  }
+  EXPECT_EQ(read(dir / "target"), R"({"LevelCount": 9})");
+}
+
+TEST_F(PrefsFixture, TheTemporaryIsFreshAndPrivateAndTheFileKeepsItsPermissions) {
+  put(R"({"LevelCount": 1})");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  // Left over from an earlier crash, or planted: a folder, a file, and a link to someone's file at
+  // the old fixed name. None of them is used or touched.
+  std::ofstream(dir / "victim") << "precious";
+  fs::create_symlink(dir / "victim", file.string() + ".tmp");
+  fs::create_directories(file.string() + ".0badcafe.tmp");
+  const auto names = listing();
   Prefs p(file);
-  ASSERT_TRUE(p.setInt("A", 1));
-  // The temporary file cannot be made: the write fails and the old file is untouched.
-  fs::create_directories(file.string() + ".tmp");
-  EXPECT_FALSE(p.setInt("A", 2));
-  EXPECT_EQ(Prefs(file).getInt("A"), 1);
+  ASSERT_TRUE(p.setInt("LevelCount", 2));
+  EXPECT_EQ(Prefs(file).getInt("LevelCount"), 2);
+  EXPECT_EQ(read(dir / "victim"), "precious");
+  EXPECT_EQ(listing(), names);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PrefsFixture, WritesAreOneSortedObject) {
+  Prefs p(file);
+  for (int k = 0; k < 1000; ++k) ASSERT_TRUE(k % 100 != 0 || p.setInt("k" + std::to_string(999 - k), k));
+  ASSERT_TRUE(p.setInt("a\"b\n", 5));
+  const auto j = nlohmann::json::parse(read(file));
+  EXPECT_EQ(j.size(), 11u);
+  EXPECT_EQ(j["a\"b\n"], 5);
+  EXPECT_EQ(Prefs(file).getInt("k899"), 100);
+}
+
+// Every system call of a write fails in turn (two kinds of failure each), over a good file and over a
+// corrupt one: the write reports false, the old text or the new value is in place, the corrupt text is
+// never lost, and nothing else is left in the folder.
+TEST_F(PrefsFixture, FaultInjectionEveryFailingCallKeepsTheOldOrTheNewValue) {
+  for (const bool corrupt : {false, true}) {
+    const std::string oldText = corrupt ? "{corrupt" : R"({"LevelCount": 5})";
+    auto fresh = [&] {
+      fs::remove_all(file.parent_path());
+      put(oldText);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    };
+    std::vector<std::string> calls;
+    fresh();
+    {
+      Prefs p(file);
+      p.setFaultInjector([&](std::string_view c) {
+        calls.emplace_back(c);
+        return 0;
+      });
+      ASSERT_TRUE(p.setInt("LevelCount", 6));
+    }
+    ASSERT_GE(calls.size(), 8u);
+    for (size_t k = 0; k < calls.size(); ++k) {
+      for (const int err : {EIO, ENOSPC}) {
+        const std::string what = (corrupt ? "corrupt, " : "good, ") + calls[k] + " fails with " + std::strerror(err);
+        fresh();
+        size_t n = 0;
+        Prefs p(file);
+        p.setFaultInjector([&](std::string_view) { return n++ == k ? err : 0; });
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(p.setInt("LevelCount", 6)) << what;
+        const std::string msg = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(msg.find(std::strerror(err)), std::string::npos) << what << ": " << msg;
+        const bool kept = fs::exists(file.string() + ".bad");
+        if (calls[k] == "fsync-dir") {
+          EXPECT_EQ(Prefs(file).getInt("LevelCount"), 6) << what;
+        } else if (kept) {
+          EXPECT_EQ(read(file.string() + ".bad"), oldText) << what;
+          EXPECT_FALSE(fs::exists(file)) << what;
+        } else {
+          EXPECT_EQ(read(file), oldText) << what;
+        }
+        std::set<std::string> want{kept ? "prefs.json.bad" : "prefs.json"};
+        if (calls[k] == "fsync-dir" && kept) want.insert("prefs.json");
+        EXPECT_EQ(listing(), want) << what;
+        // The next write goes through and keeps nothing twice.
+        p.setFaultInjector(nullptr);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(p.setInt("LevelCount", 7)) << what;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Prefs(file).getInt("LevelCount"), 7) << what;
+        EXPECT_FALSE(fs::exists(file.string() + ".bad.1")) << what;
+      }
+    }
+  }
+}
+
+// A small tmpfs filled to the last block: the write fails with the disk full, the old file stays.
+TEST_F(PrefsFixture, FullDiskKeepsTheOldFile) {
+  fs::create_directories(file.parent_path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Own mount namespace, so the tmpfs vanishes with the child whatever happens.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", file.parent_path().c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    ::freopen("/dev/null", "w", stderr);
+    int code = 0;
+    {
+      Prefs p(file);
+      if (!p.setInt("LevelCount", 5)) ::_exit(10);
+      {
+        std::ofstream fill(file.parent_path() / "fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int k = 0; k < 64 && fill; ++k) fill.write(block.data(), block.size()), fill.flush();
+      }
+      for (int k = 0; k < 20; ++k) p.setInt("Pad" + std::to_string(k), 123456789);
+      if (read(file).find("\"LevelCount\": 5") == std::string::npos) code = 11;
+      for (auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename() != "prefs.json" && e.path().filename() != "fill") code = 12;
+      fs::remove(file.parent_path() / "fill");
+      if (!p.setInt("LevelCount", 6) || Prefs(file).getInt("LevelCount") != 6) code = 13;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: first write, 11: old value lost, 12: temporary left, 13: no recovery";
+}
+
+// Killed at random moments while writing: the file is always whole, the counter never goes back.
+TEST_F(PrefsFixture, KillsDuringWritesNeverLeaveAPartialFile) {
+  fs::create_directories(file.parent_path());
+  int last = 0;
+  for (int round = 0; round < 25; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::freopen("/dev/null", "w", stderr);
+      Prefs p(file);
+      for (int v = p.getInt("LevelCount") + 1;; ++v) p.setInt("LevelCount", v);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 397 * round % 3000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!fs::exists(file)) continue;  // killed before the first rename
+    const auto j = nlohmann::json::parse(read(file), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << "round " << round << ": " << read(file);
+    const int now = j["LevelCount"].get<int>();
+    EXPECT_GE(now, last) << "round " << round;
+    last = now;
+    for (auto& e : fs::directory_iterator(file.parent_path())) {
+      const std::string n = e.path().filename().string();
+      EXPECT_TRUE(n == "prefs.json" || n.ends_with(".tmp")) << n;
+      if (n != "prefs.json") fs::remove(e.path());  // a crash's stale temporary
+    }
+  }
+  EXPECT_GT(last, 0);
+}
+
+// Two instances writing one file while a third reads it: every read finds a whole file.
+TEST_F(PrefsFixture, InstancesSharingAFileNeverExposeAnEmptyOne) {
+  Prefs(file).setInt("LevelCount", 1);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Prefs p(file);
+      int failed = 0;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+      for (int v = 0; std::chrono::steady_clock::now() < end; ++v) failed += !p.setInt("LevelCount", v);
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  int reads = 0, bad = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < end) {
+    ++reads;
+    bad += !nlohmann::json::parse(read(file), nullptr, false).is_object();
+  }
+  for (pid_t w : writers) {
+    int status = 0;
+    ::waitpid(w, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a failed write";
+  }
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
 }
 
 }  // namespace
