@@ -1,13 +1,15 @@
-# make run   - install what is missing, build, play (headless when there is no display)
-# make test  - install what is missing, build, run every test through CTest
+# make run      - install what the game needs, build the game alone, play it (headless without a display)
+# make test     - install what the tests need too, build everything, run every test through CTest
+# make package  - a Release build made into a .deb (build-release/)
+# BB_NO_DEPS=1 skips the package check (scripts/deps) on systems without apt.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run sanitize bench clean
+.PHONY: all deps configure build test run game sanitize bench package clean
 
 all: build
 
 deps:
-	@scripts/deps
+	@scripts/deps test
 
 configure: deps
 	@cmake --preset default > /dev/null
@@ -18,7 +20,12 @@ build: configure
 test: build
 	@ctest --preset default -j $(JOBS)
 
-run: build
+game:
+	@scripts/deps game
+	@cmake --preset game > /dev/null
+	@cmake --build --preset game -j $(JOBS)
+
+run: game
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 		./build/app/bounce-brawl; \
 	else \
@@ -34,5 +41,11 @@ sanitize: deps
 bench: build
 	@for b in build/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+package:
+	@scripts/deps test
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBB_TESTS=OFF -DBB_BENCH=OFF > /dev/null
+	@cmake --build build-release -j $(JOBS)
+	@cd build-release && cpack -G DEB
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-release build-clang

@@ -106,7 +106,6 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   std::vector<ColliderRec> colliders_;
   std::vector<uint32_t> freeColliders_;
   std::vector<uint32_t> newBodies_;
-  bool rehomeAll_ = false;  // a body went away: its colliders look for a new owner
   std::vector<Event> events_;
   std::vector<Event> spare_;  // the delivered list's buffer, kept for the next step
   std::vector<phys::ObjectId> ancestors_;  // scratch for linkRiders

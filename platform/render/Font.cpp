@@ -16,15 +16,52 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#include <fontconfig/fontconfig.h>
+
 namespace bb::render {
 
+namespace {
+// The file fontconfig picks for `pattern`, when it is one stb_truetype reads and, with `family`
+// set, of that family (fontconfig substitutes rather than fails).
+std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* family) {
+  std::string path;
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!want) return path;
+  FcConfigSubstitute(config, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* got = FcFontMatch(config, want, &result)) {
+    FcChar8 *file = nullptr, *format = nullptr, *fam = nullptr;
+    const bool outline = FcPatternGetString(got, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+                         (std::string_view(reinterpret_cast<char*>(format)) == "TrueType" ||
+                          std::string_view(reinterpret_cast<char*>(format)) == "CFF");
+    const bool familyOk = !family || (FcPatternGetString(got, FC_FAMILY, 0, &fam) == FcResultMatch &&
+                                      std::string_view(reinterpret_cast<char*>(fam)) == family);
+    if (outline && familyOk && FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch)
+      path = reinterpret_cast<char*>(file);
+    FcPatternDestroy(got);
+  }
+  FcPatternDestroy(want);
+  return path;
+}
+}  // namespace
+
 std::vector<std::string> defaultFontPaths() {
-  return {
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-      "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-      "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
-      "/usr/local/share/fonts/DejaVuSans-Bold.ttf",
+  std::vector<std::string> paths;
+  auto add = [&](std::string p) {
+    if (!p.empty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(std::move(p));
   };
+  // DejaVu Sans Bold when fontconfig knows it, else whatever bold sans serif it offers.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    add(fontconfigMatch(config, "DejaVu Sans:bold", "DejaVu Sans"));
+    add(fontconfigMatch(config, "sans-serif:bold", nullptr));
+    FcConfigDestroy(config);
+  }
+  // Where DejaVu lives on common distributions, for a system whose fontconfig is broken.
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+                        "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"})
+    add(p);
+  return paths;
 }
 
 namespace {
@@ -53,8 +90,9 @@ FontLookup findFont(const char* envValue, std::span<const std::string> candidate
     }
     looked += "  " + c + "\n";
   }
-  r.error = "the UI font DejaVu Sans Bold was not found; looked at:\n" + looked +
-            "install the package fonts-dejavu-core or point $" + kFontEnvVar + " at a .ttf file";
+  r.error = "no UI font was found (DejaVu Sans Bold preferred, any sans serif font fontconfig knows will do); "
+            "looked at:\n" + looked + "install the package fonts-dejavu-core, or point $" + kFontEnvVar +
+            " at a .ttf or .otf file";
   return r;
 }
 

@@ -14,7 +14,8 @@ namespace bb::render {
 
 inline constexpr const char* kFontEnvVar = "BB_FONT";
 
-// Places a bold sans is installed on the Linux distributions we ship for.
+// The fonts to try, best first: fontconfig's DejaVu Sans Bold, its bold sans serif, then the places
+// DejaVu is installed on common distributions.
 std::vector<std::string> defaultFontPaths();
 
 struct FontLookup {

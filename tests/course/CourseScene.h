@@ -37,8 +37,8 @@ struct CourseScene {
       closedragobj = &e.create("closedragobj");
       Entity& holder = e.create("RandomTranbolin");
       auto& c = holder.add<RandomTranbolin>();
-      for (size_t k = 0; k < np; ++k) c.Tranbolins.push_back(e.findTemplate("P" + std::to_string(k)));
-      for (size_t k = 0; k < ne; ++k) c.TranbolinsEnemy.push_back(e.findTemplate("E" + std::to_string(k)));
+      for (size_t k = 0; k < np; ++k) c.Tranbolins.push_back(e.findTemplate(std::string("P").append(std::to_string(k))));
+      for (size_t k = 0; k < ne; ++k) c.TranbolinsEnemy.push_back(e.findTemplate(std::string("E").append(std::to_string(k))));
       c.FirstTranbolin = e.findTemplate("PF");
       c.EnemyFirstTranbolin = e.findTemplate("EF");
       c.MainAreaCharacter = &e.create("MainAreaCharacter");
@@ -121,7 +121,7 @@ inline Entity& makeCharacter(Engine& e, const std::string& name, const std::stri
   if (body) root.add<RigidBody>(8.0f);
   withFires(root, animator);
   for (int n = 1; n <= members; ++n)
-    if (n != skip) withFires(e.create("Char" + std::to_string(n), &root), true);
+    if (n != skip) withFires(e.create(std::string("Char").append(std::to_string(n)), &root), true);
   return root;
 }
 

@@ -35,8 +35,8 @@ struct CrowdScene {
                                   }});
     };
     for (int n = 0; n < 6; ++n) {
-      character(("T" + std::to_string(n)).c_str(), n == 0 ? "Player" : "PlayerFighter", n == 0);
-      character(("E" + std::to_string(n)).c_str(), n == 0 ? "Enemy" : "EnemyFighter", n == 0);
+      character(std::string("T").append(std::to_string(n)).c_str(), n == 0 ? "Player" : "PlayerFighter", n == 0);
+      character(std::string("E").append(std::to_string(n)).c_str(), n == 0 ? "Enemy" : "EnemyFighter", n == 0);
     }
     character("T2x", "PlayerFighter", false);
     engine.addScene(kCrowdScene, [](Engine& e) { build(e); });
@@ -118,7 +118,7 @@ struct CrowdScene {
     return out;
   }
   Entity* character(int n, std::string_view side) {
-    auto v = named("Char" + std::to_string(n), side);
+    auto v = named(std::string("Char").append(std::to_string(n)), side);
     return v.empty() ? nullptr : v.back();
   }
   std::vector<Entity*> clonesOf(std::string_view templ) { return named(std::string(templ) + "(Clone)"); }

@@ -48,7 +48,7 @@ struct CliResult {
 
 // A scratch folder per test.
 inline std::filesystem::path scratch(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("bb-test-" + std::to_string(::getpid()) + "-" + name);
+  auto d = std::filesystem::temp_directory_path() / std::string("bb-test-").append(std::to_string(::getpid())).append("-").append(name);
   std::filesystem::create_directories(d);
   return d;
 }
@@ -59,8 +59,9 @@ inline CliResult runCli(const std::string& scenario, const std::string& args, co
   const auto script = dir / "scenario.txt";
   std::ofstream(script) << scenario;
   const auto out = dir / "out.txt", err = dir / "err.txt";
-  const std::string cmd = "'" + binary() + "' --headless --script '" + script.string() + "' " + args + " > '" +
-                          out.string() + "' 2> '" + err.string() + "'";
+  std::string cmd = "'";  // built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string
+  cmd += binary() + "' --headless --script '" + script.string() + "' " + args + " > '" + out.string() + "' 2> '" +
+         err.string() + "'";
   CliResult r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +59,27 @@ TEST_F(FontSearch, AnEmptyFileDoesNotCount) {
   const std::string good = file("good.ttf", "x");
   const std::vector<std::string> list = {empty, good};
   EXPECT_EQ(findFont(nullptr, list).path, good);
+}
+
+// Any sans serif font fontconfig knows will do: with only a condensed DejaVu in its font folder,
+// that file is the first choice (the fixed DejaVu paths come after it).
+TEST_F(FontSearch, FontconfigsChoiceComesFirst) {
+  const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+  if (!fs::exists(source)) GTEST_SKIP() << "no " << source;
+  fs::create_directories(dir / "fonts");
+  fs::copy_file(source, dir / "fonts" / "Other.ttf");
+  std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig><dir>" << (dir / "fonts").string()
+                                    << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+  const char* old = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = old ? old : "";
+  setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+  const std::vector<std::string> paths = defaultFontPaths();
+  if (old) setenv("FONTCONFIG_FILE", saved.c_str(), 1); else unsetenv("FONTCONFIG_FILE");
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), (dir / "fonts" / "Other.ttf").string());
+  FontAtlas atlas;
+  std::string error;
+  EXPECT_TRUE(atlas.load(paths.front(), error)) << error;
 }
 
 TEST_F(FontSearch, ANonFontFileFailsToLoadWithItsName) {

@@ -1,0 +1,93 @@
+// The installed game: `cmake --install` puts every file in its freedesktop place and the installed
+// binary plays; the .deb holds the same tree and declares what it needs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/Cli.h"
+
+namespace bb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path buildDir() { return fs::path(binary()).parent_path().parent_path(); }
+
+// Runs a shell command; its standard output, and its exit code in `code`.
+std::string run(const std::string& cmd, int& code) {
+  const fs::path out = scratch("install") / "cmd.out";
+  code = std::system((cmd + " > '" + out.string() + "' 2>&1").c_str());
+  code = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+  std::ifstream in(out);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool have(const char* tool) {
+  int code = 0;
+  run(std::string("command -v ") + tool, code);
+  return code == 0;
+}
+
+// Paths below the prefix (or the package's /usr).
+const char* const kInstalled[] = {
+    "bin/bounce-brawl",
+    "share/applications/org.bouncebrawl.BounceBrawl.desktop",
+    "share/metainfo/org.bouncebrawl.BounceBrawl.metainfo.xml",
+    "share/icons/hicolor/16x16/apps/bounce-brawl.png",
+    "share/icons/hicolor/48x48/apps/bounce-brawl.png",
+    "share/icons/hicolor/256x256/apps/bounce-brawl.png",
+    "share/icons/hicolor/512x512/apps/bounce-brawl.png",
+    "share/icons/hicolor/scalable/apps/bounce-brawl.svg",
+    "share/man/man6/bounce-brawl.6",
+    "share/doc/bounce-brawl/LICENSE",
+};
+
+TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
+  const fs::path prefix = scratch("install") / "prefix";
+  fs::remove_all(prefix);
+  int code = 0;
+  const std::string log = run("cmake --install '" + buildDir().string() + "' --prefix '" + prefix.string() + "'", code);
+  ASSERT_EQ(code, 0) << log;
+  for (const char* p : kInstalled) EXPECT_TRUE(fs::is_regular_file(prefix / p)) << p << "\n" << log;
+  if (have("desktop-file-validate")) {
+    const std::string v = run("desktop-file-validate '" + (prefix / kInstalled[1]).string() + "'", code);
+    EXPECT_EQ(code, 0) << v;
+  }
+  if (have("appstreamcli")) {
+    const std::string v = run("appstreamcli validate --no-net '" + (prefix / kInstalled[2]).string() + "'", code);
+    EXPECT_EQ(code, 0) << v;
+  }
+  const std::string played = run("'" + (prefix / "bin/bounce-brawl").string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +
+                                     (prefix / "prefs.json").string() + "'",
+                                 code);
+  EXPECT_EQ(code, 0) << played;
+  EXPECT_NE(played.find("outcome:"), std::string::npos) << played;
+  fs::remove_all(prefix);
+}
+
+TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
+  if (!have("cpack") || !have("dpkg-deb") || !have("dpkg-shlibdeps")) GTEST_SKIP() << "needs cpack and dpkg-dev";
+  const fs::path out = scratch("install") / "deb";
+  fs::remove_all(out);
+  int code = 0;
+  const std::string log =
+      run("cpack -G DEB --config '" + (buildDir() / "CPackConfig.cmake").string() + "' -B '" + out.string() + "'", code);
+  ASSERT_EQ(code, 0) << log;
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(out))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << log;
+  const std::string contents = run("dpkg-deb -c '" + deb.string() + "'", code);
+  ASSERT_EQ(code, 0) << contents;
+  for (const char* p : kInstalled) EXPECT_NE(contents.find(std::string("./usr/") + p), std::string::npos) << p;
+  const std::string depends = run("dpkg-deb -f '" + deb.string() + "' Depends", code);
+  for (const char* lib : {"libsdl2", "libbullet", "libepoxy", "libfontconfig", "fonts-dejavu-core"})
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in: " << depends;
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace bb::test
