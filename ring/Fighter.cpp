@@ -29,6 +29,19 @@ struct FighterSearch {
   uint64_t rhythm[2] = {0, 0};
 };
 
+// Releases the side's pending mark when the wait that holds it dies with its fighter (or with the
+// scene) before it could deliver, so that another fighter of the side takes the rhythm over and a
+// side alone in the ring always scores.
+struct PendingStep {
+  FighterShared& flags;
+  const uint64_t& rhythm;
+  uint64_t mine;
+  bool delivered = false;
+  ~PendingStep() {
+    if (!delivered && rhythm == mine) flags.barbooldelay = false;
+  }
+};
+
 }  // namespace
 
 Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
@@ -129,11 +142,12 @@ Routine Fighter::DelayBar() {
   FighterShared& flags = sideFlags();
   bool& request = barRequest();
   const uint64_t& rhythm = engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
-  const uint64_t mine = rhythm;
   flags.barbooldelay = true;
+  PendingStep pending{flags, rhythm, rhythm};
   co_await wait(kBarStepWait);
+  pending.delivered = true;
   request = true;
-  if (rhythm != mine) co_return;
+  if (rhythm != pending.mine) co_return;
   flags.barbool = true;
   flags.barbooldelay = false;
 }

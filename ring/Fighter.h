@@ -58,8 +58,8 @@ class Fighter : public GameBehaviour {
   void onUpdate() override;
   // The target search and steering; ends early when the entity has no navigation agent.
   void FindClosestEnemy();
-  // One bar step for this side after 0.5 s; marks the side's step as pending meanwhile. A wait cut
-  // short with its fighter leaves the mark, and the side's steps wait until it sees an opponent.
+  // One bar step for this side after 0.5 s; marks the side's step as pending meanwhile. A wait that
+  // dies before it delivers (its fighter removed, the scene reloaded) releases the pending mark.
   Routine DelayBar();
   // The punch lands: resolved against the latest ray cast (bound to the side's event name).
   void resolveUpperCut();

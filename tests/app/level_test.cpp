@@ -27,6 +27,9 @@ nlohmann::ordered_json keptAcrossReload(const SharedState& s) {
   j.erase("RingScript");
   j.erase("DrawTrajectory");
   j["DragAndShoot"].erase("Delay");
+  // A bar-step wait cut short by the reload releases its side's mark.
+  j["PLAYERAI"].erase("barbooldelay");
+  j["Enemy"].erase("barbooldelay");
   return j;
 }
 
@@ -63,6 +66,8 @@ TEST(WholeLevel, SplashToOutcomeAndOnToTheNextLevel) {
   EXPECT_EQ(g.shared().CharacterSpawn.RightChar2x, requests[2]);
   EXPECT_FALSE(g.shared().MenuManager.StartGameBool);
   EXPECT_FALSE(g.shared().RingScript.GameOver);
+  EXPECT_FALSE(g.shared().PLAYERAI.barbooldelay);
+  EXPECT_FALSE(g.shared().Enemy.barbooldelay);
   EXPECT_EQ(g.shared().CharacterSpawn.i, 0);
   EXPECT_FALSE(outcome.decided) << "a new level starts undecided";
 

@@ -363,22 +363,32 @@ TEST(FighterAlone, ABriefOpponentLeavesOneRhythm) {
   EXPECT_LE(arena.engine.liveRoutines(), 1u);
 }
 
-TEST(FighterAlone, AWaitCutShortByTheFightersEndHoldsOffTheSideUntilItSeesAnOpponent) {
-  Arena arena;
-  Entity& first = arena.fighter(kPlayer, at(0, 0)).entity();
-  arena.frames(5);
-  arena.engine.destroy(&first);
-  arena.frame();
-  arena.fighter(kPlayer, at(1, 0));
-  EXPECT_TRUE(requestFrames(arena, kPlayer, 120).empty());
-  EXPECT_TRUE(arena.shared().PLAYERAI.barbooldelay);
-  Entity& foe = arena.fighter(kEnemy, at(6, 6)).entity();
-  arena.frame();
-  arena.engine.destroy(&foe);
-  EXPECT_EQ(requestFrames(arena, kPlayer, 60).size(), 1u) << "seen an opponent once: the side scores again";
+TEST(FighterAlone, AWaitCutShortByItsFightersEndHandsTheRhythmOn) {
+  // The fighter whose wait is pending goes (a fall-out, a deactivation): the side, alone, goes on
+  // scoring with the fighters it has left or gets later, instead of freezing its bar for good.
+  enum class End { Destroyed, Deactivated };
+  for (const bool side : {kPlayer, kEnemy})
+    for (const End end : {End::Destroyed, End::Deactivated})
+      for (const bool teammate : {true, false}) {
+        SCOPED_TRACE(std::string(side ? "enemy" : "player") + (end == End::Destroyed ? " destroyed" : " deactivated") +
+                     (teammate ? ", teammate stays" : ", teammate comes later"));
+        Arena arena;
+        Entity& first = arena.fighter(side, at(0, 0)).entity();
+        if (teammate) arena.fighter(side, at(1, 0));
+        arena.frames(5);
+        if (end == End::Destroyed)
+          arena.engine.destroy(&first);
+        else
+          first.setActive(false);
+        arena.frame();
+        if (!teammate) arena.fighter(side, at(1, 0));
+        const std::vector<int> at = requestFrames(arena, side, 100);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_LE(at[0], 30) << "the next wait starts at once";
+      }
 }
 
-TEST(FighterAlone, AWaitCutShortByAReloadHoldsOffTheSideInTheNextLevel) {
+TEST(FighterAlone, AReloadDuringAWaitLeavesTheNextLevelFree) {
   test::Game game;
   game.frame();
   auto lone = [&] {
@@ -393,10 +403,10 @@ TEST(FighterAlone, AWaitCutShortByAReloadHoldsOffTheSideInTheNextLevel) {
   game.menu().Retry();
   game.frames(2);
   EXPECT_EQ(game.engine.sceneName(), kLevelScene);
-  EXPECT_TRUE(game.shared().PLAYERAI.barbooldelay) << "shared flags outlive the scene";
+  EXPECT_FALSE(game.shared().PLAYERAI.barbooldelay);
   lone();
   game.run(3.0);
-  EXPECT_EQ(game.scene().first<RingBar>()->mavıcan, 50) << "no steps until the side has seen an opponent";
+  EXPECT_GT(game.scene().first<RingBar>()->mavıcan, 50) << "a side alone in the new level scores at once";
 }
 
 TEST(FighterSearch, MissingAgentEndsTheSearch) {

@@ -174,4 +174,25 @@ TEST(RingCli, ALossShowsTheGameOverPanelAndRetryKeepsTheLevel) {
   EXPECT_FALSE(shown(d[3], "GameOverPanel"));
 }
 
+TEST(RingCli, AFighterLostWhileItsSideHoldsTheRingLeavesTheSideScoring) {
+  // The player only presses Play: the enemy lands crowd after crowd in an empty ring. In these
+  // levels an enemy fighter falls out while its side holds the ring alone, maybe with its bar-step
+  // wait under way; the side's bar goes on to the end of the level all the same.
+  for (const uint64_t seed : {11u, 15u, 24u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Played p = run("at 3.5 click Play\nat 60 quit\n", "ring-idle", seed);
+    ASSERT_EQ(p.r.exitCode, 0) << p.r.err;
+    ASSERT_FALSE(p.outcome.is_null()) << "the level ends";
+    EXPECT_EQ(p.outcome["winner"], "enemy");
+    EXPECT_EQ(p.playerSteps, 0);
+    double lost = -1.0;
+    for (const json& j : p.r.trace("destroy"))
+      if (j["tag"] == "EnemyFighter" && j["t"].get<double>() < p.outcome["t"].get<double>()) {
+        lost = j["t"];
+        break;
+      }
+    EXPECT_GT(lost, 0.0) << "an enemy fighter goes before the outcome (pick another seed if not)";
+  }
+}
+
 }  // namespace
