@@ -1,9 +1,26 @@
-// Whole frames of the real level (hooks, physics, navigation, animation) with N characters fighting
-// in the ring, half on each side: the frame budget the game keeps at 60 Hz. Characters are dropped
-// onto the ring as crowd members and become fighters through the ring's own arrival rules; the
-// timing starts once they are all armed. Also: a whole level played by the built-in player, wall
-// time per level.
+// Whole frames of the real level (hooks, physics, navigation, animation) with characters fighting in
+// the ring, half on each side: the frame budget the game keeps at 60 Hz.
+//
+// - BM_LevelFrame: N characters dropped onto the ring as crowd members become fighters through the
+//   ring's own arrival rules; 60 frames are timed after 0.5 s. Beside the frame it reports the thread
+//   CPU time spent inside Bullet's own step in those frames ("bullet_ms", per frame) and the frame's
+//   cost over it ("ratio"), the distinct fighting characters ("fighters") and their fighter
+//   behaviours ("behaviours"; a character gets one more each time its ring contact begins again).
+// - BM_RingHeld: the ring kept at N characters: every one that is removed is replaced by a fresh
+//   drop, so the timed frames see a steady crowd ("fighters" is the mean of distinct fighting
+//   characters over the timed frames).
+// - BM_AutoplayDoubling: a whole level played by the built-in player while every flight of either
+//   side has its crowd doubled a number of times (the argument), as 2x gates do: crowds grow launch
+//   after launch; mean and worst frame and the peak number of characters.
+// Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
@@ -12,6 +29,7 @@
 #include "flow/SharedState.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "ring/Enemy.h"
 #include "ring/PLAYERAI.h"
 
@@ -19,31 +37,204 @@ using namespace bb;
 
 namespace {
 
+constexpr double kFrame = 1.0 / 60;
+constexpr int kSettleFrames = 30;  // 0.5 s
+constexpr int kTimedFrames = 60;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double bulletSeconds(Engine& engine) {
+  auto* physics = engine.system<PhysicsSystem>();
+  return physics ? physics->world().stats().bulletSeconds : 0.0;
+}
+
+struct Census {
+  size_t characters = 0;  // distinct entities with at least one fighter behaviour
+  size_t behaviours = 0;
+};
+
+Census fighters(const Scene& scene) {
+  Census c;
+  std::set<const Entity*> seen;
+  for (const auto* f : scene.componentsOf<PLAYERAI>()) seen.insert(&f->entity()), ++c.behaviours;
+  for (const auto* f : scene.componentsOf<Enemy>()) seen.insert(&f->entity()), ++c.behaviours;
+  c.characters = seen.size();
+  return c;
+}
+
+// The level scene with N characters dropped over the ring, alternately blue and red.
+class Ring {
+ public:
+  explicit Ring(uint64_t seed) : engine_(seed), rng_(7) {
+    registerContent(engine_);
+    engine_.startScene(kLevelScene);
+    engine_.frame(kFrame);
+    blue_ = engine_.findTemplate("PlayerChar1");
+    red_ = engine_.findTemplate("EnemyChar1");
+  }
+  bool ok() const { return blue_ && red_; }
+  Engine& engine() { return engine_; }
+
+  void drop(int n) {
+    for (int k = 0; k < n; ++k) dropped_.push_back({dropOne(k % 2 == 1), k % 2 == 1});
+  }
+  // Replaces every dropped character that has been removed.
+  void topUp() {
+    for (auto& d : dropped_)
+      if (!d.ref) d.ref = dropOne(d.red);
+  }
+
+ private:
+  Entity* dropOne(bool red) {
+    const float half = layout::kRingHalf - 1.0f;
+    const Vec3 at(rng_.range(-half, half), layout::kRingTop + 0.5f + float(count_++ % 4) * 0.6f,
+                  rng_.range(-half, half));
+    Entity& c = engine_.clone(red ? *red_ : *blue_, at, identityRotation());
+    for (RigidBody* rb : c.getInChildren<RigidBody>()) rb->setKinematic(false);
+    return &c;
+  }
+
+  struct Dropped {
+    EntityRef ref;
+    bool red = false;
+  };
+  Engine engine_;
+  Random rng_;
+  const Template* blue_ = nullptr;
+  const Template* red_ = nullptr;
+  std::vector<Dropped> dropped_;
+  int count_ = 0;
+};
+
+// Frame and Bullet time of the timed frames, as counters.
+struct FrameClock {
+  double frame = 0.0, bullet = 0.0;
+  int frames = 0;
+  template <class F>
+  void time(Engine& engine, F&& f) {
+    const double b0 = bulletSeconds(engine), t0 = threadSeconds();
+    f();
+    frame += threadSeconds() - t0;
+    bullet += bulletSeconds(engine) - b0;
+    ++frames;
+  }
+  void report(benchmark::State& state) const {
+    if (frames == 0) return;
+    state.counters["frame_ms"] = 1e3 * frame / frames;
+    state.counters["bullet_ms"] = 1e3 * bullet / frames;
+    state.counters["ratio"] = bullet > 0.0 ? frame / bullet : 0.0;
+  }
+};
+
 void BM_LevelFrame(benchmark::State& state) {
-  const int n = int(state.range(0));
-  Engine engine(1);
-  registerContent(engine);
-  engine.startScene(kLevelScene);
-  engine.frame(1.0 / 60);
-  const Template* blue = engine.findTemplate("PlayerChar1");
-  const Template* red = engine.findTemplate("EnemyChar1");
-  if (!blue || !red) {
+  Ring ring(1);
+  if (!ring.ok()) {
     state.SkipWithError("character templates missing");
     return;
   }
-  Random rng(7);
-  const float half = layout::kRingHalf - 1.0f;
-  for (int k = 0; k < n; ++k) {
-    const Vec3 at(rng.range(-half, half), layout::kRingTop + 0.5f + float(k % 4) * 0.6f, rng.range(-half, half));
-    Entity& c = engine.clone(k % 2 ? *red : *blue, at, identityRotation());
-    for (RigidBody* rb : c.getInChildren<RigidBody>()) rb->setKinematic(false);
-  }
-  for (int k = 0; k < 240; ++k) engine.frame(1.0 / 60);  // drop, arm
-  state.counters["fighters"] = double(engine.scene().componentsOf<PLAYERAI>().size() +
-                                      engine.scene().componentsOf<Enemy>().size());
-  for (auto _ : state) engine.frame(1.0 / 60);
+  ring.drop(int(state.range(0)));
+  for (int k = 0; k < kSettleFrames; ++k) ring.engine().frame(kFrame);
+  FrameClock clock;
+  for (auto _ : state) clock.time(ring.engine(), [&] { ring.engine().frame(kFrame); });
+  clock.report(state);
+  const Census c = fighters(ring.engine().scene());
+  state.counters["fighters"] = double(c.characters);
+  state.counters["behaviours"] = double(c.behaviours);
 }
-BENCHMARK(BM_LevelFrame)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LevelFrame)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RingHeld(benchmark::State& state) {
+  Ring ring(1);
+  if (!ring.ok()) {
+    state.SkipWithError("character templates missing");
+    return;
+  }
+  ring.drop(int(state.range(0)));
+  for (int k = 0; k < 120; ++k) {  // land, arm, and replace the first losses
+    ring.engine().frame(kFrame);
+    ring.topUp();
+  }
+  FrameClock clock;
+  double characters = 0.0;
+  size_t least = SIZE_MAX;
+  for (auto _ : state) {
+    clock.time(ring.engine(), [&] { ring.engine().frame(kFrame); });
+    state.PauseTiming();
+    const Census c = fighters(ring.engine().scene());
+    characters += double(c.characters);
+    least = std::min(least, c.characters);
+    ring.topUp();
+    state.ResumeTiming();
+  }
+  clock.report(state);
+  state.counters["fighters"] = characters / double(std::max(clock.frames, 1));
+  state.counters["fewest"] = double(least);
+}
+BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+void BM_AutoplayDoubling(benchmark::State& state) {
+  const int doublings = int(state.range(0));
+  constexpr double kLevelCap = 240.0;    // game seconds
+  constexpr double kRequestGap = 0.25;  // between the doublings of one flight
+  for (auto _ : state) {
+    Engine engine(3);
+    registerContent(engine);
+    AutoPlayer player(engine, 3);
+    SharedState& s = engine.state<SharedState>();
+    struct Flight {
+      const char* tag;
+      bool* request;
+      EntityId id;
+      int done = 0;
+      double last = 0.0;
+    } flights[2] = {{"Player2", &s.CharacterSpawn.LeftChar2x, {}}, {"Enemy2", &s.EnemySpawn.EnemyLeftChar2x, {}}};
+    engine.pointerStageHook = [&] {
+      player.pointerStage();
+      const double now = engine.time().time;
+      for (Flight& f : flights) {
+        Entity* e = engine.scene().findWithTag(f.tag);
+        if (!e) continue;
+        if (e->id() != f.id) f = Flight{f.tag, f.request, e->id()};
+        if (f.done < doublings && now - f.last >= kRequestGap) {
+          *f.request = true;
+          ++f.done;
+          f.last = now;
+        }
+      }
+    };
+    engine.startScene(kLevelScene);
+    auto& outcome = engine.state<LevelOutcome>();
+    double total = 0.0, worst = 0.0;
+    size_t peak = 0;
+    int frames = 0;
+    while (!outcome.decided && engine.time().time < kLevelCap) {
+      const double t0 = threadSeconds();
+      engine.frame(kFrame);
+      const double t = threadSeconds() - t0;
+      total += t;
+      worst = std::max(worst, t);
+      peak = std::max(peak, engine.scene().size());
+      ++frames;
+    }
+    state.counters["frame_ms"] = 1e3 * total / frames;
+    state.counters["worst_ms"] = 1e3 * worst;
+    state.counters["peak_entities"] = double(peak);
+    state.counters["game_s"] = engine.time().time;
+  }
+}
+BENCHMARK(BM_AutoplayDoubling)->Arg(0)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeLevelAutoplay(benchmark::State& state) {
   uint64_t seed = 1;

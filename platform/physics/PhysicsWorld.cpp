@@ -24,12 +24,22 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace bb::phys {
 
 namespace {
+
+double threadSeconds() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+#endif
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -170,6 +180,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> previous, current;
   ContactEvents events;
   uint64_t steps = 0;
+  double bulletSeconds = 0.0;
   bool aabbsStale = false;  // active objects moved since Bullet last refreshed their AABBs
 
   WarningSink warn = [](std::string_view msg) {
@@ -1170,7 +1181,9 @@ void PhysicsWorld::addForce(ObjectId id, glm::vec3 force) {
 void PhysicsWorld::step() {
   Impl& w = *impl_;
   // maxSubSteps 0: exactly one internal step of kFixedStep, no interpolation.
+  const double t0 = threadSeconds();
   w.world.stepSimulation(kFixedStep, 0);
+  w.bulletSeconds += threadSeconds() - t0;
   ++w.steps;
   for (Impl::Object& o : w.objects)
     if (o.live && o.inWorld && o.companion && o.kind == BodyKind::Dynamic) w.syncCompanion(o);
@@ -1214,7 +1227,8 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
 }
 
 WorldStats PhysicsWorld::stats() const {
-  return {impl_->liveObjects, impl_->liveColliders, static_cast<uint32_t>(impl_->previous.size())};
+  return {impl_->liveObjects, impl_->liveColliders, static_cast<uint32_t>(impl_->previous.size()),
+          impl_->bulletSeconds};
 }
 
 }  // namespace bb::phys

@@ -141,6 +141,9 @@ struct WorldStats {
   uint32_t objects = 0;
   uint32_t colliders = 0;
   uint32_t pairs = 0;  // touching pairs after the last step
+  // Thread CPU time spent inside Bullet's own step over the world's life, so that benchmarks can
+  // set the game's work beside the simulation it drives.
+  double bulletSeconds = 0.0;
 };
 
 class PhysicsWorld {

@@ -202,16 +202,19 @@ int touchingManifolds(btCollisionDispatcher& d) {
   return n;
 }
 
-// One scene per N and world, warmed up once and kept across the benchmarks: with the same step
-// counts the two worlds go through the same crowd states, so their times compare step for step.
+template <class Scene>
+std::unique_ptr<Scene> warmScene(int n) {
+  auto s = std::make_unique<Scene>(n);
+  for (int i = 0; i < kWarmupSteps; ++i) s->step();
+  return s;
+}
+
+// One scene per N and world, warmed up once and kept across the single-world benchmarks.
 template <class Scene>
 Scene& sceneFor(int n) {
   static std::map<int, std::unique_ptr<Scene>> scenes;
   auto& s = scenes[n];
-  if (!s) {
-    s = std::make_unique<Scene>(n);
-    for (int i = 0; i < kWarmupSteps; ++i) s->step();
-  }
+  if (!s) s = warmScene<Scene>(n);
   return *s;
 }
 
@@ -234,12 +237,15 @@ void BM_StepEngine(benchmark::State& state) {
 }
 
 // Both worlds alternately, timed apart: the machine's load drifts alike over both, so the ratio
-// counter holds steady where two separate timings do not.
+// counter holds steady where two separate timings do not. Each run builds both worlds afresh with
+// the same warm-up, so they start from the same crowd state whatever ran before.
 template <class Wrapped>
 void stepAlternating(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  Wrapped& wrapped = sceneFor<Wrapped>(static_cast<int>(state.range(0)));
-  PlainScene& plain = sceneFor<PlainScene>(static_cast<int>(state.range(0)));
+  const auto wrappedScene = warmScene<Wrapped>(static_cast<int>(state.range(0)));
+  const auto plainScene = warmScene<PlainScene>(static_cast<int>(state.range(0)));
+  Wrapped& wrapped = *wrappedScene;
+  PlainScene& plain = *plainScene;
   Clock::duration inWrapped{}, inPlain{};
   auto timed = [](auto& scene, Clock::duration& total) {
     const auto t0 = Clock::now();
@@ -284,7 +290,7 @@ void BM_RayCastsThroughTheCrowd(benchmark::State& state) {
   state.counters["hit_share"] = double(hits) / double(state.iterations() * int64_t(scene.characters.size()));
 }
 
-// Fixed step counts keep the cached scenes of both worlds in step with each other.
+// Fixed step counts keep the cached scenes of the single-world runs at the same step counts.
 void crowdSizes(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(4000); }
 BENCHMARK(BM_StepWrapped)->Apply(crowdSizes)->Iterations(40);
 BENCHMARK(BM_StepPlainBullet)->Apply(crowdSizes)->Iterations(40);
