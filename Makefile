@@ -38,8 +38,15 @@ sanitize: deps
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
 
+# Every benchmark program; those that draw get a virtual display when there is none.
 bench: build
-	@for b in build/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build/bench/*/bench_*; do \
+		[ -x "$$b" ] || continue; \
+		case "$$b" in \
+			*/render/*) if [ -n "$$DISPLAY" ]; then "$$b"; else xvfb-run -a "$$b"; fi ;; \
+			*) "$$b" ;; \
+		esac || exit 1; \
+	done
 
 package:
 	@scripts/deps test

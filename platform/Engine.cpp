@@ -145,7 +145,16 @@ Engine::~Engine() {
 
 void Engine::addTemplate(Template t) {
   auto name = t.name;
-  templates_[name] = std::make_unique<Template>(std::move(t));
+  auto& slot = templates_[name];
+  if (slot) withdrawn_.push_back(std::move(slot));
+  slot = std::make_unique<Template>(std::move(t));
+}
+
+void Engine::removeTemplate(std::string_view name) {
+  auto it = templates_.find(name);
+  if (it == templates_.end()) return;
+  withdrawn_.push_back(std::move(it->second));
+  templates_.erase(it);
 }
 
 const Template* Engine::findTemplate(std::string_view name) const {

@@ -55,6 +55,9 @@ class Engine {
 
   // ---- content registration
   void addTemplate(Template t);
+  // Withdraws a template: later look-ups find none. The object itself lives on with the engine, so
+  // a pointer taken earlier still reads it.
+  void removeTemplate(std::string_view name);
   const Template* findTemplate(std::string_view name) const;
   // "Loading a template by resource name"; nullptr when there is none.
   const Template* loadResource(std::string_view name) const { return findTemplate(name); }
@@ -172,6 +175,7 @@ class Engine {
 
   Scene scene_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+  std::vector<std::unique_ptr<Template>> withdrawn_;
   std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
   std::string sceneName_;
   std::optional<std::string> pendingScene_;

@@ -6,9 +6,10 @@
 //   CPU time spent inside Bullet's own step in those frames ("bullet_ms", per frame) and the frame's
 //   cost over it ("ratio"), the distinct fighting characters ("fighters") and their fighter
 //   behaviours ("behaviours"; a character gets one more each time its ring contact begins again).
-// - BM_RingHeld: the ring kept at N characters: every one that is removed is replaced by a fresh
-//   drop, so the timed frames see a steady crowd ("fighters" is the mean of distinct fighting
-//   characters over the timed frames).
+// - BM_RingHeld: a ring that keeps N characters alive: the death-effect templates are withdrawn, so
+//   a landed punch removes nobody (the fighters' rules for a missing effect), and one that falls out
+//   is replaced by a fresh drop. The timed frames see a steady crowd ("fighters" is the mean of
+//   distinct fighting characters over them, "fewest" the least).
 // - BM_AutoplayDoubling: a whole level played by the built-in player while every flight of either
 //   side has its crowd doubled a number of times (the argument), as 2x gates do: crowds grow launch
 //   after launch; mean and worst frame and the peak number of characters.
@@ -161,25 +162,29 @@ void BM_RingHeld(benchmark::State& state) {
     state.SkipWithError("character templates missing");
     return;
   }
+  ring.engine().removeTemplate("RedSphere");
+  ring.engine().removeTemplate("BlueSphere");
   ring.drop(int(state.range(0)));
-  for (int k = 0; k < 120; ++k) {  // land, arm, and replace the first losses
+  for (int k = 0; k < 120; ++k) {  // land and arm
     ring.engine().frame(kFrame);
     ring.topUp();
   }
   FrameClock clock;
-  double characters = 0.0;
+  double characters = 0.0, behaviours = 0.0;
   size_t least = SIZE_MAX;
   for (auto _ : state) {
     clock.time(ring.engine(), [&] { ring.engine().frame(kFrame); });
     state.PauseTiming();
     const Census c = fighters(ring.engine().scene());
     characters += double(c.characters);
+    behaviours += double(c.behaviours);
     least = std::min(least, c.characters);
     ring.topUp();
     state.ResumeTiming();
   }
   clock.report(state);
   state.counters["fighters"] = characters / double(std::max(clock.frames, 1));
+  state.counters["behaviours"] = behaviours / double(std::max(clock.frames, 1));
   state.counters["fewest"] = double(least);
 }
 BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMillisecond);

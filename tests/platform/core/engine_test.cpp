@@ -221,6 +221,20 @@ TEST_F(EngineFixture, CloneIsNamedAndAwakesAfterItsTreeIsBuilt) {
   EXPECT_EQ(c.get<Reader>()->childrenAtAwake, 1);
 }
 
+// A template replaced or withdrawn is no longer found, but a pointer taken before still reads it.
+TEST_F(EngineFixture, WithdrawnTemplateIsNotFoundButEarlierPointersStayValid) {
+  engine.addTemplate({"Thing", nullptr});
+  const Template* first = engine.findTemplate("Thing");
+  engine.addTemplate({"Thing", [](Entity& root) { root.setTag("second"); }});
+  const Template* second = engine.loadResource("Thing");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->name, "Thing");
+  engine.removeTemplate("Thing");
+  engine.removeTemplate("Absent");
+  EXPECT_EQ(engine.loadResource("Thing"), nullptr);
+  EXPECT_EQ(engine.clone(*second, Vec3(0), identityRotation()).tag(), "second");
+}
+
 TEST(Random, HalfOpenRangeAndSeeded) {
   Random a(42), b(42);
   bool seen[3] = {};
