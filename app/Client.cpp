@@ -16,6 +16,7 @@
 #include "app/SceneDraw.h"
 #include "app/Session.h"
 #include "flow/SharedState.h"
+#include "platform/render/MainLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -211,19 +212,24 @@ int runWindowed(Session& session) {
     bool quit = false, minimised = false, unfocused = false, shot = false;
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit && !session.finished()) {
+    // One pass per display frame; the driver decides who loops (a browser cannot block here).
+    auto pass = [&]() -> bool {
+      if (quit || session.finished()) return false;
       const bool wasPaused = minimised || unfocused;
       SDL_Event ev;
-      bool any = wasPaused ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
+      // Paused, the desktop waits for events; a browser's frames stop by themselves when hidden.
+      bool any = wasPaused && render::kMainLoopReturns ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
       while (any) {
         if (ev.type == SDL_QUIT) quit = true;
         if (ev.type == SDL_WINDOWEVENT) {
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab put in the background
               minimised = true;
               break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
               minimised = false;
               break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -265,7 +271,7 @@ int runWindowed(Session& session) {
           renderer.endFrame();
           window->swap();
         }
-        continue;
+        return true;
       }
       if (wasPaused) {
         // Back from a pause: no time passed for the game, and a button let go meanwhile is let go now.
@@ -294,15 +300,18 @@ int runWindowed(Session& session) {
       window->swap();
       // Without a working vsync (a virtual display) do not spin faster than 120 frames a second.
       const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-      if (spent < 1.0 / 120.0) SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
-    }
+      if (render::kMainLoopReturns && spent < 1.0 / 120.0) SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+      return true;
+    };
+    render::runMainLoop(pass, [&] {
+      if (opts.autoplay || opts.untilOutcome) session.summary();
+    });
     engine.drawHook = nullptr;
     engine.haptics().device = nullptr;
     audio.close();
   }
   window.reset();
   SDL_Quit();
-  if (opts.autoplay || opts.untilOutcome) session.summary();
   return session.exitCode() != 0 ? session.exitCode() : exitCode;
 }
 

@@ -1,9 +1,10 @@
 #include "app/Scenario.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "platform/Number.h"
 
 namespace bb {
 
@@ -13,10 +14,7 @@ constexpr std::array<const char*, 9> kOperations = {"Play",         "Retry",    
                                                      "VolumeOn",     "VolumeOff", "VibrationOn", "VibrationOff"};
 
 bool toNumber(const std::string& s, double& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e && std::isfinite(out);
+  return parseNumber(s, out) && std::isfinite(out);
 }
 
 std::vector<std::string> words(const std::string& line) {

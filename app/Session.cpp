@@ -1,6 +1,5 @@
 #include "app/Session.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -14,6 +13,7 @@
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
 #include "platform/Camera.h"
+#include "platform/Number.h"
 
 namespace bb {
 
@@ -35,8 +35,7 @@ constexpr const char* kUsage =
 
 template <class T>
 bool number(std::string_view s, T& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return parseNumber(s, out);
 }
 
 }  // namespace

@@ -29,27 +29,27 @@ constexpr double kTimeEpsilon = 1e-9;  // game time is a sum of frame times; abs
 
 Routine Routine::promise_type::get_return_object() {
   assert(owner && "a timed routine must be a member function of a Behaviour");
-  auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+  auto h = coro::coroutine_handle<promise_type>::from_promise(*this);
   id = owner->engine().registerRoutine(h, owner);
   return Routine(id);
 }
 
-void Routine::promise_type::Final::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::Final::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
   Engine& engine = h.promise().owner->engine();
   const uint64_t id = h.promise().id;
   engine.routineFinished(id);
   h.destroy();
 }
 
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+void WaitSeconds::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
   h.promise().owner->engine().scheduleWait(h.promise().id, seconds);
 }
 
-void WaitEndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+void WaitEndOfFrame::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
   h.promise().owner->engine().scheduleEndOfFrame(h.promise().id);
 }
 
-uint64_t Engine::registerRoutine(std::coroutine_handle<Routine::promise_type> h, Behaviour* owner) {
+uint64_t Engine::registerRoutine(coro::coroutine_handle<Routine::promise_type> h, Behaviour* owner) {
   const uint64_t id = nextRoutine_++;
   routines_[id] = RoutineRec{h, owner, true, false};
   owner->routines_.push_back(id);

@@ -135,7 +135,7 @@ class Engine {
   std::function<void()> endOfFrameHook;    // dump / quit commands
 
   // ---- routines (used by Routine and Behaviour)
-  uint64_t registerRoutine(std::coroutine_handle<Routine::promise_type> h, Behaviour* owner);
+  uint64_t registerRoutine(coro::coroutine_handle<Routine::promise_type> h, Behaviour* owner);
   void routineFinished(uint64_t id);
   void scheduleWait(uint64_t id, double seconds);
   void scheduleEndOfFrame(uint64_t id);
@@ -188,7 +188,7 @@ class Engine {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   struct RoutineRec {
-    std::coroutine_handle<Routine::promise_type> handle;
+    coro::coroutine_handle<Routine::promise_type> handle;
     Behaviour* owner = nullptr;
     bool running = false;
     bool killed = false;

@@ -18,9 +18,27 @@
 #include "platform/FileRead.h"
 #include "platform/Printable.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace bb {
 
 namespace fs = std::filesystem;
+
+// The web build's storage: the page mounts the browser's persistent file system at kWebDataDir and
+// loads it before the game starts; after each write the page copies the folder to the browser's
+// database in one transaction, so a reload keeps either the old file or the new one.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kWebDataDir = "/persistent";
+static void persistWrite() {
+  EM_ASM({
+    if (Module.persistStorage) Module.persistStorage();
+  });
+}
+#else
+static void persistWrite() {}
+#endif
 
 namespace {
 
@@ -34,9 +52,19 @@ int renameNoReplace(const char* from, const char* to) {
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no hard links, and one thread: look, then rename.
+  struct stat st {};
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return std::rename(from, to);
+#else
   if (::link(from, to) != 0) return -1;
   ::unlink(from);
   return 0;
+#endif
 }
 
 // A 32-bit integer, checked on the parsed number itself (an unsigned 64-bit value must not wrap).
@@ -57,6 +85,9 @@ bool asInt32(const nlohmann::json& v, int& out) {
 }  // namespace
 
 fs::path Prefs::defaultPath() {
+#ifdef __EMSCRIPTEN__
+  return fs::path(kWebDataDir) / "bounce-brawl" / "prefs.json";
+#endif
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "bounce-brawl" / "prefs.json";
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "bounce-brawl" / "prefs.json";
@@ -208,6 +239,7 @@ bool Prefs::write() {
     ::unlink(tmp.c_str());
     return failed(std::string(step) + " failed", err);
   }
+  persistWrite();
   // The rename is only durable once the folder is on disk too.
   const int e = fault("fsync-dir");
   const int dfd = e ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -33,7 +33,8 @@ class Prefs {
   const std::filesystem::path& path() const { return path_; }
   // The file was there but could not be used (corrupt, unreadable or not a regular file).
   bool loadFailed() const { return loadFailed_; }
-  // Default location: $XDG_DATA_HOME/bounce-brawl/prefs.json, else ~/.local/share/...
+  // Default location: $XDG_DATA_HOME/bounce-brawl/prefs.json, else ~/.local/share/...; in a browser,
+  // /persistent/bounce-brawl/prefs.json on the page's persistent storage.
   static std::filesystem::path defaultPath();
 
   // Test seam: asked before each system call of a write, with the call's name ("mkdir", "lstat",

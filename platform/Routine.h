@@ -5,10 +5,11 @@
 // `co_await endOfFrame()` resumes it at the end of the current frame (stage 9). The engine owns the
 // coroutine frame: it is destroyed when the body finishes, when its behaviour or entity is destroyed
 // (end of frame), or when the entity is deactivated.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <type_traits>
+
+#include "platform/Coroutine.h"
 
 namespace bb {
 
@@ -26,10 +27,10 @@ class Routine {
     promise_type() = default;
 
     Routine get_return_object();
-    std::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
     struct Final {
       bool await_ready() noexcept { return false; }
-      void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     Final final_suspend() noexcept { return {}; }
@@ -47,13 +48,13 @@ class Routine {
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
 struct WaitEndOfFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 

@@ -1,14 +1,26 @@
 #include "platform/render/Gl.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 #include <vector>
 
 namespace bb::render::gl {
+
+std::string shaderSource(const char* source, bool gles) {
+  std::string s(source);
+  if (!gles) return s;
+  constexpr std::string_view kCore = "#version 330 core";
+  if (s.compare(0, kCore.size(), kCore) == 0) s.erase(0, kCore.size());
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2D;" + s;
+}
+
 namespace {
 
 GLuint compile(GLenum type, const char* source, const char* name, std::string& error) {
   const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string text = shaderSource(source, kGles);
+  const char* src = text.c_str();
+  glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

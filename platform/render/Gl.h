@@ -1,12 +1,31 @@
 #pragma once
-// Thin helpers over OpenGL objects used inside the renderer only.
+// Thin helpers over OpenGL objects used inside the renderer only. The desktop loads OpenGL 3.3 core
+// through epoxy; the web build gets OpenGL ES 3.0 (WebGL 2) from emscripten. The renderer keeps to
+// the calls both have.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 
 #include "platform/Math.h"
 
 namespace bb::render::gl {
+
+// The context the window asks for: OpenGL 3.3 core, or OpenGL ES 3.0 in the browser.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kGles = true;
+inline constexpr int kContextMajor = 3, kContextMinor = 0;
+#else
+inline constexpr bool kGles = false;
+inline constexpr int kContextMajor = 3, kContextMinor = 3;
+#endif
+
+// A shader as the context compiles it. The shaders are written as GLSL 3.30 core; for OpenGL ES the
+// version line becomes GLSL ES 3.00 with default precisions, which is all their subset needs.
+std::string shaderSource(const char* source, bool gles);
 
 // Compiles and links a vertex and fragment shader. Returns 0 and fills `error` with the log.
 GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error);

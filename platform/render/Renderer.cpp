@@ -534,15 +534,20 @@ bool Renderer::screenshot(const std::string& path, std::string& error) const {
     error = "no frame to save to " + path;
     return false;
   }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m.width) * m.height * 3);
+  // RGBA is the one read-back format OpenGL ES promises; the PNG keeps RGB.
+  const std::size_t count = static_cast<std::size_t>(m.width) * m.height;
+  std::vector<std::uint8_t> rgba(count * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, m.width, m.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
     error = "reading the frame back failed with OpenGL error " + std::to_string(e);
     return false;
   }
+  std::vector<std::uint8_t> pixels(count * 3);
+  for (std::size_t i = 0; i < count; ++i)
+    for (int c = 0; c < 3; ++c) pixels[i * 3 + c] = rgba[i * 4 + c];
   return writePng(path, flipRows(pixels, m.width, m.height, 3), m.width, m.height, 3, error);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/render/Gl.h"
+
 namespace bb::render {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
@@ -17,9 +19,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   for (const int samples : {o.msaaSamples, 0}) {
     if (samples < 0) continue;
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kGles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -32,7 +34,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-      error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+      error = std::string(gl::kGles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
       SDL_DestroyWindow(w->window_);
       w->window_ = nullptr;
       continue;
