@@ -19,6 +19,16 @@ bool hasBehaviour(const Entity& e, std::string_view type) {
 }
 }  // namespace
 
+Entity* readyLauncher(Engine& engine, Vec2& px) {
+  const SharedState& s = engine.state<SharedState>();
+  if (s.DragAndShoot.Delay || !s.MenuManager.StartGameBool) return nullptr;
+  Entity* launcher = engine.scene().findWithTag("Player");
+  if (!launcher || !hasBehaviour(*launcher, "DragAndShoot")) return nullptr;
+  Camera* cam = engine.scene().first<Camera>();
+  if (!cam || !cam->worldToScreen(launcher->position(), engine.screenSize(), px)) return nullptr;
+  return launcher;
+}
+
 AutoPlayer::AutoPlayer(Engine& engine, uint64_t seed) : engine_(engine), random_(seed ^ 0xA5A5A5A5ull) {}
 
 void AutoPlayer::pointerStage() {
@@ -45,17 +55,13 @@ void AutoPlayer::pointerStage() {
     }
   }
   SharedState& s = engine_.state<SharedState>();
-  if (s.DragAndShoot.Delay || !s.MenuManager.StartGameBool) return;
-  Entity* launcher = engine_.scene().findWithTag("Player");
-  if (!launcher || !hasBehaviour(*launcher, "DragAndShoot")) return;
+  Vec2 px;
+  if (!readyLauncher(engine_, px)) return;
   // Give the crowd a few spawns before launching, varied per launch.
   if (s.CharacterSpawn.i < random_.range(1, 6) && random_.range(0, 8) != 0) {
     nextActionAt_ = now + 0.5;
     return;
   }
-  Camera* cam = engine_.scene().first<Camera>();
-  Vec2 px;
-  if (!cam || !cam->worldToScreen(launcher->position(), engine_.screenSize(), px)) return;
   engine_.pointerPress(px);
   dragTarget_ = px + Vec2(random_.range(-kDragSideways, kDragSideways), -random_.range(kDragMinY, kDragMaxY));
   releaseAt_ = now + kHoldTime;

@@ -5,6 +5,10 @@
 
 namespace bb {
 
+// The launch character when the launcher is open and it shows on screen, with its screen position;
+// null otherwise. The built-in player and the keyboard both aim from there.
+Entity* readyLauncher(Engine& engine, Vec2& screenPx);
+
 class AutoPlayer {
  public:
   AutoPlayer(Engine& engine, uint64_t seed);

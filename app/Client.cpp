@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/Audio.h"
+#include "app/KeyControl.h"
 #include "app/SceneDraw.h"
 #include "app/Session.h"
+#include "content/InputTuning.h"
 #include "flow/SharedState.h"
+#include "platform/UI.h"
 #include "platform/render/MainLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -89,6 +93,59 @@ void PointerInput::releaseIfLetGo(bool buttonDown, PointerSink& sink) {
   sink.release(last_);
 }
 
+// ---------------------------------------------------------------- keys
+
+WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
+  auto send = [&](Key k, bool down) { down ? keys.keyDown(k) : keys.keyUp(k); };
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+      if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT)))
+        return down && !e.key.repeat ? WindowAction::ToggleFullscreen : WindowAction::None;
+      if (down && e.key.repeat) return WindowAction::None;
+      if (enter || sym == SDLK_SPACE) send(Key::Confirm, down);
+      else if (sym == SDLK_ESCAPE) send(Key::Escape, down);
+      else if (sym == SDLK_UP) send(Key::Up, down);
+      else if (sym == SDLK_DOWN) send(Key::Down, down);
+      else if (sym == SDLK_LEFT) send(Key::Left, down);
+      else if (sym == SDLK_RIGHT) send(Key::Right, down);
+      else if (sym == SDLK_TAB) send(Key::Next, down);
+      return WindowAction::None;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: send(Key::Confirm, down); break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_START: send(Key::Escape, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: send(Key::Up, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: send(Key::Down, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: send(Key::Left, down); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: send(Key::Right, down); break;
+        default: break;
+      }
+      return WindowAction::None;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = float(e.caxis.value) / 32767.0f;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_.x = v;
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_.y = -v;  // SDL's y points down
+      else return WindowAction::None;
+      const float len = glm::length(stick_);
+      keys.setStick(len <= tuning::kStickDeadZone
+                        ? Vec2(0.0f)
+                        : stick_ / len * std::min(1.0f, (len - tuning::kStickDeadZone) / (1.0f - tuning::kStickDeadZone)));
+      return WindowAction::None;
+    }
+    default:
+      return WindowAction::None;
+  }
+}
+
 namespace {
 
 class EngineSink final : public PointerSink {
@@ -108,10 +165,13 @@ class EngineSink final : public PointerSink {
 class Rumble {
  public:
   ~Rumble() { closeAll(); }
+  // Every controller is kept open: only open ones send their buttons and sticks.
   void reopen() {
     closeAll();
-    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
-      if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i))
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) pads_.push_back(c);
+    pad_ = pads_.empty() ? nullptr : pads_.front();
     if (pad_) return;
     for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
       haptic_ = SDL_HapticOpen(i);
@@ -131,12 +191,14 @@ class Rumble {
 
  private:
   void closeAll() {
-    if (pad_) SDL_GameControllerClose(pad_);
+    for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
+    pads_.clear();
     if (haptic_) SDL_HapticClose(haptic_);
     pad_ = nullptr;
     haptic_ = nullptr;
   }
-  SDL_GameController* pad_ = nullptr;
+  std::vector<SDL_GameController*> pads_;
+  SDL_GameController* pad_ = nullptr;  // the first, which rumbles
   SDL_Haptic* haptic_ = nullptr;
 };
 
@@ -147,6 +209,21 @@ void pausedOverlay(render::Ui& ui) {
   st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
   ui.text("PAUSED", Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
   ui.text("tap to go on", Vec2(540.0f, 860.0f), 56.0f, Vec4(1.0f, 1.0f, 1.0f, 0.85f), st);
+}
+
+// A ring around the button the keys have focused.
+void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
+  if (name.empty()) return;
+  for (Button* b : engine.scene().componentsOf<Button>()) {
+    const UIRect* r = b->entity().get<UIRect>();
+    if (!r || b->entity().name() != name) continue;
+    render::RectStyle st;
+    st.radius = 40.0f;
+    st.outlineWidth = tuning::kFocusRingWidth;
+    st.outlineColor = tuning::kFocusRingColor;
+    ui.rect(render::Rect::centered(r->center, r->size + Vec2(3.0f * tuning::kFocusRingWidth)), Vec4(0.0f), st);
+    return;
+  }
 }
 
 }  // namespace
@@ -204,8 +281,11 @@ int runWindowed(Session& session) {
       if (dw > 0 && dh > 0) engine.setScreenSize(Vec2(float(dw), float(dh)));
     };
     sizes();
+    KeyInput keyInput;
+    bool fullscreen = false;
     engine.drawHook = [&] {
       scene.draw(engine, renderer, engine.time().deltaTime);
+      focusRing(renderer.ui(), engine, session.keys().focused());
       renderer.endFrame();
     };
 
@@ -248,6 +328,10 @@ int runWindowed(Session& session) {
         // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
         const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
                               SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
+        if (!(minimised || unfocused) && keyInput.handle(ev, session.keys()) == WindowAction::ToggleFullscreen) {
+          fullscreen = !fullscreen;
+          SDL_SetWindowFullscreen(window->sdl(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
         if (!(minimised || unfocused) && !trackpad) {
           const bool wasHeld = pointer.held();
           pointer.handle(ev, sink);

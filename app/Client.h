@@ -10,9 +10,24 @@ union SDL_Event;
 namespace bb {
 
 class Session;
+class KeyControl;
 
 // Runs the session in a window until it finishes or the window is closed; returns the exit code.
 int runWindowed(Session& session);
+
+// What a key asks of the window itself rather than of the game.
+enum class WindowAction : std::uint8_t { None, ToggleFullscreen };
+
+// Keyboard and game controllers as the game's keys: Esc, Enter / Space, the arrows and Tab; a
+// controller's A (confirm), B and Start (back / pause), d-pad (arrows) and left stick (aim).
+// F11 and Alt+Enter toggle fullscreen. Key repeats are dropped: a held key keeps acting by itself.
+class KeyInput {
+ public:
+  WindowAction handle(const SDL_Event& event, KeyControl& keys);
+
+ private:
+  Vec2 stick_{0.0f};
+};
 
 // Where pointer events go: the engine in the game, a recorder in tests.
 class PointerSink {

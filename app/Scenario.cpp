@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/KeyControl.h"
 #include "platform/Number.h"
 
 namespace bb {
@@ -80,11 +81,17 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       c.kind = ScenarioCommand::Drag;
       c.x = float(x);
       c.y = float(y);
+    } else if (cmd == "key") {
+      if (args < 1 || args > 2 || !keyFromName(w[3]) || (args == 2 && w[4] != "down" && w[4] != "up"))
+        return fail("expected 'key NAME' or 'key NAME down|up' (NAME: escape, enter, space, up, down, left, right, tab)");
+      c.kind = ScenarioCommand::Key;
+      c.name = w[3];
+      c.phase = args == 1 ? ScenarioCommand::Tap : w[4] == "down" ? ScenarioCommand::Down : ScenarioCommand::Up;
     } else if (cmd == "release" || cmd == "dump" || cmd == "quit") {
       if (args != 0) return fail("expected nothing after '" + cmd + "'");
       c.kind = cmd == "release" ? ScenarioCommand::Release : cmd == "dump" ? ScenarioCommand::Dump : ScenarioCommand::Quit;
     } else {
-      return fail("expected a command (click, invoke, press, drag, release, dump, quit), got '" + cmd + "'");
+      return fail("expected a command (click, invoke, press, drag, release, key, dump, quit), got '" + cmd + "'");
     }
     sc.commands.push_back(std::move(c));
   }

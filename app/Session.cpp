@@ -9,6 +9,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/Dump.h"
+#include "app/KeyControl.h"
 #include "content/Content.h"
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
@@ -178,6 +179,7 @@ bool Session::init() {
   engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   registerContent(*engine_);
   if (opts_.autoplay) autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed);
+  keys_ = std::make_unique<KeyControl>(*engine_);
   engine_->pointerStageHook = [this] { pointerStage(); };
   engine_->endOfFrameHook = [this] { endOfFrame(); };
   engine_->startScene(kSplashScene);
@@ -188,7 +190,11 @@ bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= en
 
 void Session::pointerStage() {
   if (autoplay_) autoplay_->pointerStage();
-  if (!scenario_) return;
+  if (scenario_) scenarioCommands();
+  keys_->pointerStage();  // after the scenario, so a key of this frame acts in it
+}
+
+void Session::scenarioCommands() {
   Engine& e = *engine_;
   for (ScenarioCommand& c : scenario_->commands) {
     if (!c.pointerStage() || !due(c)) continue;
@@ -226,6 +232,12 @@ void Session::pointerStage() {
       case ScenarioCommand::Release:
         e.pointerRelease(e.pointerPosition());
         break;
+      case ScenarioCommand::Key: {
+        const Key k = *keyFromName(c.name);
+        if (c.phase != ScenarioCommand::Up) keys_->keyDown(k);
+        if (c.phase != ScenarioCommand::Down) keys_->keyUp(k);
+        break;
+      }
       default:
         break;
     }

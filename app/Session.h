@@ -32,6 +32,7 @@ struct Options {
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& info);
 
 class AutoPlayer;
+class KeyControl;
 
 class Session {
  public:
@@ -45,11 +46,14 @@ class Session {
   int exitCode() const { return exitCode_; }
   Engine& engine() { return *engine_; }
   const Options& options() const { return opts_; }
+  // Keyboard and controller play (see KeyControl.h); the client feeds it.
+  KeyControl& keys() { return *keys_; }
   // Prints the end-of-run summary line (autoplay / --until outcome).
   void summary();
 
  private:
   void pointerStage();
+  void scenarioCommands();
   void endOfFrame();
   bool due(const ScenarioCommand& c) const;
 
@@ -60,6 +64,7 @@ class Session {
   std::ofstream traceFile_;
   std::optional<Scenario> scenario_;
   std::unique_ptr<AutoPlayer> autoplay_;
+  std::unique_ptr<KeyControl> keys_;
   bool finished_ = false;
   int exitCode_ = 0;
 };

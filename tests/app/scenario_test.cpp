@@ -50,6 +50,9 @@ TEST(ScenarioParser, ABadLineNamesTheFileTheLineAndWhatWasExpected) {
       {"at 1 release now\n", "s.txt:1: expected nothing after 'release'"},
       {"at 1 dump\nat 2 quit 3\n", "s.txt:2: expected nothing after 'quit'"},
       {"at nan quit\n", "s.txt:1: expected a time in seconds"},
+      {"at 1 key\n", "s.txt:1: expected 'key NAME' or 'key NAME down|up'"},
+      {"at 1 key f13\n", "s.txt:1: expected 'key NAME' or 'key NAME down|up'"},
+      {"at 1 key up sideways\n", "s.txt:1: expected 'key NAME' or 'key NAME down|up'"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
