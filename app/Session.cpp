@@ -186,7 +186,9 @@ bool Session::init() {
   return true;
 }
 
-bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= engine_->time().time + 1e-9; }
+// Scenario times run on the program's clock, which goes on through a pause (game time stands still
+// then, and a scenario must still be able to resume); without a pause the two are the same.
+bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= engine_->time().unscaledTime + 1e-9; }
 
 void Session::pointerStage() {
   if (autoplay_) autoplay_->pointerStage();

@@ -14,6 +14,10 @@ inline constexpr Vec4 kRed{0.95f, 0.2f, 0.2f, 1.0f};
 inline constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Vec4 kGreen{0.25f, 0.85f, 0.35f, 1.0f};
 
+// ---- pause button, top left of the play screen (clear of the bars and the level counter)
+inline constexpr Vec2 kPauseButtonAt{110.0f, 1790.0f};
+inline constexpr Vec2 kPauseButtonSize{140.0f, 140.0f};
+
 // ---- health sliders
 inline constexpr float kSliderMin = 0.0f;
 inline constexpr float kSliderMax = 100.0f;

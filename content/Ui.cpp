@@ -1,10 +1,13 @@
 // The level scene's UI: the start screen with Play and the settings button, the settings panel with
 // the sound and vibration toggles, the tutorial hint, the level counter, the two health sliders, the
-// drag blocker shown in flight, and the end-of-level panels. Entities a behaviour refers to are named
-// after the field; button entities after the operation they invoke.
+// drag blocker shown in flight, the pause button and panel, and the end-of-level panels. Entities a
+// behaviour refers to are named after the field; button entities after the operation they invoke.
+#include <array>
+
 #include "content/Level.h"
 #include "content/Tuning.h"
 #include "flow/MenuManager.h"
+#include "flow/PauseMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
 #include "platform/UI.h"
@@ -37,6 +40,26 @@ Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec
   if (*caption) label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1);
   return n;
 }
+
+// The sound and vibration rows: a label and, per setting, two icon holders of which the menu shows
+// one, each holding the button of its operation. Holders are named after the fields that refer to them.
+struct Toggles {
+  Entity *volumeOff, *volumeOn, *vibOff, *vibOn;
+};
+Toggles toggles(Engine& e, Entity& panel, MenuManager& menu, float soundY, float vibrationY, int layer,
+                const std::array<const char*, 4>& names) {
+  label(e, &panel, "SoundLabel", Vec2(380, soundY), "SOUND", 60.0f, kWhite, layer);
+  label(e, &panel, "VibrationLabel", Vec2(380, vibrationY), "VIBRATION", 60.0f, kWhite, layer);
+  auto holder = [&](const char* name, const char* op, float y, Vec4 color, const char* icon) {
+    Entity& h = node(e, &panel, name, Vec2(760, y), Vec2(150, 150), layer);
+    button(e, &h, &menu, op, Vec2(760, y), Vec2(150, 150), color, "", icon, layer + 1);
+    return &h;
+  };
+  return {holder(names[0], "VolumeOff", soundY, kGreen, "speaker"),
+          holder(names[1], "VolumeOn", soundY, kRed, "speaker-muted"),
+          holder(names[2], "VibrationOff", vibrationY, kRed, "vibration-off"),
+          holder(names[3], "VibrationOn", vibrationY, kGreen, "vibration")};
+}
 }  // namespace
 
 void buildUi(Engine& e, LevelRefs& r) {
@@ -60,16 +83,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   // Settings panel and its close button.
   Entity& settings = panel(e, &canvas, "SettingsPanel", Vec2(540, 1000), Vec2(820, 760), kPanelDark, "", 4);
   label(e, &settings, "SettingsTitle", Vec2(540, 1290), "SETTINGS", 84.0f, kWhite, 5);
-  label(e, &settings, "SoundLabel", Vec2(380, 1090), "SOUND", 60.0f, kWhite, 5);
-  label(e, &settings, "VibrationLabel", Vec2(380, 880), "VIBRATION", 60.0f, kWhite, 5);
-  Entity& volOff = node(e, &settings, "volumeOff", Vec2(760, 1090), Vec2(150, 150), 5);
-  button(e, &volOff, &menu, "VolumeOff", Vec2(760, 1090), Vec2(150, 150), kGreen, "", "speaker", 6);
-  Entity& volOn = node(e, &settings, "volumeOn", Vec2(760, 1090), Vec2(150, 150), 5);
-  button(e, &volOn, &menu, "VolumeOn", Vec2(760, 1090), Vec2(150, 150), kRed, "", "speaker-muted", 6);
-  Entity& vOff = node(e, &settings, "vibOff", Vec2(760, 880), Vec2(150, 150), 5);
-  button(e, &vOff, &menu, "VibrationOff", Vec2(760, 880), Vec2(150, 150), kRed, "", "vibration-off", 6);
-  Entity& vOn = node(e, &settings, "vibOn", Vec2(760, 880), Vec2(150, 150), 5);
-  button(e, &vOn, &menu, "VibrationOn", Vec2(760, 880), Vec2(150, 150), kGreen, "", "vibration", 6);
+  const Toggles menuToggles = toggles(e, settings, menu, 1090, 880, 5, {"volumeOff", "volumeOn", "vibOff", "vibOn"});
   Entity& closeHolder = node(e, &canvas, "SettingsButtonOff", Vec2(540, 700), Vec2(420, 150), 6);
   button(e, &closeHolder, &menu, "SettingsClose", Vec2(540, 700), Vec2(420, 150), kButtonYellow, "CLOSE", "", 7);
   settings.setActive(false);
@@ -106,6 +120,26 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& clickClose = label(e, &closeDragPanel, "ClickCloseBtn", Vec2(540, 110), "AIM FOR THE RING", 48.0f, kWhite, 1);
   r.clickCloseBtn = &clickClose;
 
+  // Pause: a button on the play overlay, and a panel over everything with Resume, the menu's Retry
+  // and the same settings rows as the settings panel.
+  Entity& pauseHolder = e.create("PauseMenu");
+  auto& pause = pauseHolder.add<PauseMenu>();
+  Entity& pauseButton = button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, "II");
+  pauseButton.setActive(false);
+  Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
+  label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), "PAUSED", 84.0f, kWhite, 11);
+  const Toggles pauseToggles = toggles(e, pausePanel, menu, 1220, 1030, 11,
+                                       {"pauseVolumeOff", "pauseVolumeOn", "pauseVibOff", "pauseVibOn"});
+  button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, "RESUME", "", 12);
+  button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, "RETRY", "", 12);
+  pausePanel.setActive(false);
+  pause.PauseButton = &pauseButton;
+  pause.PausePanel = &pausePanel;
+  pause.pauseVolumeOff = pauseToggles.volumeOff;
+  pause.pauseVolumeOn = pauseToggles.volumeOn;
+  pause.pauseVibOff = pauseToggles.vibOff;
+  pause.pauseVibOn = pauseToggles.vibOn;
+
   // End-of-level panels.
   Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
   label(e, &next, "WinText", Vec2(540, 1160), "YOU WIN!", 110.0f, kButtonYellow, 9);
@@ -121,10 +155,10 @@ void buildUi(Engine& e, LevelRefs& r) {
   menu.SettingsPanel = &settings;
   menu.SettingsButtonOff = &closeHolder;
   menu.SettingsButtonOn = &gearOn;
-  menu.volumeOff = &volOff;
-  menu.volumeOn = &volOn;
-  menu.vibOff = &vOff;
-  menu.vibOn = &vOn;
+  menu.volumeOff = menuToggles.volumeOff;
+  menu.volumeOn = menuToggles.volumeOn;
+  menu.vibOff = menuToggles.vibOff;
+  menu.vibOn = menuToggles.vibOn;
   menu.LevelCount = &levelCount;
   menu.Tutorial = &tutorial;
   menu.TutorialText = &tutorialText;

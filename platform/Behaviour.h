@@ -36,8 +36,10 @@ class Behaviour : public Component {
   virtual void onAwake() {}
   // Once, before the behaviour's first onUpdate.
   virtual void onStart() {}
-  // Every frame, in creation order.
+  // Every frame, in creation order. While the engine is paused only behaviours that say so here get
+  // it (a pause menu keeping its icons in step); everything else is frozen.
   virtual void onUpdate() {}
+  virtual bool updatesWhilePaused() const { return false; }
   // Contact and trigger reports, once per physics step; frame time inside them is the fixed step.
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onCollisionStay(const Collision&) {}

@@ -10,6 +10,8 @@
 //   7. advance animators and raise their clip events;
 //   8. draw (windowed client only);
 //   9. end of frame: endOfFrame routines, destructions, dump/quit hook, then a pending scene load.
+// A paused frame runs only 4 (UI buttons; the world takes no presses), 5 for the behaviours that
+// update while paused, 8 and 9, with no game time passing.
 #include "platform/Engine.h"
 
 #include <cassert>
@@ -221,6 +223,7 @@ void Engine::buildScene(std::string_view name) {
   pressedButton_ = EntityRef();
   pointerOnUi_ = false;
   sceneName_ = std::string(name);
+  paused_ = false;
   ++building_;
   it->second(*this);
   if (--building_ == 0) {
@@ -255,6 +258,7 @@ void Engine::runUpdates() {
   const std::vector<Behaviour*> list = scene_.behaviours();
   for (Behaviour* b : list) {
     if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    if (framePaused_ && !b->updatesWhilePaused()) continue;
     startIfNeeded(*b);
     if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
     b->onUpdate();
@@ -333,6 +337,7 @@ void Engine::handlePointer() {
           pressedButton_ = btn;
           break;
         }
+        if (framePaused_) break;
         Camera* cam = scene_.first<Camera>();
         if (!cam) break;
         Vec3 o, d;
@@ -366,7 +371,7 @@ void Engine::handlePointer() {
       }
     }
   }
-  if (pointerHeld_ && !pointerOnUi_)
+  if (pointerHeld_ && !pointerOnUi_ && !framePaused_)
     if (Entity* t = pointerTarget_.get()) forBehaviours(*t, [&](Behaviour& b) { b.onPointerDrag({pointerPos_}); });
 }
 
@@ -386,14 +391,15 @@ void Engine::endFrame() {
 void Engine::frame(double unscaledDt) {
   // 1
   // Game time sums in double so that long runs keep whole-frame times exact enough to compare.
+  framePaused_ = paused_;
   const double u = std::min(std::max(unscaledDt, 0.0), double(Time::kMaxFrameTime));
-  const double scaled = u * double(time_.timeScale);
+  const double scaled = framePaused_ ? 0.0 : u * double(time_.timeScale);
   time_.unscaledDeltaTime = float(u);
   time_.deltaTime = float(scaled);
   time_.time += scaled;
   time_.unscaledTime += u;
   // 2
-  runStarts();
+  if (!framePaused_) runStarts();
   // 3
   time_.fixedAccumulator += scaled;
   while (time_.fixedAccumulator + kTimeEpsilon >= Time::kFixedStepSeconds) {
@@ -406,10 +412,12 @@ void Engine::frame(double unscaledDt) {
   handlePointer();
   // 5
   runUpdates();
-  // 6
-  resumeDue();
-  // 7
-  advanceAnimators();
+  if (!framePaused_) {
+    // 6
+    resumeDue();
+    // 7
+    advanceAnimators();
+  }
   // 8
   if (drawHook) drawHook();
   // 9

@@ -88,6 +88,11 @@ class Engine {
   float dt() const { return time_.dt(); }
   float timeScale() const { return time_.timeScale; }
   void setTimeScale(float s) { time_.timeScale = s; }
+  // A paused game keeps drawing and answering UI buttons, and nothing else moves: game time, physics,
+  // routines, animators and world pointer hooks stand still (unscaled time goes on). It takes effect
+  // from the next frame; loading a scene ends it.
+  void setPaused(bool p) { paused_ = p; }
+  bool paused() const { return paused_; }
 
   // ---- services
   Random& random() { return random_; }
@@ -215,6 +220,8 @@ class Engine {
   EntityRef pointerTarget_;
   EntityRef pressedButton_;
   bool pointerOnUi_ = false;
+  bool paused_ = false;
+  bool framePaused_ = false;  // paused_ as this frame began
   Vec2 screen_{540.0f, 960.0f};
 };
 

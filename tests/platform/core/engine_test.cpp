@@ -205,6 +205,33 @@ TEST_F(EngineFixture, FrameTimeIsScaledAndClamped) {
   EXPECT_FLOAT_EQ(engine.time().deltaTime, 0.666f);
 }
 
+TEST_F(EngineFixture, APauseStopsGameTimeRoutinesAndUpdatesUntilResumedOrReloaded) {
+  struct Menu : Probe {
+    using Probe::Probe;
+    bool updatesWhilePaused() const override { return true; }
+  };
+  auto& p = engine.create("x").add<Probe>(&log);
+  auto& m = engine.create("m").add<Menu>(&log, "m");
+  p.waitThen(0.25, "done");
+  frames(1);
+  engine.setPaused(true);
+  const double t = engine.time().time;
+  frames(11);
+  EXPECT_EQ(engine.time().time, t);
+  EXPECT_NEAR(engine.time().unscaledTime, 1.2, 1e-9);
+  EXPECT_EQ(p.updates, 1);
+  EXPECT_EQ(m.updates, 12);
+  EXPECT_EQ(log.lines.back(), "m:start") << "the routine's wait ran on game time";
+  engine.setPaused(false);
+  frames(2);
+  EXPECT_EQ(p.updates, 3);
+  EXPECT_EQ(log.lines.back(), "p:done@13");
+  engine.setPaused(true);
+  engine.loadScene("B");
+  frames(1);
+  EXPECT_FALSE(engine.paused()) << "a new scene starts running";
+}
+
 TEST_F(EngineFixture, CloneIsNamedAndAwakesAfterItsTreeIsBuilt) {
   struct Reader : Behaviour {
     std::string typeName() const override { return "R"; }
