@@ -389,6 +389,7 @@ int runWindowed(Session& session) {
     };
     render::runMainLoop(pass, [&] {
       if (opts.autoplay || opts.untilOutcome) session.summary();
+      session.close();  // where the loop never returns (the browser), this is the end of the run
     });
     engine.drawHook = nullptr;
     engine.haptics().device = nullptr;
@@ -396,7 +397,8 @@ int runWindowed(Session& session) {
   }
   window.reset();
   SDL_Quit();
-  return session.exitCode() != 0 ? session.exitCode() : exitCode;
+  const int code = session.close();
+  return code != 0 ? code : exitCode;
 }
 
 }  // namespace bb

@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include <cmath>
+#include <set>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -15,6 +17,7 @@
 #include "flow/Outcome.h"
 #include "platform/Camera.h"
 #include "platform/Number.h"
+#include "platform/Printable.h"
 
 namespace bb {
 
@@ -39,15 +42,24 @@ bool number(std::string_view s, T& out) {
   return parseNumber(s, out);
 }
 
+// Game time as the command line gives it: finite, from 0 to kMaxSeconds.
+bool seconds(std::string_view s, double& out) { return number(s, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds; }
+
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error, std::string& info) {
   Options o;
+  std::set<std::string> seen;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
+    // A second value for one option is more likely a slip than a wish; say so instead of picking one.
+    if (a.starts_with("--") && !seen.insert(a).second) {
+      error = printable(a) + " is given twice";
+      return std::nullopt;
+    }
     auto value = [&](const char* what) -> std::optional<std::string> {
       if (k + 1 >= argc) {
-        error = a + " needs " + what;
+        error = printable(a) + " needs " + what;
         return std::nullopt;
       }
       return std::string(argv[++k]);
@@ -66,7 +78,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       auto v = value("a frame rate");
       if (!v) return std::nullopt;
       if (!number(*v, o.fps) || o.fps < 1 || o.fps > 1000) {
-        error = "--fps expects a whole number from 1 to 1000, got '" + *v + "'";
+        error = "--fps expects a whole number from 1 to 1000, got '" + printable(*v) + "'";
         return std::nullopt;
       }
     } else if (a == "--size") {
@@ -76,7 +88,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       int w = 0, h = 0;
       if (x == std::string::npos || !number(std::string_view(*v).substr(0, x), w) ||
           !number(std::string_view(*v).substr(x + 1), h) || w < 16 || h < 16 || w > 16384 || h > 16384) {
-        error = "--size expects WIDTHxHEIGHT in pixels (16 to 16384), got '" + *v + "'";
+        error = "--size expects WIDTHxHEIGHT in pixels (16 to 16384), got '" + printable(*v) + "'";
         return std::nullopt;
       }
       o.size = Vec2(float(w), float(h));
@@ -85,7 +97,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       if (!v) return std::nullopt;
       uint64_t s = 0;
       if (!number(*v, s)) {
-        error = "--seed expects a non-negative whole number, got '" + *v + "'";
+        error = "--seed expects a non-negative whole number, got '" + printable(*v) + "'";
         return std::nullopt;
       }
       o.seed = s;
@@ -107,10 +119,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       double s = 0;
       if (*v == "outcome") {
         o.untilOutcome = true;
-      } else if (number(*v, s) && s >= 0) {
+      } else if (seconds(*v, s)) {
         o.untilSeconds = s;
       } else {
-        error = "--until expects 'outcome' or a number of seconds, got '" + *v + "'";
+        error = "--until expects 'outcome' or a number of seconds from 0 to 1e7, got '" + printable(*v) + "'";
         return std::nullopt;
       }
     } else if (a == "--screenshot") {
@@ -121,13 +133,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       auto v = value("seconds");
       if (!v) return std::nullopt;
       double s = 0;
-      if (!number(*v, s) || s < 0) {
-        error = "--at expects a number of seconds, got '" + *v + "'";
+      if (!seconds(*v, s)) {
+        error = "--at expects a number of seconds from 0 to 1e7, got '" + printable(*v) + "'";
         return std::nullopt;
       }
       o.screenshotAt = s;
     } else {
-      error = "unknown option '" + a + "' (see --help)";
+      error = "unknown option '" + printable(a) + "' (see --help)";
       return std::nullopt;
     }
   }
@@ -142,19 +154,9 @@ Session::~Session() = default;
 bool Session::init() {
   if (!opts_.script.empty()) {
     std::string error;
-    if (opts_.script == "-") {
-      scenario_ = parseScenario(std::cin, "<stdin>", error);
-    } else {
-      std::ifstream in(opts_.script);
-      if (!in) {
-        err_ << "bounce-brawl: cannot open scenario " << opts_.script << "\n";
-        exitCode_ = 2;
-        return false;
-      }
-      scenario_ = parseScenario(in, opts_.script, error);
-    }
+    scenario_ = loadScenario(opts_.script, error);
     if (!scenario_) {
-      err_ << error << "\n";
+      err_ << (error.starts_with("cannot ") ? "bounce-brawl: " : "") << error << "\n";
       exitCode_ = 2;
       return false;
     }
@@ -169,7 +171,7 @@ bool Session::init() {
     } else {
       traceFile_.open(opts_.trace);
       if (!traceFile_) {
-        err_ << "bounce-brawl: cannot write trace " << opts_.trace << "\n";
+        err_ << "bounce-brawl: cannot write trace " << printable(opts_.trace) << "\n";
         exitCode_ = 2;
         return false;
       }
@@ -201,25 +203,33 @@ void Session::scenarioCommands() {
   for (ScenarioCommand& c : scenario_->commands) {
     if (!c.pointerStage() || !due(c)) continue;
     c.done = true;
-    const std::string where = scenario_->file + ":" + std::to_string(c.line) + ": ";
+    const std::string where = printable(scenario_->file) + ":" + std::to_string(c.line) + ": ";
+    auto failed = [this, where](const std::string& what) {
+      err_ << where << what << "\n";
+      ++failedSteps_;
+    };
+    // Clicks and operations act inside the engine's pointer queue, so they keep their place in the
+    // file among presses, drags and releases of the same frame.
     switch (c.kind) {
       case ScenarioCommand::Click:
-        if (!e.clickButton(c.name)) err_ << where << "click " << c.name << ": no shown button of that name\n";
+        e.pointerCall([&e, name = c.name, failed] {
+          if (!e.clickButton(name)) failed("click " + printable(name) + ": no shown button of that name");
+        });
         break;
-      case ScenarioCommand::Invoke: {
-        MenuManager* m = e.scene().first<MenuManager>();
-        if (!m)
-          err_ << where << "invoke " << c.name << ": no MenuManager in scene \"" << e.sceneName() << "\"\n";
-        else
-          m->invoke(c.name);
+      case ScenarioCommand::Invoke:
+        e.pointerCall([&e, name = c.name, failed] {
+          if (MenuManager* m = e.scene().first<MenuManager>())
+            m->invoke(name);
+          else
+            failed("invoke " + name + ": no MenuManager in scene \"" + printable(e.sceneName()) + "\"");
+        });
         break;
-      }
       case ScenarioCommand::PressEntity: {
         Entity* target = e.scene().findByName(c.name);
         Camera* cam = e.scene().first<Camera>();
         Vec2 px;
         if (!target || !cam || !cam->worldToScreen(target->position(), e.screenSize(), px)) {
-          err_ << where << "press " << c.name << ": no shown entity of that name in view\n";
+          failed("press " + printable(c.name) + ": no shown entity of that name in view");
           break;
         }
         e.pointerPress(px);
@@ -260,9 +270,22 @@ void Session::endOfFrame() {
     }
   }
   const LevelOutcome& o = e.state<LevelOutcome>();
+  if (o.decided) lastOutcome_ = o;
   if (opts_.untilOutcome && o.decided) finished_ = true;
   if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) finished_ = true;
   out_.flush();
+}
+
+int Session::close() {
+  if (failedSteps_ > 0 && !closed_) {
+    err_ << "bounce-brawl: " << failedSteps_ << " scenario step" << (failedSteps_ == 1 ? "" : "s")
+         << " failed\n";
+  }
+  closed_ = true;
+  out_.flush();
+  if (traceFile_.is_open()) traceFile_.flush();
+  if (exitCode_ != 0) return exitCode_;
+  return failedSteps_ > 0 ? 1 : 0;
 }
 
 void Session::frame(double dt) {
@@ -271,7 +294,9 @@ void Session::frame(double dt) {
 }
 
 void Session::summary() {
-  const LevelOutcome& o = engine_->state<LevelOutcome>();
+  // The level under way may have been left for a new one (Retry, NextLevel): report the last outcome.
+  const LevelOutcome& now = engine_->state<LevelOutcome>();
+  const LevelOutcome& o = now.decided || !lastOutcome_ ? now : *lastOutcome_;
   if (o.decided) {
     out_ << "outcome: " << o.winner << " won after " << o.time << " s; landed player " << o.playerLanded << ", enemy "
          << o.enemyLanded << "\n";

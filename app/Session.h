@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Scenario.h"
+#include "flow/Outcome.h"
 #include "platform/Engine.h"
 
 namespace bb {
@@ -50,6 +51,9 @@ class Session {
   KeyControl& keys() { return *keys_; }
   // Prints the end-of-run summary line (autoplay / --until outcome).
   void summary();
+  // Ends the run: reports the scenario steps that failed and flushes the output and the trace.
+  // Returns the exit code: the session's own, else 1 when a step failed, else 0.
+  int close();
 
  private:
   void pointerStage();
@@ -67,6 +71,9 @@ class Session {
   std::unique_ptr<KeyControl> keys_;
   bool finished_ = false;
   int exitCode_ = 0;
+  int failedSteps_ = 0;  // scenario steps that found nothing to act on
+  bool closed_ = false;
+  std::optional<LevelOutcome> lastOutcome_;
 };
 
 }  // namespace bb

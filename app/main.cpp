@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
   const double dt = 1.0 / opts->fps;
   while (!session.finished()) session.frame(dt);
   if (opts->autoplay || opts->untilOutcome) session.summary();
-  return session.exitCode();
+  return session.close();
 }

@@ -4,7 +4,8 @@
 //   1. advance time (frame time x time scale, clamped to kMaxFrameTime of unscaled time);
 //   2. onStart for behaviours that have not started;
 //   3. fixed steps while the accumulator holds one (systems: physics, navigation);
-//   4. pointer events (scenario commands of this stage first, then press, drag, release);
+//   4. pointer events: the stage hook queues the scenario's commands, then press, drag, release and
+//      scripted calls run in the order they were queued;
 //   5. onUpdate of every active behaviour, in creation order (starting late arrivals first);
 //   6. resume routines whose wait has run out (those waiting at the start of the stage);
 //   7. advance animators and raise their clip events;
@@ -290,9 +291,10 @@ void Engine::advanceAnimators() {
 
 // ---------------------------------------------------------------- pointer
 
-void Engine::pointerPress(Vec2 p) { pointerQueue_.push_back({PointerRaw::Press, p}); }
-void Engine::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerRaw::Move, p}); }
-void Engine::pointerRelease(Vec2 p) { pointerQueue_.push_back({PointerRaw::Release, p}); }
+void Engine::pointerPress(Vec2 p) { pointerQueue_.push_back({PointerRaw::Press, p, nullptr}); }
+void Engine::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerRaw::Move, p, nullptr}); }
+void Engine::pointerRelease(Vec2 p) { pointerQueue_.push_back({PointerRaw::Release, p, nullptr}); }
+void Engine::pointerCall(std::function<void()> f) { pointerQueue_.push_back({PointerRaw::Call, pointerPos_, std::move(f)}); }
 
 Entity* Engine::buttonAt(Vec2 p) const {
   Entity* best = nullptr;
@@ -324,6 +326,10 @@ void Engine::handlePointer() {
   auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const PointerRaw& ev : queue) {
+    if (ev.kind == PointerRaw::Call) {
+      ev.call();
+      continue;
+    }
     pointerPos_ = ev.pos;
     switch (ev.kind) {
       case PointerRaw::Press: {
@@ -351,6 +357,7 @@ void Engine::handlePointer() {
         break;
       }
       case PointerRaw::Move:
+      case PointerRaw::Call:
         break;
       case PointerRaw::Release: {
         if (!pointerHeld_) break;

@@ -112,6 +112,9 @@ class Engine {
   void pointerPress(Vec2 p);
   void pointerMove(Vec2 p);
   void pointerRelease(Vec2 p);
+  // Runs `f` at the pointer stage in its place among the queued raw events, so a scripted click
+  // or operation and a scripted press, drag or release keep the order they were given in.
+  void pointerCall(std::function<void()> f);
   bool pointerHeld() const { return pointerHeld_; }
   Vec2 pointerPosition() const { return pointerPos_; }
   Vec2 screenSize() const { return screen_; }
@@ -211,8 +214,9 @@ class Engine {
   std::vector<Ref<Behaviour>> pendingAwake_;
 
   struct PointerRaw {
-    enum Kind { Press, Move, Release } kind;
+    enum Kind { Press, Move, Release, Call } kind;
     Vec2 pos;
+    std::function<void()> call;
   };
   std::vector<PointerRaw> pointerQueue_;
   bool pointerHeld_ = false;

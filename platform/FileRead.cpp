@@ -40,7 +40,7 @@ FileText readFdBounded(int fd, size_t limit) {
     if (n == 0) break;
     if (r.text.size() + size_t(n) > limit) {
       r.status = FileText::TooLarge;
-      r.why = "larger than " + sizeText(limit);
+      r.why = "is larger than " + sizeText(limit);
       r.text.clear();
       return r;
     }
@@ -72,7 +72,7 @@ FileText readFileBounded(const std::string& path, size_t limit, bool followLinks
     r.why = std::string("is ") + fileKind(st.st_mode) + ", not a regular file";
   } else if (st.st_size < 0 || uint64_t(st.st_size) > limit) {
     r.status = FileText::TooLarge;
-    r.why = "larger than " + sizeText(limit);
+    r.why = "is larger than " + sizeText(limit);
   } else {
     r = readFdBounded(fd, limit);  // the size may change while it is read; the bound still holds
   }

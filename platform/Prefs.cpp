@@ -105,7 +105,7 @@ Prefs::Prefs(fs::path file) : path_(std::move(file)) {
   if (f.ok()) j = nlohmann::json::parse(f.text, nullptr, false);
   if (!f.ok() || j.is_discarded() || !j.is_object()) {
     corrupt_ = loadFailed_ = true;
-    report("preferences file " + shown(path_) + " is " + (f.ok() ? "corrupt" : "unreadable or corrupt (" + f.why + ")") +
+    report("preferences file " + shown(path_) + (f.ok() ? " is corrupt" : " is unreadable or corrupt: it " + f.why) +
            "; starting from defaults (it is kept beside as " + shown(path_.filename()) +
            ".bad or the next free .bad.N before it is written over)");
     return;

@@ -61,9 +61,10 @@ TEST(Cli, PlayThenReloadKeepsTheSettings) {
       "at 6.5 dump\n"
       "at 6.5 quit\n",
       "--seed 2 --prefs " + prefs.string(), "play");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // two steps found nothing; the run still went to its end
   EXPECT_NE(r.err.find(":1: click VibrationOff: no shown button"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(":8: click Retry: no shown button"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 scenario steps failed"), std::string::npos) << r.err;
   auto d = r.dumps();
   ASSERT_EQ(d.size(), 3u);
   EXPECT_TRUE(d[0]["shared"]["MenuManager"]["StartGameBool"]);
