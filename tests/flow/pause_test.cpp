@@ -29,8 +29,9 @@ TEST(Pause, FreezesTheLevelUnderItsPanelAndResumesWhereItStopped) {
       "at 9.1 click Resume\n"
       "at 9.5 dump\n",
       "--seed 4 --until 9.6 --prefs " + (scratch("pause") / "p.json").string(), "pause");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // the early click found nothing; the run still went to its end
   EXPECT_NE(r.err.find(":1: click Pause: no shown button"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 scenario step failed"), std::string::npos) << r.err;
   auto d = r.dumps();
   ASSERT_EQ(d.size(), 4u);
   EXPECT_FALSE(shown(d[0], "Pause"));
