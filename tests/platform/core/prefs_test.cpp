@@ -316,17 +316,26 @@ TEST_F(PrefsFixture, KillsDuringWritesNeverLeaveAPartialFile) {
   fs::create_directories(file.parent_path());
   int last = 0;
   for (int round = 0; round < 25; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::freopen("/dev/null", "w", stderr);
       Prefs p(file);
-      for (int v = p.getInt("LevelCount") + 1;; ++v) p.setInt("LevelCount", v);
+      for (int v = p.getInt("LevelCount") + 1;; ++v) {
+        p.setInt("LevelCount", v);
+        if (ready[1] >= 0 && ::write(ready[1], "x", 1) == 1) ready[1] = -1;  // one write done, go on
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + 397 * round % 3000));
+    // Killed some time into its writes, however slowly a loaded machine starts it.
+    char x;
+    ::close(ready[1]);
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(397 * round % 3000));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    if (!fs::exists(file)) continue;  // killed before the first rename
     const auto j = nlohmann::json::parse(read(file), nullptr, false);
     ASSERT_TRUE(j.is_object()) << "round " << round << ": " << read(file);
     const int now = j["LevelCount"].get<int>();
