@@ -570,11 +570,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
 
   if (Camera* cam = scene.first<Camera>()) {
     out.hasCamera = true;
-    out.camera.position = cam->entity().position();
-    out.camera.rotation = cam->entity().rotation();
-    out.camera.fovYDegrees = cam->fov;
-    out.camera.nearPlane = cam->nearPlane;
-    out.camera.farPlane = cam->farPlane;
+    out.camera = cam->lens();
     out.background = cam->background;
   }
 

@@ -442,7 +442,7 @@ void Renderer::endFrame() {
   ++m.stats.drawCalls;
   ++m.stats.triangles;
 
-  // Opaque meshes. The view mirrors handedness (see Camera.cpp), so front faces wind clockwise.
+  // Opaque meshes. The view mirrors handedness (see platform/CameraView.h), so front faces wind clockwise.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);

@@ -3,6 +3,7 @@
 // game side can build these lists without a context.
 #include <cstdint>
 
+#include "platform/CameraView.h"
 #include "platform/Math.h"
 
 namespace bb::render {
@@ -29,19 +30,8 @@ struct Shadow {
   float strength = 0.45f;  // 0..1, opacity at the centre
 };
 
-// Perspective camera. It looks along its rotation's +z (the engine's forward) with +y up, so with
-// the identity rotation world +x is to the right of the screen.
-struct Camera {
-  Vec3 position{0.0f, 0.0f, -10.0f};
-  Quat rotation = identityRotation();
-  float fovYDegrees = 60.0f;
-  float nearPlane = 0.1f;
-  float farPlane = 500.0f;
-
-  Mat4 view() const;
-  Mat4 projection(float aspect) const;
-  Vec3 forward() const { return rotation * Vec3(0, 0, 1); }
-};
+// The camera math is the engine's own, so drawing and pointer picks agree.
+using Camera = CameraView;
 
 // Sun and sky. `direction` is where the light travels (from the sun towards the ground).
 struct Lighting {

@@ -2,17 +2,17 @@
 // of the screen for the identity rotation. Getting this wrong mirrors the whole level.
 #include <gtest/gtest.h>
 
-#include "platform/render/Types.h"
+#include "platform/CameraView.h"
 
-namespace bb::render {
+namespace bb {
 namespace {
 
-Vec3 eye(const Camera& c, Vec3 world) { return Vec3(c.view() * Vec4(world, 1.0f)); }
+Vec3 eye(const CameraView& c, Vec3 world) { return Vec3(c.view() * Vec4(world, 1.0f)); }
 
 class CameraAxes : public ::testing::TestWithParam<Vec3> {};
 
 TEST_P(CameraAxes, MapsItsRightUpAndForwardOntoTheScreen) {
-  Camera c;
+  CameraView c;
   c.position = Vec3(3, 7, -12);
   c.rotation = fromEuler(GetParam());
   const Vec3 r = c.rotation * Vec3(1, 0, 0), u = c.rotation * Vec3(0, 1, 0), f = c.rotation * Vec3(0, 0, 1);
@@ -27,8 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Rotations, CameraAxes,
                          ::testing::Values(Vec3(0, 0, 0), Vec3(30, 0, 0), Vec3(0, 90, 0), Vec3(25, 180, 0),
                                            Vec3(-10, 45, 5)));
 
-TEST(Camera, WorldPlusXIsOnTheRightLookingAlongPlusZ) {
-  Camera c;
+TEST(CameraView, WorldPlusXIsOnTheRightLookingAlongPlusZ) {
+  CameraView c;
   c.position = Vec3(0, 0, -10);
   const Mat4 vp = c.projection(9.0f / 16.0f) * c.view();
   const Vec4 right = vp * Vec4(2, 0, 0, 1), left = vp * Vec4(-2, 0, 0, 1);
@@ -36,8 +36,8 @@ TEST(Camera, WorldPlusXIsOnTheRightLookingAlongPlusZ) {
   EXPECT_LT(left.x / left.w, 0.0f);
 }
 
-TEST(Camera, APointAheadProjectsToTheCentreInsideTheDepthRange) {
-  Camera c;
+TEST(CameraView, APointAheadProjectsToTheCentreInsideTheDepthRange) {
+  CameraView c;
   c.position = Vec3(1, 2, 3);
   c.rotation = fromEuler(Vec3(20, 70, 0));
   const Mat4 vp = c.projection(0.5625f) * c.view();
@@ -52,8 +52,8 @@ TEST(Camera, APointAheadProjectsToTheCentreInsideTheDepthRange) {
   EXPECT_LT(behind.w, 0.0f) << "behind the camera";
 }
 
-TEST(Camera, ProjectionUsesTheVerticalFieldOfView) {
-  Camera c;
+TEST(CameraView, ProjectionUsesTheVerticalFieldOfView) {
+  CameraView c;
   c.position = Vec3(0.0f);
   c.fovYDegrees = 90.0f;
   const Mat4 vp = c.projection(0.5f) * c.view();
@@ -64,4 +64,4 @@ TEST(Camera, ProjectionUsesTheVerticalFieldOfView) {
 }
 
 }  // namespace
-}  // namespace bb::render
+}  // namespace bb
