@@ -50,6 +50,11 @@ inline constexpr float kAimDragPixels = 200.0f;
 inline constexpr int32_t kArcSegments = 20;
 inline constexpr float kBoardTop = layout::kPlayerMiddleSlot.y + kBoardSize.y * 0.5f;  // where a flight meets them
 
+// ---- a launched character that comes to rest short of the ring falls out (course/RestFallOut.h):
+// still means slower than this for this long, which outlasts a board's 1.5 s retirement.
+inline constexpr float kRestSpeed = 0.25f;
+inline constexpr float kRestSeconds = 2.0f;
+
 // ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
 inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
 inline constexpr float kTrampolineTop =

@@ -10,6 +10,7 @@
 
 #include "content/Animation.h"
 #include "content/CharacterTuning.h"
+#include "course/RestFallOut.h"
 #include "launch/DragAndShoot.h"
 #include "launch/DrawTrajectory.h"
 #include "launch/FirstTranbolines.h"
@@ -147,6 +148,9 @@ void buildLaunchCharacter(Entity& root, bool enemy) {
   auto& arc = root.add<DrawTrajectory>();
   arc._lineRenderer = &line;
   arc._lineSegmentCount = tuning::kArcSegments;
+  auto& rest = root.add<RestFallOut>();
+  rest.restSpeed = tuning::kRestSpeed;
+  rest.restSeconds = tuning::kRestSeconds;
 }
 
 // Crowd members and doubling clones: fighters-to-be that ride on the launched character.

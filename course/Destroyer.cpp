@@ -3,17 +3,18 @@
 namespace bb {
 
 void Destroyer::onCollisionEnter(const Collision& c) {
-  if (c.other) removeEntity(*c.other);
+  if (c.other) fallOut(engine(), *c.other);
 }
 
-void Destroyer::onTriggerEnter(Entity& other) { removeEntity(other); }
+void Destroyer::onTriggerEnter(Entity& other) { fallOut(engine(), other); }
 
-void Destroyer::removeEntity(Entity& e) {
-  engine().destroy(&e);
+void Destroyer::fallOut(Engine& engine, Entity& e) {
+  engine.destroy(&e);
+  SharedState& s = engine.state<SharedState>();
   // One entity has one tag, so at most one of these resets.
-  if (e.compareTag("PlayerFighter")) resetPlayerLaunchCycle(shared());
-  if (e.compareTag("Player2")) resetPlayerLaunchCycle(shared());
-  if (e.compareTag("Player")) resetPlayerLaunchCycle(shared());
+  if (e.compareTag("PlayerFighter")) resetPlayerLaunchCycle(s);
+  if (e.compareTag("Player2")) resetPlayerLaunchCycle(s);
+  if (e.compareTag("Player")) resetPlayerLaunchCycle(s);
 }
 
 }  // namespace bb

@@ -15,8 +15,9 @@ class Destroyer : public GameBehaviour {
   void onTriggerEnter(Entity& other) override;
 
   // Destroys E (at the end of the frame, tag still readable) and resets the player's launch cycle
-  // for the player's three character tags. Both hooks come here.
-  void removeEntity(Entity& e);
+  // for the player's three character tags. Both hooks come here, and so does whatever else counts a
+  // body as fallen out (RestFallOut).
+  static void fallOut(Engine& engine, Entity& e);
 };
 
 }  // namespace bb

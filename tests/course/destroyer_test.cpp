@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "course/RestFallOut.h"
 #include "course/Rotate.h"
 #include "tests/course/CourseScene.h"
 
@@ -78,6 +82,68 @@ TEST_F(ZoneFixture, TouchingAndEnteringInOneFrameRemovesOnce) {
   EXPECT_FALSE(shared().DragAndShoot.Delay);
   engine.frame(1.0 / 60.0);
   EXPECT_EQ(engine.scene().findByName("Faller"), nullptr);
+}
+
+// A launched character at rest short of the ring falls out as if it had met a zone. Each case drives
+// the body's speed by hand (no physics here) for a number of frames.
+TEST_F(ZoneFixture, ALaunchedCharacterAtRestOutsideTheRingFallsOut) {
+  struct Phase {
+    float speed;
+    double seconds;
+  };
+  struct Case {
+    const char* name;
+    const char* tag;
+    std::vector<Phase> phases;
+    float timeScale;
+    bool fallsOut;
+  };
+  const Case cases[] = {
+      {"still for two seconds", "Player2", {{0.0f, 2.05}}, 1.0f, true},
+      {"creeping below the threshold", "Player2", {{0.2f, 2.05}}, 1.0f, true},
+      {"not quite long enough", "Player2", {{0.0f, 1.9}}, 1.0f, false},
+      {"moving", "Player2", {{0.3f, 5.0}}, 1.0f, false},
+      {"a bounce restarts the count", "Player2", {{0.0f, 1.5}, {3.0f, 0.05}, {0.0f, 1.5}}, 1.0f, false},
+      {"a bounce, then a full rest", "Player2", {{0.0f, 1.5}, {3.0f, 0.05}, {0.0f, 2.05}}, 1.0f, true},
+      {"game time, not wall time", "Player2", {{0.0f, 3.0}}, 0.5f, false},
+      {"a launch character on its pad", "Player", {{0.0f, 5.0}}, 1.0f, false},
+      {"an enemy's", "Enemy2", {{0.0f, 5.0}}, 1.0f, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    busy();
+    engine.setTimeScale(k.timeScale);
+    Entity& e = bb::test::makeCharacter(engine, "Rester", k.tag);
+    e.add<RestFallOut>();
+    const EntityRef ref = e, member = e.child("Char3");
+    for (const Phase& p : k.phases)
+      for (int n = 0; n < int(std::lround(p.seconds * 60.0)); ++n) {
+        if (Entity* still = ref.get()) still->get<RigidBody>()->setVelocity(Vec3(0.0f, 0.0f, p.speed));
+        engine.frame(1.0 / 60.0);
+      }
+    engine.setTimeScale(1.0f);
+    EXPECT_EQ(!ref, k.fallsOut);
+    EXPECT_EQ(!member, k.fallsOut) << "its crowd goes with it";
+    auto& s = shared();
+    EXPECT_EQ(s.CharacterSpawn.i, k.fallsOut ? 0 : 4) << "the launch cycle starts over";
+    EXPECT_EQ(s.DragAndShoot.Delay, !k.fallsOut);
+    EXPECT_EQ(s.EnemySpawn.i, 3);
+    if (Entity* left = ref.get()) engine.destroy(left);
+    engine.frame(1.0 / 60.0);
+  }
+}
+
+TEST_F(ZoneFixture, TheRestWatchEndsWhenTheCharacterLands) {
+  Entity& e = bb::test::makeCharacter(engine, "Lander", "Player2");
+  const Ref<RestFallOut> watch = &e.add<RestFallOut>();
+  engine.frame(1.0 / 60.0);
+  e.setTag("PlayerFighter");
+  engine.frame(1.0 / 60.0);
+  EXPECT_FALSE(watch) << "a fighter is the ring's business";
+  busy();
+  for (int n = 0; n < 300; ++n) engine.frame(1.0 / 60.0);
+  EXPECT_TRUE(EntityRef(e)) << "a fighter standing still stays";
+  EXPECT_EQ(shared().CharacterSpawn.i, 4);
 }
 
 // 100 degrees of y per second of scaled game time at any frame rate; x and z stay as they started.

@@ -138,4 +138,57 @@ TEST(LaunchCli, AWeakLaunchReopensTheLauncherSixTenthsAfterTheReleaseAndTheCrowd
   EXPECT_EQ(last["shared"]["CharacterSpawn"]["i"], 4);
 }
 
+TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
+  // Weak straight drags send the character off the trampoline's trigger (it loses its launcher) and
+  // back onto the pad's front edge, where it rests. It counts as fallen out: within 3 s of coming to
+  // rest a new launch character stands at the launch spot, ready to be launched.
+  int rested = 0;
+  for (const int drag : {100, 105, 110, 115, 120, 125, 130}) {
+    SCOPED_TRACE("drag " + std::to_string(drag));
+    std::ostringstream s;
+    s << "at 3.5 click Play\nat 11.6 press Char0\nat 11.7 drag 0 " << -drag << "\nat 12.1 release\n";
+    for (int k = 0; k <= 32; ++k) s << "at " << 12.25 + 0.25 * k << " dump\n";
+    s << "at 20.3 quit\n";
+    const auto r = test::runCli(s.str(), "--seed 2 --trace -", "rest");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // When the launched character stopped for good: the first dump from which it stays put.
+    double restAt = -1.0;
+    Vec3 last(0.0f);
+    bool flown = false;
+    for (const json& d : r.dumps()) {
+      const json c = playerEntity(d, "Char0");
+      if (c.is_null() || c["tag"] != "Player2") {
+        if (flown) break;
+        continue;
+      }
+      flown = true;
+      if (restAt < 0.0 || glm::length(pos(c) - last) > 1e-3f) restAt = d["t"].get<double>();
+      last = pos(c);
+    }
+    double next = -1.0;
+    for (const json& c : r.trace("clone"))
+      if (c["name"] == "PlayerChar0(Clone)" && c["t"].get<double>() > 12.1) {
+        next = c["t"];
+        break;
+      }
+    const bool landed = [&] {
+      for (const json& t : r.trace("tag"))
+        if (t["name"] == "Char0" && t["tag"] == "PlayerFighter") return true;
+      return false;
+    }();
+    if (landed || !flown) continue;  // reached the ring, or never left the trampoline (it reopens)
+    ++rested;
+    ASSERT_GT(next, 0.0) << "a new launch character comes";
+    EXPECT_LE(next - restAt, 3.0);
+    EXPECT_GE(next - restAt, 1.5) << "it rests a while first";
+    const json end = r.dumps().back();
+    const json launcher = playerEntity(end, "Char0");
+    EXPECT_EQ(launcher["tag"], "Player");
+    EXPECT_TRUE(has(launcher["behaviours"], "DragAndShoot"));
+    EXPECT_EQ(end["shared"]["DragAndShoot"]["Delay"], false) << "and can be launched";
+  }
+  EXPECT_GT(rested, 0) << "no drag here rests short of the ring any more; pick drags that do";
+}
+
 }  // namespace
