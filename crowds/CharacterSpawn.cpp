@@ -43,6 +43,25 @@ bool CharacterSpawn::paced(int k) {
   return true;
 }
 
+bool CharacterSpawn::resumeWaiting() {
+  Entity* waiting = engine().scene().findWithTag(profile().crowdTag);
+  if (!waiting || waiting->destroyPending()) return false;
+  int32_t members = 0;
+  for (int n = 1; n < kSteps; ++n)
+    if (waiting->child("Char" + std::to_string(n))) ++members;
+  auto& s = shared().CharacterSpawn;
+  if (members >= kSteps - 1) {
+    s.i = kSteps - 1;
+    s.setAll(true);  // complete
+    return true;
+  }
+  s.i = members + 1;
+  s.Char1Bool = true;
+  timer = Starttime;
+  setBoolOn(profile().indicator, kBar, true);
+  return true;
+}
+
 void CharacterSpawn::stepFailed(int k) {
   // Step 1 is not guarded: it has no routine of its own.
   if (k >= 2) ackapa(k - 2);

@@ -36,6 +36,11 @@ class CharacterSpawn : public CrowdSpawner {
   std::array<bool*, 3> requests() override;
   const Template* doublingTemplate() const override { return Character2x; }
   bool paced(int k) override;
+  // A reset while the launch character still waits on its pad (a fighter fell out, or a landing
+  // closed the cycle of a launch made meanwhile) puts no second one beside it, where the two and
+  // their crowds would shove each other off the pad: the waiting one keeps its crowd and its
+  // sequence goes on from the members it has.
+  bool resumeWaiting() override;
   void stepFailed(int k) override;
   void stepDone(int) override { timer = Starttime; }
 };

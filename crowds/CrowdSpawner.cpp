@@ -51,6 +51,7 @@ void CrowdSpawner::onUpdate() {
     if (flags.step(k) || counter() != k - 1) continue;
     if (k == 1 && !shared().MenuManager.StartGameBool) continue;
     if (!paced(k)) continue;
+    if (k == 1 && resumeWaiting()) continue;
     fireStep(k);
   }
   const std::array<bool*, 3> req = requests();

@@ -67,6 +67,9 @@ class CrowdSpawner : public GameBehaviour {
 
   // Pacing: false while step `k`, otherwise allowed, must still wait (it may count down here).
   virtual bool paced(int /*k*/) { return true; }
+  // Step 1 is due: true when the class carries on with a launch character that is already there
+  // instead of cloning another (it then sets the counter and flags itself).
+  virtual bool resumeWaiting() { return false; }
   // Step k fires: before its clone, after its clone was tried, once it is counted as done.
   virtual void stepStarting(int /*k*/) {}
   virtual void stepFailed(int /*k*/) {}

@@ -122,6 +122,34 @@ TEST_F(CharacterSpawnTest, ResetStartsANewSequenceBesideTheOldOneOnlyWhilePlayIs
   EXPECT_EQ(flags().i, 0);
 }
 
+TEST_F(CharacterSpawnTest, AResetWhileTheLaunchCharacterWaitsKeepsItAndGoesOnWithItsCrowd) {
+  // A fighter falls out (or a landing closes a cycle) while the launch character still stands on its
+  // pad: no second launch character joins it there; its sequence goes on from the crowd it has.
+  play();
+  ASSERT_TRUE(until(2));
+  Entity* launch = game.character(0, "Player");
+  flags().i = 0;
+  flags().setAll(false);
+  game.frame();
+  EXPECT_EQ(count("Char0"), 1u);
+  EXPECT_EQ(flags().i, 3);
+  EXPECT_EQ(game.character(0, "Player"), launch);
+  ASSERT_TRUE(until(3, 1.6));
+  EXPECT_EQ(count("Char3"), 1u);
+  EXPECT_EQ(game.character(3, "Player")->parent(), launch);
+
+  // With its full crowd it stays complete: nothing more is spawned.
+  ASSERT_TRUE(until(5, 3.1));
+  game.run(0.5);
+  flags().i = 0;
+  flags().setAll(false);
+  const size_t before = playerCharacters();
+  game.run(5.0);
+  EXPECT_EQ(playerCharacters(), before);
+  EXPECT_EQ(flags().i, 5);
+  EXPECT_TRUE(flags().Char6Bool);
+}
+
 TEST_F(CharacterSpawnTest, StartResetsTheSequenceButKeepsDoublingRequests) {
   flags().i = 4;
   flags().setAll(true);
