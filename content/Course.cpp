@@ -101,9 +101,17 @@ EntityRef point(Engine& e, const char* name, Vec3 at) {
 }
 
 void buildFallOut(Engine& e) {
+  using namespace layout;
   Entity& zone = e.create("FallOutZone");
-  zone.setPosition(layout::kFallOutCenter);
-  zone.add<Collider>(ColliderShape::Box, layout::kFallOutSize, Vec3(0.0f), true);
+  const float t = kFallOutThickness, span = 2.0f * (kPlayHalf + t), wall = kPlayCeiling - kFallOutTop;
+  const float wallY = 0.5f * (kPlayCeiling + kFallOutTop), wallAt = kPlayHalf + 0.5f * t;
+  auto box = [&](Vec3 size, Vec3 center) { zone.add<Collider>(ColliderShape::Box, size, center, true); };
+  box(Vec3(span, t, span), Vec3(0.0f, kFallOutTop - 0.5f * t, 0.0f));
+  box(Vec3(span, t, span), Vec3(0.0f, kPlayCeiling + 0.5f * t, 0.0f));
+  for (const float side : {-1.0f, 1.0f}) {
+    box(Vec3(t, wall, span), Vec3(side * wallAt, wallY, 0.0f));
+    box(Vec3(span, wall, t), Vec3(0.0f, wallY, side * wallAt));
+  }
   zone.add<Destroyer>();
 }
 

@@ -28,7 +28,7 @@ inline constexpr Vec3 kBoardBolt1{0.3f, kBoardMarkHeight, 2.2f};
 inline constexpr float kBoardBoltTurn = 25.0f;
 inline constexpr float kBoardBoltApart = 0.8f;
 
-// ---- fall-out zone: layout::kFallOutCenter / kFallOutSize
+// ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 
 // ---- spinner ("Firildak"): a pole by the ring with four sails turning about it
 inline constexpr Vec3 kSpinnerPosition{-(layout::kRingHalf + 4.0f), 0.0f, -(layout::kRingHalf - 1.0f)};

@@ -30,9 +30,13 @@ inline constexpr Vec3 kEnemyLeftSlot{4.0f, 0.0f, kEnemySlotZ};
 inline constexpr Vec3 kEnemyMiddleSlot{0.0f, 0.0f, kEnemySlotZ};
 inline constexpr Vec3 kEnemyRightSlot{-4.0f, 0.0f, kEnemySlotZ};
 
-// Fall-out zones: a wide trigger slab under the whole level.
-inline constexpr Vec3 kFallOutCenter{0.0f, -12.0f, 0.0f};
-inline constexpr Vec3 kFallOutSize{400.0f, 4.0f, 400.0f};
+// Fall-out zone: trigger boxes all round the level, so that whatever falls off or is flung away meets
+// one: a slab under everything (the first, whose top is the sea), four walls and a lid. Each is thick
+// enough that no body crosses it within one physics step (it would take 5,000 units per second).
+inline constexpr float kPlayHalf = 200.0f;         // the playable area reaches this far along x and z
+inline constexpr float kFallOutTop = -10.0f;       // the slab's top, under everything
+inline constexpr float kPlayCeiling = 150.0f;      // the lid's underside
+inline constexpr float kFallOutThickness = 100.0f;
 
 // Play camera: behind the player's launch spot, looking down the course.
 inline constexpr Vec3 kCameraPosition{0.0f, 13.0f, -42.0f};

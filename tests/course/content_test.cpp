@@ -111,7 +111,7 @@ TEST(CourseContent, LevelStartLaysOutBothSidesAtTheLayoutsPositions) {
   }
 }
 
-// One trigger slab under the whole level removes what falls; the spinner stands by the ring and turns.
+// A trigger slab under the whole level removes what falls; the spinner stands by the ring and turns.
 TEST(CourseContent, FallOutZoneLiesUnderEverythingAndTheSpinnerTurns) {
   Game g(1);
   g.frame();
@@ -139,6 +139,39 @@ TEST(CourseContent, FallOutZoneLiesUnderEverythingAndTheSpinnerTurns) {
   const float y0 = spin->currentAngle().y;
   g.run(0.5);
   EXPECT_NEAR(spin->currentAngle().y - y0, 50.0f, 1.0f);
+}
+
+// Whichever way a body leaves the playable area, fast or slow, up, down or sideways, it meets the
+// fall-out zone and goes.
+TEST(CourseContent, EveryBodyThatLeavesThePlayableAreaIsRemoved) {
+  struct Case {
+    const char* name;
+    Vec3 from, velocity;
+  };
+  const float edge = layout::kPlayHalf;
+  const Case cases[] = {
+      {"drops off the course", Vec3(30, 5, 0), Vec3(0)},
+      {"flung sideways", Vec3(0, 20, 0), Vec3(400, 0, 0)},
+      {"flung the other way, fast", Vec3(0, 20, 0), Vec3(-3000, 0, 0)},
+      {"along z", Vec3(0, 20, 0), Vec3(0, 0, 900)},
+      {"back along z", Vec3(0, 20, 0), Vec3(0, 5, -250)},
+      {"over a corner", Vec3(0, 20, 0), Vec3(300, 10, 300)},
+      {"straight up", Vec3(0, 20, 0), Vec3(0, 2500, 0)},
+      {"creeping over the edge", Vec3(edge - 1.0f, 50, edge - 1.0f), Vec3(3, 0, 3)},
+      {"falling fast", Vec3(0, 140, 100), Vec3(0, -2000, 0)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Game g(1);
+    g.frame();
+    Entity& body = g.engine.create("Stray");
+    body.setPosition(k.from);
+    body.add<RigidBody>(8.0f).setVelocity(k.velocity);
+    body.add<Collider>(ColliderShape::Sphere, Vec3(0.35f, 0.0f, 0.0f));
+    const EntityRef ref = body;
+    EXPECT_TRUE(g.runUntil([&] { return !ref; }, 30.0)) << "still there at " << ref->position().x << ", "
+                                                          << ref->position().y << ", " << ref->position().z;
+  }
 }
 
 // closedragobj, shown in flight, is a plain overlay: no press anywhere on screen ever lands on it, so it

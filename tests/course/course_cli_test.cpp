@@ -301,4 +301,30 @@ TEST(CourseCli, BoardKindsActOnARealFlight) {
   }
 }
 
+TEST(CourseCli, ALaunchFlungFarAwayMeetsTheFallOutZoneAndTheNextOneComes) {
+  // Drags far longer than the screen fling the launch character out of the level, sideways or up
+  // and forward. Wherever it goes it is removed, and a new launch character stands on the pad.
+  for (const auto& [dx, dy] : {std::pair{6000, -300}, std::pair{-6000, -300}, std::pair{0, -6000}}) {
+    SCOPED_TRACE("drag " + std::to_string(dx) + " " + std::to_string(dy));
+    std::ostringstream s;
+    s << "at 3.5 click Play\nat 4.0 press Char0\nat 4.1 drag " << dx << " " << dy << "\nat 4.4 release\n"
+      << "at 14 dump\nat 14.1 quit\n";
+    const auto r = runCli(s.str(), "--seed 3 --trace -", "fling");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    double gone = -1.0;
+    for (const json& d : r.trace("destroy"))
+      if (d["name"] == "Char0" && d["tag"] == "Player2") gone = d["t"];
+    EXPECT_GT(gone, 4.4) << "the flung character is removed";
+    const auto d = r.dumps();
+    ASSERT_EQ(d.size(), 1u);
+    size_t launchers = 0;
+    for (const json& e : d[0]["entities"]) {
+      if (e["tag"] == "Player") ++launchers;
+      if (e["tag"] == "Player2") ADD_FAILURE() << "still flying at " << e["position"];
+    }
+    EXPECT_EQ(launchers, 1u);
+    EXPECT_EQ(d[0]["shared"]["DragAndShoot"]["Delay"], false);
+  }
+}
+
 }  // namespace
