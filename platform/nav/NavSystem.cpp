@@ -21,7 +21,6 @@ void NavSystem::release() {
     if (r.live && r.agent) r.agent->backend = nullptr;
   agents_.clear();
   free_.clear();
-  lostAgent_.clear();
   world_.reset();
   built_ = false;
 }
@@ -88,9 +87,24 @@ float NavSystem::feetOffset(const Entity& e) const {
   return 0.0f;
 }
 
+// Only the first agent of an entity takes a slot of the crowd: further agents on it (a fighter armed
+// again, an "Enemy2" arrival armed twice) wait outside the crowd, unregistered, until the ones before
+// them are gone, so a long level with many re-armed fighters never fills the crowd with agents that
+// cannot steer. Components are only ever appended, so an agent that is first when it joins stays first.
+// An agent the crowd refuses (it is full) stays unregistered too and tries again at the next step.
 void NavSystem::discover() {
   for (NavAgent* a : engine_.scene().componentsOf<NavAgent>(false)) {
     if (a->backend) continue;
+    Entity& e = a->entity();
+    if (e.get<NavAgent>() != a) continue;  // not its entity's first agent: it waits its turn
+    nav::AgentParams p;
+    p.radius = a->radius;
+    p.height = a->height;
+    p.maxSpeed = a->speed();
+    p.maxAcceleration = a->acceleration;
+    p.baseOffset = feetOffset(e);
+    const nav::AgentId id = world_->addAgent(e.position(), p);
+    if (!id) continue;  // the crowd is full (reported by the world): a later step tries again
     uint32_t slot;
     if (!free_.empty()) {
       slot = free_.back();
@@ -105,17 +119,8 @@ void NavSystem::discover() {
     r.generation = g;
     r.live = true;
     r.agent = a;
-    Entity& e = a->entity();
     r.entity = e.id();
-    nav::AgentParams p;
-    p.radius = a->radius;
-    p.height = a->height;
-    p.maxSpeed = a->speed();
-    p.maxAcceleration = a->acceleration;
-    p.baseOffset = feetOffset(e);
-    r.id = world_->addAgent(e.position(), p);
-    // Components are only ever appended, so a new agent is first only on an entity without one.
-    r.first = e.get<NavAgent>() == a;
+    r.id = id;
     r.inCrowd = true;  // agents join enabled; the pass below switches them as needed
     a->backend = this;
     a->backendId = int32_t(slot);
@@ -128,7 +133,6 @@ void NavSystem::detach(NavAgent& agent) {
   AgentRec& r = agents_[size_t(agent.backendId)];
   if (!r.live || r.agent != &agent) return;
   if (world_) world_->removeAgent(r.id);
-  lostAgent_.push_back(r.entity);
   r.live = false;
   r.agent = nullptr;
   if (++r.generation == 0) r.generation = 1;
@@ -143,13 +147,6 @@ void NavSystem::fixedStep() {
   discover();
   nav::NavWorld& w = *world_;
 
-  if (!lostAgent_.empty()) {
-    for (AgentRec& r : agents_)
-      if (r.live && std::find(lostAgent_.begin(), lostAgent_.end(), r.entity) != lostAgent_.end())
-        r.first = r.agent->entity().get<NavAgent>() == r.agent;
-    lostAgent_.clear();
-  }
-
   for (AgentRec& r : agents_) {
     if (!r.live) continue;
     NavAgent& a = *r.agent;
@@ -159,7 +156,7 @@ void NavSystem::fixedStep() {
       if (a.hasDestination()) w.setDestination(r.id, a.destination());
       a.dirty = false;
     }
-    const bool want = a.enabled() && e.activeInHierarchy() && r.first;
+    const bool want = a.enabled() && e.activeInHierarchy();
     if (want != r.inCrowd) {
       w.setEnabled(r.id, want);
       r.inCrowd = want;

@@ -4,11 +4,12 @@
 // When a scene is loaded the mesh is built from the static box colliders marked walkable. Each fixed
 // step, before physics steps:
 //   1. new NavAgent components become crowd agents (placed at their entity, feet found from the
-//      entity's collider);
+//      entity's collider), but only the first agent of an entity: extra agents on one entity take
+//      no slot of the crowd (they neither steer the body nor push the first one away through
+//      avoidance) until the ones before them are gone; an agent the full crowd refuses tries again
+//      at the next step;
 //   2. enabled, speed and destination changes are applied; an agent takes part in the crowd only
-//      while it is enabled, its entity is active and it is the first agent of its entity (extra
-//      agents on one entity are kept out of the crowd, so they neither steer the body nor push the
-//      first one away through avoidance);
+//      while it is enabled and its entity is active;
 //   3. agents' positions are synced from their entities, the crowd is updated by one fixed step;
 //   4. each steering agent sets its entity's rigid body x/z velocity to the agent's velocity (y stays
 //      with physics). A dynamic body whose agent has just been switched off gets its x/z velocity
@@ -53,7 +54,6 @@ class NavSystem final : public WorldSystem, public NavBackend {
     NavAgent* agent = nullptr;  // valid until detach(NavAgent&)
     EntityId entity;
     nav::AgentId id;
-    bool first = true;     // the first agent of its entity: the one that steers
     bool inCrowd = false;  // enabled in the world
     bool steered = false;  // set the body's velocity in the last step
   };
@@ -72,7 +72,6 @@ class NavSystem final : public WorldSystem, public NavBackend {
   nav::BuildResult lastBuild_;
   std::vector<AgentRec> agents_;
   std::vector<uint32_t> free_;
-  std::vector<EntityId> lostAgent_;  // entities that lost an agent: their first agent may change
 };
 
 // Adds navigation and physics in the order the step needs: navigation sets velocities that

@@ -1,6 +1,7 @@
 // The navigation system on a real engine: the mesh from a walkable floor box built at scene load,
 // agents steering their bodies' horizontal velocity while physics keeps gravity and contacts, the
-// first agent of an entity steering alone, and what a disabled agent leaves behind.
+// first agent of an entity steering alone and alone taking a slot, a full crowd that takes a waiting
+// agent in once a slot frees, and what a disabled agent leaves behind.
 #include <gtest/gtest.h>
 
 #include "platform/NavAgent.h"
@@ -84,17 +85,57 @@ TEST_F(Navigation, DisabledAgentStopsItsBodyUnlessGameCodeMovesItItself) {
   }
 }
 
-TEST_F(Navigation, OnlyTheFirstAgentOfAnEntitySteersItsBody) {
+TEST_F(Navigation, OnlyTheFirstAgentOfAnEntitySteersItsBodyAndTakesASlot) {
   load();
   NavAgent& second = walker().add<NavAgent>();
+  for (int k = 0; k < 20; ++k) walker().add<NavAgent>();  // a fighter armed again and again
   agent().setDestination({6.0f, 0.0f, 0.0f});
   second.setDestination({-6.0f, 0.0f, 8.0f});
   ASSERT_TRUE(walkTo({6.0f, 0.0f, 0.0f}, 8.0)) << "the second agent does not pull it aside";
   EXPECT_EQ(agent(1).desiredVelocity(), Vec3(0.0f));
   EXPECT_EQ(navigation().state(agent(1)), nav::AgentState::Disabled);
+  EXPECT_EQ(navigation().world().agentCount(), 1) << "the others take no slot of the crowd";
 
   engine.destroy(&agent(0));  // the second becomes the first
   EXPECT_TRUE(walkTo({-6.0f, 0.0f, 8.0f}, 10.0));
+  EXPECT_EQ(navigation().world().agentCount(), 1);
+}
+
+TEST(NavigationPool, AFullCrowdTakesAWaitingAgentInOnceASlotFrees) {
+  Engine engine{3};
+  std::string reported;
+  nav::WorldSettings settings;
+  settings.maxAgents = 2;
+  settings.initialCapacity = 1;
+  settings.report = [&](std::string_view m) { reported += std::string(m) + "\n"; };
+  engine.addSystem(std::make_unique<NavSystem>(engine, settings));
+  engine.addSystem(std::make_unique<PhysicsSystem>(engine));
+  engine.addScene("Ring", [](Engine& e) {
+    Entity& f = e.create("Floor");
+    f.setPosition({0.0f, -0.5f, 0.0f});
+    f.add<Collider>(ColliderShape::Box, Vec3(20.0f, 1.0f, 20.0f)).walkable = true;
+    for (int k = 0; k < 3; ++k) {
+      Entity& w = e.create("Walker" + std::to_string(k));
+      w.setPosition({-6.0f, 0.9f, 4.0f * float(k - 1)});
+      w.add<RigidBody>(8.0f).setFreezeRotation(true);
+      w.add<Collider>(ColliderShape::Capsule, Vec3(0.35f, 1.8f, 0.0f));
+      w.add<NavAgent>().setDestination({6.0f, 0.0f, 4.0f * float(k - 1)});
+    }
+  });
+  engine.startScene("Ring");
+  auto step = [&](int n) {
+    for (int k = 0; k < n; ++k) engine.frame(Time::kFixedStepSeconds);
+  };
+  NavSystem& nav = *engine.system<NavSystem>();
+  auto agentOf = [&](int k) { return engine.scene().findByName("Walker" + std::to_string(k))->get<NavAgent>(); };
+  step(5);
+  EXPECT_EQ(nav.world().agentCount(), 2);
+  EXPECT_EQ(nav.state(*agentOf(2)), nav::AgentState::Disabled) << "no room yet";
+  EXPECT_NE(reported.find("limit"), std::string::npos) << reported;
+  engine.destroy(engine.scene().findByName("Walker0"));
+  step(100);
+  EXPECT_EQ(nav.state(*agentOf(2)), nav::AgentState::Steering) << "it joined once a slot was free";
+  EXPECT_GT(engine.scene().findByName("Walker2")->position().x, 0.0f) << "and walks";
 }
 
 }  // namespace
