@@ -54,5 +54,8 @@ package:
 	@cmake --build build-release -j $(JOBS)
 	@cd build-release && cpack -G DEB
 
+balance: build
+	@./build/bench/game/balance --jobs $(if $(filter $(JOBS),$(shell nproc)),3,$(JOBS))
+
 clean:
 	rm -rf build build-sanitize build-release build-clang

@@ -1,6 +1,11 @@
 #pragma once
-// A built-in player for --autoplay: presses Play, then keeps launching the launch character with
-// varied, seeded drags, and goes on to the next level (or retries) when a level ends.
+// A built-in player for --autoplay: presses Play, then keeps launching the launch character, and goes
+// on to the next level (or retries) when a level ends. It plays by a skill level (content's
+// AutoPlayTuning.h) and only through the pointer, from what a player sees: the character and its crowd
+// on the pad, the boards and their kinds, and the arc while it drags.
+#include <string_view>
+
+#include "content/AutoPlayTuning.h"
 #include "platform/Engine.h"
 
 namespace bb {
@@ -11,17 +16,38 @@ Entity* readyLauncher(Engine& engine, Vec2& screenPx);
 
 class AutoPlayer {
  public:
-  AutoPlayer(Engine& engine, uint64_t seed);
+  AutoPlayer(Engine& engine, uint64_t seed, const tuning::AutoPlaySkill& skill = defaultSkill());
+  // The skill of that name (lazy, casual, expert); null when there is none.
+  static const tuning::AutoPlaySkill* skillNamed(std::string_view name);
+  static const tuning::AutoPlaySkill& defaultSkill() { return *skillNamed(tuning::kDefaultAutoPlaySkill); }
   // Called at the pointer stage of every frame.
   void pointerStage();
 
  private:
+  void drag(double now);
+  void letGo(double now);
+  bool readyToLaunch(Entity& launcher, double now);
+  // Where the arc should come down: the chosen board's centre (plus the skill's noise).
+  Vec3 chooseAim();
+  int crowdOn(const Entity& launcher) const;
+
   Engine& engine_;
   Random random_;
+  const tuning::AutoPlaySkill& skill_;
   enum class Phase { Idle, Dragging } phase_ = Phase::Idle;
   double nextActionAt_ = 0.0;
-  double releaseAt_ = 0.0;
-  Vec2 dragTarget_{0.0f};
+  // The launch being prepared: its character, the crowd it waits for and since when that grew.
+  EntityRef launcher_;
+  int crowdWanted_ = 0;
+  int crowdSeen_ = -1;
+  double crowdGrewAt_ = 0.0;
+  // The drag under way.
+  EntityRef dragging_;
+  Vec2 pressPx_{0.0f};
+  Vec2 pull_{0.0f};  // where the thumb is heading, from the press
+  Vec3 aim_{0.0f};
+  double pressedAt_ = 0.0;
+  double holdFor_ = 0.0;
 };
 
 }  // namespace bb

@@ -32,7 +32,10 @@ constexpr const char* kUsage =
     "  --prefs PATH        preferences file\n"
     "  --script FILE       scenario to play ('-' reads standard input)\n"
     "  --trace FILE        JSON lines of game events ('-' for standard output)\n"
-    "  --autoplay          a built-in player presses Play and keeps launching\n"
+    "  --autoplay [SKILL]  a built-in player presses Play and keeps launching; SKILL is\n"
+    "                      lazy (launches at once, middle board), casual (waits for a few\n"
+    "                      characters, middle board; the default) or expert (the whole\n"
+    "                      crowd, the best board in view, launches as soon as it can)\n"
     "  --until outcome|SECONDS  stop at the level's outcome or after that much game time\n"
     "  --screenshot FILE --at SECONDS  (windowed) save a PNG of the window at that game time\n"
     "  --help, --version\n";
@@ -74,6 +77,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+      o.autoplaySkill = tuning::kDefaultAutoPlaySkill;
+      if (k + 1 < argc && argv[k + 1][0] != '-') {
+        o.autoplaySkill = argv[++k];
+        if (!AutoPlayer::skillNamed(o.autoplaySkill)) {
+          error = "--autoplay takes lazy, casual or expert, got '" + o.autoplaySkill + "'";
+          return std::nullopt;
+        }
+      }
     } else if (a == "--fps") {
       auto v = value("a frame rate");
       if (!v) return std::nullopt;
@@ -180,7 +191,10 @@ bool Session::init() {
   }
   engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   registerContent(*engine_);
-  if (opts_.autoplay) autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed);
+  if (opts_.autoplay) {
+    const auto* skill = AutoPlayer::skillNamed(opts_.autoplaySkill);
+    autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed, skill ? *skill : AutoPlayer::defaultSkill());
+  }
   keys_ = std::make_unique<KeyControl>(*engine_);
   engine_->pointerStageHook = [this] { pointerStage(); };
   engine_->endOfFrameHook = [this] { endOfFrame(); };

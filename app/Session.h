@@ -23,6 +23,7 @@ struct Options {
   std::string script;
   std::string trace;
   bool autoplay = false;
+  std::string autoplaySkill;  // lazy, casual or expert (--autoplay's optional word)
   bool untilOutcome = false;
   std::optional<double> untilSeconds;
   std::string screenshot;

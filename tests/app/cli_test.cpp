@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Session.h"
 #include "tests/support/Cli.h"
 
 using namespace bb::test;
@@ -122,6 +123,65 @@ TEST(Cli, AutoplayReachesAnOutcomeOnEverySeedAndBothSidesWinSometimes) {
   EXPECT_EQ(player + enemy, 20);
   EXPECT_GT(player, 0);
   EXPECT_GT(enemy, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cli, AutoplayTakesAnOptionalSkillAndNamesABadOne) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* skill;  // nullptr: refused
+    const char* error;
+  };
+  for (const Case& c : {Case{{"--autoplay"}, "casual", ""}, Case{{"--autoplay", "--seed", "3"}, "casual", ""},
+                        Case{{"--autoplay", "expert", "--headless"}, "expert", ""}, Case{{"--autoplay", "lazy"}, "lazy", ""},
+                        Case{{"--autoplay", "fast"}, nullptr, "--autoplay takes lazy, casual or expert, got 'fast'"}}) {
+    std::vector<char*> argv{const_cast<char*>("bounce-brawl")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    std::string error, info;
+    auto o = bb::parseOptions(int(argv.size()), argv.data(), error, info);
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
+    if (!c.skill) {
+      EXPECT_FALSE(o);
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(o->autoplaySkill, c.skill);
+  }
+  std::string error, info;
+  char* help[] = {const_cast<char*>("bounce-brawl"), const_cast<char*>("--help")};
+  bb::parseOptions(2, help, error, info);
+  for (const char* word : {"lazy", "casual", "expert"}) EXPECT_NE(info.find(word), std::string::npos) << word;
+}
+
+// When each skill sends its first launch off the pad, counted in spawned crowd members: the lazy one
+// at once, the expert only with the whole crowd, the casual one in between.
+TEST(Cli, AutoplaySkillsWaitForTheirCrowdAndReachAnOutcome) {
+  struct Case {
+    const char* skill;
+    int fewest, most;
+  };
+  for (const Case c : {Case{"lazy", 0, 0}, Case{"casual", 2, 4}, Case{"expert", 5, 5}}) {
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.skill) + " seed " + std::to_string(seed));
+      auto r = runCli("", std::string("--autoplay ") + c.skill + " --until outcome --trace - --seed " +
+                              std::to_string(seed) + " --prefs " + (scratch("skill") / "p.json").string(),
+                      std::string("skill-") + c.skill);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_NE(r.out.find(" won after "), std::string::npos);
+      int crowd = 0;
+      for (const auto& t : r.trace("tag")) {
+        if (t["name"] == "Char0" && t["tag"] == "Player2") break;
+        crowd += t["name"].get<std::string>().rfind("PlayerChar", 0) == 0 && t["tag"] == "PlayerFighter";
+      }
+      EXPECT_GE(crowd, c.fewest);
+      EXPECT_LE(crowd, c.most);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,350 @@
+// The balance report: plays levels headless and prints what the tuning in content/ is judged by.
+//
+//   balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] [--skills a,b,...] [--no-sweep]
+//
+// - Per skill of the built-in player (lazy, casual, expert): N levels on seeds S..S+N-1, each from
+//   program start as `bounce-brawl --headless --autoplay SKILL --seed K --until outcome` plays it,
+//   stopped at the outcome or SECONDS (300) after Play. It prints the win rate, the level's length
+//   from Play to the outcome (median, p90, max), the characters each side brought into the ring per
+//   level (mean), and the levels without an outcome (with their seeds, to replay).
+// - The drag sweep: straight downward drags of 100-300 px on a 20 px grid with the full crowd on the
+//   default screen, each on a few seeds: the share whose launch lands in the ring, and whether a next
+//   launch comes after every one; then sideways drags, and the board each of them meets first.
+// Levels run in J forked worker processes (3 by default); every level is its own engine.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "content/Content.h"
+#include "flow/Outcome.h"
+#include "flow/SharedState.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+
+using namespace bb;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Level {
+  int seed = 0;
+  bool decided = false;
+  bool playerWon = false;
+  double length = 0.0;  // Play to outcome (or to the limit)
+  int playerLanded = 0, enemyLanded = 0;
+};
+
+Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
+  Engine engine{uint64_t(seed)};
+  registerContent(engine);
+  AutoPlayer player(engine, uint64_t(seed), skill);
+  engine.pointerStageHook = [&] { player.pointerStage(); };
+  engine.startScene(kSplashScene);
+  const LevelOutcome& o = engine.state<LevelOutcome>();
+  const SharedState& s = engine.state<SharedState>();
+  double playAt = -1.0;
+  while (!o.decided && (playAt < 0.0 || engine.time().time - playAt < limit) && engine.time().time < limit + 60.0) {
+    engine.frame(kFrame);
+    if (playAt < 0.0 && s.MenuManager.StartGameBool) playAt = engine.time().time;
+  }
+  Level l;
+  l.seed = seed;
+  l.decided = o.decided;
+  l.playerWon = o.decided && o.winner == "player";
+  l.length = (o.decided ? o.time : engine.time().time) - std::max(playAt, 0.0);
+  l.playerLanded = o.playerLanded;
+  l.enemyLanded = o.enemyLanded;
+  return l;
+}
+
+// ---- the drag sweep
+
+struct Drag {
+  float dx = 0.0f, dy = 0.0f;
+  int seed = 0;
+};
+struct DragResult {
+  bool launched = false;  // the launch character left with the drag
+  bool ring = false;      // and came down in the ring
+  bool nextLaunch = false;  // a launch character stood ready again afterwards
+  std::string board;      // the slot of the first board it met ("" for none)
+};
+
+DragResult playDrag(const Drag& d) {
+  constexpr double kPressAfterFullCrowd = 0.5, kHold = 0.3, kWatch = 15.0;
+  Engine engine{uint64_t(d.seed)};
+  registerContent(engine);
+  SharedState& s = engine.state<SharedState>();
+  engine.startScene(kLevelScene);
+  engine.frame(kFrame);
+  engine.clickButton("Play");
+  DragResult r;
+  // Full crowd: the sixth spawn step has run.
+  double fullAt = -1.0;
+  while (engine.time().time < 20.0 && fullAt < 0.0) {
+    engine.frame(kFrame);
+    if (s.CharacterSpawn.Char6Bool && s.CharacterSpawn.i == 5) fullAt = engine.time().time;
+  }
+  while (engine.time().time < fullAt + kPressAfterFullCrowd) engine.frame(kFrame);
+  Vec2 px;
+  Entity* launcher = readyLauncher(engine, px);
+  if (!launcher) return r;
+  EntityRef flyer = launcher;
+  engine.pointerPress(px);
+  engine.frame(kFrame);
+  engine.pointerMove(px + Vec2(d.dx, d.dy));
+  const double releaseAt = engine.time().time + kHold;
+  while (engine.time().time < releaseAt) engine.frame(kFrame);
+  // The boards standing now; the first to leave service (its slot parameter off) met the flight.
+  struct Slot {
+    const char* parameter;
+    const char* name;
+    EntityRef board;
+  } slots[3] = {{"TahtaSol", "left", {}}, {"TahtaOrta", "middle", {}}, {"TahtaSag", "right", {}}};
+  if (Entity* area = engine.scene().findByName("MainAreaCharacter"))
+    for (Entity* b : area->children())
+      if (auto* a = b->get<Animator>())
+        for (Slot& slot : slots)
+          if (a->hasParameter(slot.parameter) && a->getBool(slot.parameter)) slot.board = b;
+  engine.pointerRelease(px + Vec2(d.dx, d.dy));
+  const double until = engine.time().time + kWatch;
+  while (engine.time().time < until) {
+    engine.frame(kFrame);
+    Entity* e = flyer.get();
+    if (e && e->tag() == "Player2") r.launched = true;
+    if (e && e->tag() == "PlayerFighter") r.ring = true;
+    for (Slot& slot : slots) {
+      Entity* b = slot.board.get();
+      const auto* a = b ? b->get<Animator>() : nullptr;
+      if (r.board.empty() && (!a || !a->getBool(slot.parameter))) r.board = slot.name;
+    }
+    Vec2 p;
+    Entity* next = readyLauncher(engine, p);
+    if (next && next != e) r.nextLaunch = true;
+    if (r.nextLaunch && (r.ring || !e)) break;
+  }
+  return r;
+}
+
+// ---- workers: each job runs every J-th task in a forked process and writes one line per task
+
+std::vector<std::string> runJobs(size_t tasks, int jobs, const std::function<std::string(size_t)>& task) {
+  std::vector<std::string> out(tasks);
+  struct Worker {
+    pid_t pid;
+    int fd;
+  };
+  std::vector<Worker> workers;
+  for (int w = 0; w < jobs; ++w) {
+    int p[2];
+    if (pipe(p) != 0) {
+      std::perror("balance: pipe");
+      std::exit(1);
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("balance: fork");
+      std::exit(1);
+    }
+    if (pid == 0) {
+      close(p[0]);
+      FILE* f = fdopen(p[1], "w");
+      for (size_t k = size_t(w); k < tasks; k += size_t(jobs)) std::fprintf(f, "%zu %s\n", k, task(k).c_str());
+      std::fclose(f);
+      _exit(0);
+    }
+    close(p[1]);
+    workers.push_back({pid, p[0]});
+  }
+  for (Worker& w : workers) {
+    FILE* f = fdopen(w.fd, "r");
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+      size_t k = 0;
+      int used = 0;
+      if (std::sscanf(line, "%zu %n", &k, &used) == 1 && k < tasks) {
+        std::string rest(line + used);
+        while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+        out[k] = rest;
+      }
+    }
+    std::fclose(f);
+    int status = 0;
+    waitpid(w.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "balance: a worker failed\n");
+      std::exit(1);
+    }
+  }
+  return out;
+}
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const size_t lo = size_t(std::floor(at)), hi = size_t(std::ceil(at));
+  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int first, int seeds, int jobs, double limit) {
+  std::printf("levels: %d seeds (%d..%d) per skill, stopped %g s after Play without an outcome\n\n", seeds, first,
+              first + seeds - 1, limit);
+  std::printf("%-8s %6s %7s %8s %8s %8s %14s %14s %11s\n", "skill", "levels", "won", "median s", "p90 s", "max s",
+              "landed player", "landed enemy", "no outcome");
+  for (const tuning::AutoPlaySkill* skill : skills) {
+    auto lines = runJobs(size_t(seeds), jobs, [&](size_t k) {
+      const Level l = playLevel(*skill, first + int(k), limit);
+      std::ostringstream o;
+      o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
+        << l.enemyLanded;
+      return o.str();
+    });
+    std::vector<double> lengths;
+    int won = 0, undecided = 0;
+    double player = 0, enemy = 0;
+    std::string stuck;
+    for (const std::string& line : lines) {
+      std::istringstream in(line);
+      Level l;
+      in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded;
+      won += l.playerWon;
+      player += l.playerLanded;
+      enemy += l.enemyLanded;
+      if (l.decided)
+        lengths.push_back(l.length);
+      else
+        stuck += (stuck.empty() ? "" : " ") + std::to_string(l.seed);
+      undecided += !l.decided;
+    }
+    const double n = double(lines.size());
+    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d\n", skill->name, seeds, 100.0 * won / n,
+                quantile(lengths, 0.5), quantile(lengths, 0.9), lengths.empty() ? 0.0 : quantile(lengths, 1.0),
+                player / n, enemy / n, undecided);
+    if (!stuck.empty()) std::printf("         no outcome on seeds: %s\n", stuck.c_str());
+    std::fflush(stdout);
+  }
+}
+
+void dragSweep(int jobs) {
+  constexpr int kSeeds = 5;
+  std::vector<Drag> drags;
+  for (int dy = 100; dy <= 300; dy += 20)
+    for (int s = 1; s <= kSeeds; ++s) drags.push_back({0.0f, -float(dy), s});
+  const size_t straight = drags.size();
+  for (int dx = -240; dx <= 240; dx += 40)
+    for (int s = 1; s <= kSeeds; ++s) drags.push_back({float(dx), -200.0f, s});
+  auto lines = runJobs(drags.size(), jobs, [&](size_t k) {
+    const DragResult r = playDrag(drags[k]);
+    return std::to_string(r.launched) + " " + std::to_string(r.ring) + " " + std::to_string(r.nextLaunch) + " " +
+           (r.board.empty() ? "-" : r.board);
+  });
+  // One row per drag: the seeds' results in ring, with a next launch, and the boards met first.
+  struct Row {
+    int ring = 0, next = 0;
+  };
+  auto row = [&](size_t k, float shown) {
+    Row t;
+    std::map<std::string, int> boards;
+    for (size_t j = k; j < k + kSeeds; ++j) {
+      DragResult r;
+      std::istringstream in(lines[j]);
+      in >> r.launched >> r.ring >> r.nextLaunch >> r.board;
+      t.ring += r.ring;
+      t.next += r.nextLaunch;
+      ++boards[r.board == "-" ? "none" : r.board];
+    }
+    std::string b;
+    for (auto& [name, count] : boards) b += name + "x" + std::to_string(count) + " ";
+    std::printf("%8.0f %5d/%d %8d/%d   %s\n", shown, t.ring, kSeeds, t.next, kSeeds, b.c_str());
+    return t;
+  };
+  std::printf("\ndrag sweep: straight down, full crowd, %d seeds each, 540x960\n", kSeeds);
+  std::printf("%8s %8s %10s   %s\n", "drag px", "in ring", "next launch", "first board");
+  int inRing = 0, noNext = 0;
+  for (size_t k = 0; k < straight; k += kSeeds) {
+    const Row t = row(k, -drags[k].dy);
+    inRing += t.ring;
+    noNext += kSeeds - t.next;
+  }
+  std::printf("straight drags 100-300 px into the ring: %.0f%%; without a next launch: %d\n",
+              100.0 * inRing / double(straight), noNext);
+  std::printf("\nsideways, 200 px down\n%8s %8s %10s   %s\n", "dx px", "in ring", "next launch", "first board");
+  for (size_t k = straight; k < drags.size(); k += kSeeds) row(k, drags[k].dx);
+}
+
+int usage(const char* why) {
+  std::fprintf(stderr,
+               "balance: %s\nusage: balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] "
+               "[--skills lazy,casual,expert] [--no-sweep] [--sweep-only]\n",
+               why);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seeds = 200, first = 1, jobs = 3;
+  double limit = 300.0;
+  bool sweep = true, levels = true;
+  std::vector<const tuning::AutoPlaySkill*> skills;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto number = [&](double lo, double hi) {
+      if (k + 1 >= argc) std::exit(usage((a + " needs a number").c_str()));
+      char* end = nullptr;
+      const double v = std::strtod(argv[++k], &end);
+      if (*end || v < lo || v > hi) std::exit(usage((a + " out of range: " + argv[k]).c_str()));
+      return v;
+    };
+    if (a == "--help" || a == "-h") {
+      std::printf(
+          "usage: balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] [--skills lazy,casual,expert]\n"
+          "               [--no-sweep] [--sweep-only]\n"
+          "  N levels per skill (200) on seeds S.. (1), J worker processes (3), levels stopped SECONDS (300)\n"
+          "  after Play without an outcome; then the drag sweep unless --no-sweep\n");
+      return 0;
+    }
+    if (a == "--seeds")
+      seeds = int(number(1, 100000));
+    else if (a == "--first")
+      first = int(number(0, 1e9));
+    else if (a == "--jobs")
+      jobs = int(number(1, 64));
+    else if (a == "--limit")
+      limit = number(1, 1e5);
+    else if (a == "--no-sweep")
+      sweep = false;
+    else if (a == "--sweep-only")
+      levels = false;
+    else if (a == "--skills" && k + 1 < argc) {
+      std::string list = argv[++k];
+      for (size_t p = 0; p <= list.size();) {
+        const size_t e = std::min(list.find(',', p), list.size());
+        const std::string name = list.substr(p, e - p);
+        const auto* s = AutoPlayer::skillNamed(name);
+        if (!s) return usage(("no skill named '" + name + "' (lazy, casual, expert)").c_str());
+        skills.push_back(s);
+        p = e + 1;
+      }
+    } else
+      return usage(("unknown option '" + a + "'").c_str());
+  }
+  if (skills.empty())
+    for (const auto& s : tuning::kAutoPlaySkills) skills.push_back(&s);
+  if (levels) levelTable(skills, first, seeds, jobs, limit);
+  if (sweep) dragSweep(jobs);
+  return 0;
+}
