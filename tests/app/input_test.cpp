@@ -122,7 +122,7 @@ TEST(Input, CommandsOfOneFrameRunInFileOrder) {
 }
 
 TEST(Input, TheSummaryReportsTheLastOutcomeAfterTheLevelWasLeft) {
-  const auto r = runCli("at 45 quit\n", "--autoplay --seed 3 --prefs " + (scratch("sum") / "p.json").string(), "sum");
+  const auto r = runCli("at 120 quit\n", "--autoplay --seed 3 --prefs " + (scratch("sum") / "p.json").string(), "sum");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto last = r.out.substr(r.out.rfind("outcome:"));
   EXPECT_NE(last.find(" won after "), std::string::npos) << last;
