@@ -16,6 +16,8 @@
 #include "app/Audio.h"
 #include "app/KeyControl.h"
 #include "app/SceneDraw.h"
+#include "app/WindowIcon.h"
+#include "app/WindowPlace.h"
 #include "app/Session.h"
 #include "content/InputTuning.h"
 #include "flow/SharedState.h"
@@ -211,6 +213,34 @@ void pausedOverlay(render::Ui& ui) {
   ui.text("tap to go on", Vec2(540.0f, 860.0f), 56.0f, Vec4(1.0f, 1.0f, 1.0f, 0.85f), st);
 }
 
+// The usable area of every display (without panels and docks), in SDL's display order.
+std::vector<ScreenRect> usableAreas() {
+  std::vector<ScreenRect> out;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
+}
+
+// The display under the mouse pointer: where the player is looking when the game starts.
+size_t pointerDisplay(const std::vector<ScreenRect>& usable) {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  for (size_t i = 0; i < usable.size(); ++i)
+    if (onSomeDisplay({x, y, 1, 1}, std::span(&usable[i], 1))) return i;
+  return 0;
+}
+
+render::WindowOptions placed(render::WindowOptions wo, ScreenRect r) {
+  wo.centred = false;
+  wo.x = r.x;
+  wo.y = r.y;
+  wo.width = r.w;
+  wo.height = r.h;
+  return wo;
+}
+
 // A ring around the button the keys have focused.
 void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
   if (name.empty()) return;
@@ -247,12 +277,42 @@ int runWindowed(Session& session) {
   render::WindowOptions wo;
   wo.width = int(opts.size.x);
   wo.height = int(opts.size.y);
+  // Without --size the window goes where the player left it, else it fits the display it opens on.
+  const bool remember = !opts.sizeGiven;
+  const std::vector<ScreenRect> usable = usableAreas();
+  const ScreenRect openOn = usable.empty() ? ScreenRect{0, 0, wo.width, wo.height} : usable[pointerDisplay(usable)];
+  bool fitted = false;
+  if (remember) {
+    const WindowPrefs saved = loadWindowPrefs(engine.prefs());
+    ScreenRect r;
+    if (saved.place && onSomeDisplay(*saved.place, usable)) {
+      r = *saved.place;
+    } else {
+      r = fitWindow(openOn);
+      fitted = true;
+    }
+    wo = placed(wo, r);
+    wo.fullscreen = saved.fullscreen;
+  }
   auto window = render::Window::open(wo, error);
   if (!window) {
     std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
     SDL_Quit();
     return 1;
   }
+  setWindowIcon(window->sdl());
+  if (fitted) {
+    // The frame is known once the window is up; fit again so the title bar stays on the screen.
+    WindowFrame f;
+    if (SDL_GetWindowBordersSize(window->sdl(), &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+        f.top + f.left + f.bottom + f.right > 0) {
+      const ScreenRect r = fitWindow(openOn, f);
+      SDL_SetWindowSize(window->sdl(), r.w, r.h);
+      SDL_SetWindowPosition(window->sdl(), r.x, r.y);
+    }
+  }
+  bool fullscreen = wo.fullscreen;
+  ScreenRect windowed{wo.x, wo.y, wo.width, wo.height};  // the place to remember, kept out of fullscreen
   int exitCode = 0;
   {
     render::Renderer renderer;
@@ -282,7 +342,6 @@ int runWindowed(Session& session) {
     };
     sizes();
     KeyInput keyInput;
-    bool fullscreen = false;
     engine.drawHook = [&] {
       scene.draw(engine, renderer, engine.time().deltaTime);
       focusRing(renderer.ui(), engine, session.keys().focused());
@@ -346,6 +405,10 @@ int runWindowed(Session& session) {
         any = SDL_PollEvent(&ev) != 0;
       }
       sizes();
+      if (!fullscreen && !minimised) {
+        SDL_GetWindowPosition(window->sdl(), &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window->sdl(), &windowed.w, &windowed.h);
+      }
       const bool paused = minimised || unfocused;
       if (paused) {
         audio.setMuted(true);
@@ -388,6 +451,7 @@ int runWindowed(Session& session) {
       return true;
     };
     render::runMainLoop(pass, [&] {
+      if (remember) saveWindowPrefs(engine.prefs(), windowed, fullscreen);
       if (opts.autoplay || opts.untilOutcome) session.summary();
       session.close();  // where the loop never returns (the browser), this is the end of the run
     });

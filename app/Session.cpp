@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "usage: bounce-brawl [options]\n"
     "  --headless          no window; fixed frame time, as fast as the machine allows\n"
     "  --fps N             frame rate of the simulated clock (default 60)\n"
-    "  --size WxH          window, or headless virtual screen, in pixels (default 540x960)\n"
+    "  --size WxH          window, or headless virtual screen, in pixels (default: headless 540x960;\n"
+    "                      a window fits the screen, then keeps the size and place it was left at)\n"
     "  --seed N            random seed (default: random; printed at start)\n"
     "  --prefs PATH        preferences file\n"
     "  --script FILE       scenario to play ('-' reads standard input)\n"
@@ -103,6 +104,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
         return std::nullopt;
       }
       o.size = Vec2(float(w), float(h));
+      o.sizeGiven = true;
     } else if (a == "--seed") {
       auto v = value("a number");
       if (!v) return std::nullopt;

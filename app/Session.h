@@ -18,6 +18,7 @@ struct Options {
   bool headless = false;
   int fps = 60;
   Vec2 size{540.0f, 960.0f};
+  bool sizeGiven = false;  // --size: the window neither fits the display nor is remembered
   std::optional<uint64_t> seed;
   std::string prefs;
   std::string script;

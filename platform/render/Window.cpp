@@ -15,6 +15,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.x, y = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.y;
   // Try with multisampling first; software drivers and some GPUs refuse it.
   for (const int samples : {o.msaaSamples, 0}) {
     if (samples < 0) continue;
@@ -26,8 +28,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  flags);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
     if (!w->window_) {
       error = std::string("SDL cannot open a window: ") + SDL_GetError();
       continue;

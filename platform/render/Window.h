@@ -12,6 +12,9 @@ struct WindowOptions {
   std::string title = "Bounce Brawl";
   int width = 540;  // window size in screen coordinates
   int height = 960;
+  bool centred = true;  // else at x, y (screen coordinates of the client area's top left)
+  int x = 0, y = 0;
+  bool fullscreen = false;  // on the desktop's resolution
   int msaaSamples = 4;  // falls back to none when the driver refuses
   bool vsync = true;
   bool resizable = true;
