@@ -316,7 +316,11 @@ int runWindowed(Session& session) {
   int exitCode = 0;
   {
     render::Renderer renderer;
-    if (!renderer.init(error)) {
+    render::RendererOptions ro;
+    // The baked font atlas is kept beside the preferences, so later starts skip the bake.
+    if (const auto& prefsFile = engine.prefs().path(); !prefsFile.empty())
+      ro.fontCacheDir = prefsFile.parent_path() / "cache";
+    if (!renderer.init(error, ro)) {
       std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
       window.reset();
       SDL_Quit();

@@ -7,8 +7,12 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -141,6 +145,7 @@ FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     bakeSize_ = o.bakeSize_;
+    cacheKey_ = std::move(o.cacheKey_);
     scale_ = o.scale_;
     ascent_ = o.ascent_;
     capHeight_ = o.capHeight_;
@@ -149,7 +154,106 @@ FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
   return *this;
 }
 
-bool FontAtlas::load(const std::string& path, std::string& error) {
+namespace {
+// Bump when the bake or the file layout changes, so old caches are ignored.
+constexpr const char* kCacheFormat = "bb-font-atlas 1";
+
+// What the baked atlas depends on: the font file as it is now and the bake settings.
+std::string cacheKey(const std::string& path, float bakeSize) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const auto time = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+  return std::string(kCacheFormat) + "\n" + std::filesystem::absolute(path, ec).string() + "\n" + std::to_string(size) +
+         " " + std::to_string(time) + " " + std::to_string(bakeSize);
+}
+
+template <class T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+template <class T>
+bool take(const std::string& in, std::size_t& at, T& v) {
+  if (in.size() - at < sizeof(T)) return false;
+  std::memcpy(&v, in.data() + at, sizeof(T));
+  at += sizeof(T);
+  return true;
+}
+}  // namespace
+
+bool FontAtlas::readCache(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  if (!f) return false;
+  const std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  std::uint32_t keyLen = 0;
+  if (!take(in, at, keyLen) || keyLen > in.size() - at) return false;
+  const std::string key = in.substr(at, keyLen);
+  at += keyLen;
+  if (key != cacheKey_) return false;
+  float distanceScale = 0, capHeight = 0;
+  std::int32_t w = 0, h = 0;
+  std::uint32_t count = 0;
+  if (!take(in, at, distanceScale) || !take(in, at, capHeight) || !take(in, at, w) || !take(in, at, h) ||
+      !take(in, at, count) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || count > 4096)
+    return false;
+  std::unordered_map<char32_t, Glyph> glyphs;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char32_t c = 0;
+    Glyph g;
+    if (!take(in, at, c) || !take(in, at, g)) return false;
+    glyphs[c] = g;
+  }
+  if (in.size() - at != std::size_t(w) * std::size_t(h)) return false;
+  pixels_.assign(in.begin() + std::ptrdiff_t(at), in.end());
+  glyphs_ = std::move(glyphs);
+  width_ = w;
+  height_ = h;
+  distanceScale_ = distanceScale;
+  capHeight_ = capHeight;
+  return true;
+}
+
+void FontAtlas::writeCache(const std::filesystem::path& file) const {
+  std::string out;
+  put(out, std::uint32_t(cacheKey_.size()));
+  out += cacheKey_;
+  put(out, distanceScale_);
+  put(out, capHeight_);
+  put(out, std::int32_t(width_));
+  put(out, std::int32_t(height_));
+  put(out, std::uint32_t(glyphs_.size()));
+  for (const auto& [c, g] : glyphs_) {
+    put(out, c);
+    put(out, g);
+  }
+  out.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // Whole or not at all: a reader never sees half a cache.
+  std::filesystem::path tmp = file;
+  tmp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f.write(out.data(), std::streamsize(out.size()))) {
+      f.close();
+      std::filesystem::remove(tmp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return;
+  }
+  // Atlases of fonts since changed or replaced are of no more use.
+  for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (e.path() != file && name.rfind("font-", 0) == 0 && e.path().extension() == ".atlas")
+      std::filesystem::remove(e.path(), ec);
+  }
+}
+
+bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = "cannot open the font file " + path;
@@ -167,6 +271,19 @@ bool FontAtlas::load(const std::string& path, std::string& error) {
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   ascent_ = static_cast<float>(asc) * scale_;
+
+  std::filesystem::path cacheFile;
+  if (!cacheDir.empty()) {
+    cacheKey_ = cacheKey(path, bakeSize_);
+    char name[32];
+    std::snprintf(name, sizeof name, "font-%016zx.atlas", std::hash<std::string>{}(cacheKey_));
+    cacheFile = cacheDir / name;
+    if (readCache(cacheFile)) {
+      delete impl_;
+      impl_ = impl.release();
+      return true;
+    }
+  }
 
   constexpr int kPad = 12;  // the distance range, and so the widest outline text can take
   constexpr unsigned char kEdge = 128;
@@ -229,6 +346,7 @@ bool FontAtlas::load(const std::string& path, std::string& error) {
                 static_cast<float>(at[i][0] + b.w) / width_, static_cast<float>(at[i][1] + b.h) / height_);
     stbtt_FreeSDF(b.bitmap, nullptr);
   }
+  if (!cacheFile.empty()) writeCache(cacheFile);
   delete impl_;
   impl_ = impl.release();
   return true;

@@ -2,6 +2,7 @@
 // The UI font: found on disk at run time, rasterised once into a signed-distance atlas so text
 // stays sharp at any size and can take an outline for free in the shader.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +53,11 @@ class FontAtlas {
   FontAtlas(FontAtlas&&) noexcept;
   FontAtlas& operator=(FontAtlas&&) noexcept;
 
-  // Reads a TrueType file and bakes the atlas. On failure returns false with a message.
-  bool load(const std::string& path, std::string& error);
+  // Reads a TrueType file and bakes the atlas. On failure returns false with a message. With a
+  // cache folder the baked atlas is kept there, keyed by the font file (path, size, time) and the
+  // bake settings, and read back instead of baking next time; a cache that cannot be read or
+  // written only costs the bake.
+  bool load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir = {});
   bool loaded() const { return !pixels_.empty(); }
 
   // Codepoints the atlas lacks draw as '?'.
@@ -77,6 +81,9 @@ class FontAtlas {
 
  private:
   float kern(char32_t a, char32_t b) const;
+  bool bake();
+  bool readCache(const std::filesystem::path& file);
+  void writeCache(const std::filesystem::path& file) const;
 
   struct Impl;
   Impl* impl_ = nullptr;  // stb_truetype state and the font file, kept for kerning
@@ -87,6 +94,7 @@ class FontAtlas {
   float scale_ = 1.0f;  // font units to baked pixels
   float ascent_ = 0.0f, capHeight_ = 0.0f;
   float distanceScale_ = 1.0f;
+  std::string cacheKey_;
 };
 
 }  // namespace bb::render

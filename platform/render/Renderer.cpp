@@ -196,7 +196,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     }
     fontPath = found.path;
   }
-  if (!m.font.load(fontPath, error)) return false;
+  if (!m.font.load(fontPath, error, options.fontCacheDir)) return false;
   if (!m.buildPrograms(error)) {
     m.free();
     return false;

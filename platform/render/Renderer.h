@@ -13,6 +13,7 @@
 // submit only between beginFrame and endFrame (an assert says so otherwise). Bad values in the
 // lists (NaN matrices, negative widths) are reported on stderr once and skipped or replaced;
 // nothing here throws.
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ namespace bb::render {
 
 struct RendererOptions {
   std::string fontPath;  // empty: $BB_FONT, then defaultFontPaths()
+  std::filesystem::path fontCacheDir;  // where the baked font atlas is kept; empty: baked every time
   // Instances whose largest side projects to fewer pixels than this use a low-detail mesh, and
   // below a quarter of it the lowest.
   float lowDetailBelowPixels = 28.0f;

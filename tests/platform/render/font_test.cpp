@@ -1,6 +1,7 @@
 // Finding the UI font and decoding label text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"Overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
                       Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The atlas baked once is read back from the cache the same, byte for byte; a damaged cache or a
+// changed font file only costs a fresh bake.
+TEST_F(FontSearch, TheCachedAtlasIsTheBakedOne) {
+  const auto candidates = defaultFontPaths();
+  const FontLookup found = findFont(nullptr, candidates);
+  if (found.path.empty()) GTEST_SKIP() << found.error;
+  const fs::path font = dir / "font.ttf", cache = dir / "cache";
+  fs::copy_file(found.path, font);
+  std::string error;
+  FontAtlas baked;
+  ASSERT_TRUE(baked.load(font.string(), error, cache)) << error;
+  ASSERT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+  const fs::path file = fs::directory_iterator(cache)->path();
+
+  auto same = [&](const FontAtlas& a) {
+    EXPECT_EQ(a.pixels(), baked.pixels());
+    EXPECT_EQ(a.width(), baked.width());
+    EXPECT_EQ(a.capHeight(100), baked.capHeight(100));
+    EXPECT_EQ(a.measure(U"LEVEL 12 AV", 64), baked.measure(U"LEVEL 12 AV", 64)) << "kerning too";
+    EXPECT_EQ(a.glyph(U'\u015F').uv, baked.glyph(U'\u015F').uv);
+  };
+  FontAtlas cached;
+  ASSERT_TRUE(cached.load(font.string(), error, cache)) << error;
+  same(cached);
+
+  const auto size = fs::file_size(file);
+  fs::resize_file(file, size / 2);  // torn
+  FontAtlas rebaked;
+  ASSERT_TRUE(rebaked.load(font.string(), error, cache)) << error;
+  same(rebaked);
+  EXPECT_EQ(fs::file_size(file), size) << "rewritten whole";
+
+  fs::last_write_time(font, fs::last_write_time(font) + std::chrono::seconds(5));
+  FontAtlas changed;
+  ASSERT_TRUE(changed.load(font.string(), error, cache)) << error;
+  ASSERT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1) << "the old one went";
+  EXPECT_NE(fs::directory_iterator(cache)->path(), file) << "a new key";
+}
 
 TEST(FontAtlasReal, BakesTheGlyphsTheGameShows) {
   const auto candidates = defaultFontPaths();
