@@ -204,13 +204,16 @@ class Rumble {
   SDL_Haptic* haptic_ = nullptr;
 };
 
+// Shown while the window is in the background: the game goes on by itself when the window has the
+// focus again, so that is what the line says.
 void pausedOverlay(render::Ui& ui) {
   ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
   render::TextStyle st;
-  st.outlineWidth = 9.0f;
   st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
+  st.outlineWidth = 0.1f * 120.0f;
   ui.text("PAUSED", Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
-  ui.text("tap to go on", Vec2(540.0f, 860.0f), 56.0f, Vec4(1.0f, 1.0f, 1.0f, 0.85f), st);
+  st.outlineWidth = 0.1f * 50.0f;
+  ui.text("BACK TO THIS WINDOW TO GO ON", Vec2(540.0f, 860.0f), 50.0f, Vec4(1.0f, 1.0f, 1.0f, 0.9f), st);
 }
 
 // The usable area of every display (without panels and docks), in SDL's display order.

@@ -473,7 +473,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       }
     } else if (is<LineRenderer>(*c)) {
       const auto& lr = static_cast<const LineRenderer&>(*c);
-      if (lr.positionCount() >= 2) {
+      // The arc shows only while its own character is held: a press that missed it, or one let go,
+      // must not leave an arc behind (however the launcher's points were last left).
+      if (lr.positionCount() >= 2 && w.engine.pointerTarget() == &e) {
         SceneLine line;
         line.points = lr.points();
         line.style.color = lr.color;
@@ -570,7 +572,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
 
   if (Camera* cam = scene.first<Camera>()) {
     out.hasCamera = true;
-    out.camera = cam->lens();
+    out.camera = cam->lens(engine.screenSize());
     out.background = cam->background;
   }
 
@@ -723,6 +725,19 @@ void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
           Vec4(Vec3(p.color), p.color.a * alpha), Vec4(Vec3(kInk), alpha));
 }
 
+// The start screen's hint: a finger taps the button under it, with a ring where it lands.
+void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t) {
+  const float cycle = 1.2f, u = fract(t / cycle);
+  const float size = std::min(r.size.x, r.size.y);
+  const float press = bump(0.0f, 0.25f, 0.5f, u);
+  const Vec2 tip = r.centre() + Vec2(-0.2f, 0.45f) * size;
+  const float ring = smooth(0.2f, 0.8f, u);
+  ui.arc(tip, 0.1f * size + 0.3f * size * ring, 8.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.8f * (1.0f - ring)));
+  const Vec2 at = r.centre() + Vec2(0.0f, 0.12f * size * (1.0f - press));
+  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * size + Vec2(-0.2f, 0.45f) * size, size * (1.0f - 0.06f * press),
+          p.color, kInk);
+}
+
 }  // namespace
 
 std::vector<Entity*> uiDrawOrder(const Scene& scene) {
@@ -802,6 +817,8 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
         drawSky(ui, *panel, r, t);
       else if (panel->icon == "hand")
         drawHand(ui, *panel, r, t);
+      else if (panel->icon == "hand-tap")
+        drawTap(ui, *panel, r, t);
       else if (iconOf(panel->icon, icon))
         ui.icon(icon, r.centre(), std::min(r.size.x, r.size.y), panel->color, kInk);
       else
@@ -813,6 +830,9 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
       render::SliderStyle st;
       st.trackColor = Vec4(kInk.x, kInk.y, kInk.z, 0.75f);
       st.outlineWidth = 7.0f;
+      st.fromRight = s->fromRight;
+      st.track = s->ownTrack;
+      st.knob = s->knob;
       ui.slider(r, pct, s->fill, st);
     }
     if (const Text* text = e.get<Text>()) drawText(ui, *text, centre, pop);
@@ -829,6 +849,8 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
   renderer.submitShadows(scratch_.shadows);
   for (const SceneLine& l : scratch_.lines) renderer.submitLine(l.points, l.style);
   renderer.submitParticles(particles_);
+  hud_.update(engine, dt);
+  hud_.draw(engine, renderer.ui());
   drawUi(engine, renderer.ui());
 }
 

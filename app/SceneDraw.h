@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/WorldHud.h"
 #include "platform/Engine.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderer.h"
@@ -110,6 +111,7 @@ class SceneDraw {
   void draw(Engine& engine, render::Renderer& renderer, float dt);
 
   const render::ParticleSystem& particles() const { return particles_; }
+  const WorldHud& hud() const { return hud_; }
   // Entities whose MeshVisuals were drawn last frame.
   int drawnEntities() const { return drawnEntities_; }
   // True while the effect's emitter is emitting (it was seen playing on a shown entity).
@@ -139,6 +141,7 @@ class SceneDraw {
   void sweep();
 
   render::ParticleSystem particles_{0xb0b5};
+  WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
   std::unordered_map<uint64_t, EmitterMemory> emitters_;      // by component serial
   uint64_t frame_ = 0;

@@ -2,6 +2,7 @@
 // side, each with an animator holding its side's three slot parameters), the slot positions and the
 // side parents, RandomTranbolin with its editor-set fields, the fall-out zone and the spinner.
 // The first trampoline templates come with the characters; a missing one is left out of the layout.
+#include <cmath>
 #include <string>
 
 #include "content/CourseTuning.h"
@@ -13,6 +14,7 @@
 #include "platform/Animator.h"
 #include "platform/Effects.h"
 #include "platform/RigidBody.h"
+#include "platform/UI.h"
 
 namespace bb {
 
@@ -25,21 +27,24 @@ struct BoardKind {
   Kind kind;
   const char* suffix;  // template name after the side's prefix
   const char* tag;     // what the board behaviour and the layout read
+  const char* sign;    // the word over the board; none on a plain one
+  Vec4 signColor;
 };
 constexpr BoardKind kKinds[] = {
-    {Kind::Plain, "", "Untagged"},
-    {Kind::TwoX, "2x", "2x"},
-    {Kind::Big, "Big", "Big"},
-    {Kind::PowerUp, "PowerUp", "PowerUp"},
+    {Kind::Plain, "", "Untagged", "", kBoardMark},
+    {Kind::TwoX, "2x", "2x", "2X", kBoardSign2x},
+    {Kind::Big, "Big", "Big", "BIG", kBoardSignBig},
+    {Kind::PowerUp, "PowerUp", "PowerUp", "POWER", kBoardSignPowerUp},
 };
 
 struct BoardSide {
   const char* prefix;  // "Tahta", "EnemyTahta"
   const char* params[3];
   Vec4 plain;
+  float fling;  // +1: the side's boards fling along +z, -1 along -z
 };
-constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain};
-constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy};
+constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain, 1.0f};
+constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy, -1.0f};
 
 // A sign lying on the board's top, turned about y.
 void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Vec4 color) {
@@ -55,9 +60,16 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
   for (const char* p : side.params) anim.addBool(p, false);
   root.add<Collider>(ColliderShape::Box, kBoardSize);
   switch (kind.kind) {
-    case Kind::Plain:
+    case Kind::Plain: {
       root.add<MeshVisual>(MeshKind::Box, side.plain, kBoardSize).castsShadow = true;
+      // Chevrons along the fling: this board is a springboard too.
+      const float f = side.fling, t = glm::radians(kBoardChevronTurn), half = 0.5f * kBoardChevronBar.z;
+      for (const float tip : kBoardChevronTips)
+        for (const float arm : {-1.0f, 1.0f})
+          mark(root, "Chevron", Vec3(arm * half * std::sin(t), 0.0f, f * (tip - half * std::cos(t))),
+               -arm * f * kBoardChevronTurn, kBoardChevronBar, kBoardMark);
       break;
+    }
     case Kind::TwoX: {
       root.add<MeshVisual>(MeshKind::Box, kBoard2x, kBoardSize).castsShadow = true;
       // "2" as a seven-segment digit read from the player's camera (three bars stacked along z, the
@@ -84,6 +96,7 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       mark(root, "BoltB", Vec3(kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       break;
   }
+  if (*kind.sign) root.add<WorldLabel>(kind.sign, kind.signColor, kBoardSignOffset, kBoardSignHeight);
 }
 
 std::string boardName(const BoardSide& side, const BoardKind& kind) { return std::string(side.prefix) + kind.suffix; }

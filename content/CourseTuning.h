@@ -8,8 +8,9 @@ namespace bb::tuning {
 
 // ---- boards: a flat box centred on its slot, wide and long enough to catch a flight
 inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 7.0f};
-inline constexpr Vec4 kBoardPlain{0.45f, 0.55f, 0.72f, 1.0f};      // player: grey-blue
-inline constexpr Vec4 kBoardPlainEnemy{0.68f, 0.5f, 0.52f, 1.0f};  // enemy: grey-red
+// A plain board is a working springboard in its side's colour, never grey: grey reads as switched off.
+inline constexpr Vec4 kBoardPlain{0.18f, 0.5f, 1.0f, 1.0f};        // player: blue
+inline constexpr Vec4 kBoardPlainEnemy{0.95f, 0.3f, 0.3f, 1.0f};   // enemy: red
 inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};            // green
 inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};          // orange
 inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};      // purple
@@ -27,11 +28,23 @@ inline constexpr Vec3 kBoardBigBlock{1.6f, 0.5f, 1.6f};
 inline constexpr Vec3 kBoardBolt1{0.3f, kBoardMarkHeight, 2.2f};
 inline constexpr float kBoardBoltTurn = 25.0f;
 inline constexpr float kBoardBoltApart = 0.8f;
+// Plain: two chevrons pointing the way the board flings, the arms kBoardChevronTurn off its axis.
+inline constexpr Vec3 kBoardChevronBar{0.3f, kBoardMarkHeight, 1.5f};
+inline constexpr float kBoardChevronTurn = 45.0f;
+inline constexpr float kBoardChevronTips[] = {0.2f, 2.0f};  // along the fling, from the centre
+
+// ---- the badge over each kind's board, saying what it does (world units over the board's centre)
+inline constexpr Vec3 kBoardSignOffset{0.0f, 1.6f, 0.0f};
+inline constexpr float kBoardSignHeight = 1.2f;
+inline constexpr Vec4 kBoardSign2x{0.12f, 0.62f, 0.2f, 1.0f};
+inline constexpr Vec4 kBoardSignBig{0.95f, 0.45f, 0.05f, 1.0f};
+inline constexpr Vec4 kBoardSignPowerUp{0.5f, 0.2f, 0.85f, 1.0f};
 
 // ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 
-// ---- spinner ("Firildak"): a pole by the ring with four sails turning about it
-inline constexpr Vec3 kSpinnerPosition{-(layout::kRingHalf + 4.0f), 0.0f, -(layout::kRingHalf - 1.0f)};
+// ---- spinner ("Firildak"): a pole by the ring's far left corner with four sails turning about it,
+// in full view on every window (half out of the frame its turning sails flicker at the edge)
+inline constexpr Vec3 kSpinnerPosition{-(layout::kRingHalf + 2.5f), 0.0f, layout::kRingHalf + 2.0f};
 inline constexpr float kSpinnerPoleHeight = 5.0f;
 inline constexpr float kSpinnerPoleRadius = 0.15f;
 inline constexpr Vec4 kSpinnerPole{0.85f, 0.85f, 0.9f, 1.0f};

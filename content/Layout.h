@@ -42,5 +42,14 @@ inline constexpr float kFallOutThickness = 100.0f;
 inline constexpr Vec3 kCameraPosition{0.0f, 13.0f, -42.0f};
 inline constexpr Vec3 kCameraEuler{24.0f, 0.0f, 0.0f};
 inline constexpr float kCameraFov = 55.0f;
+// What the play camera keeps in view on any window: the ring with its posts, the player's boards
+// and pad, the enemy's pad. The margins leave the bars' strip at the top and the hints' at the bottom
+// free; on a 9:16 phone the fit comes out at about kCameraFov.
+inline constexpr Vec3 kCameraFrame[] = {
+    {-8.3f, 3.2f, -8.0f},   {8.3f, 3.2f, -8.0f},   {-8.3f, 3.2f, 8.0f},   {8.3f, 3.2f, 8.0f},
+    {-5.75f, 0.25f, -23.5f}, {5.75f, 0.25f, -23.5f}, {-5.75f, 0.25f, -16.5f}, {5.75f, 0.25f, -16.5f},
+    {-2.5f, -0.6f, -29.0f}, {2.5f, -0.6f, -29.0f}, {0.0f, 0.5f, 29.0f},
+};
+inline constexpr Vec3 kCameraFrameMargin{0.1f, 0.22f, 0.05f};  // bottom, top, each side
 
 }  // namespace bb::layout

@@ -18,7 +18,15 @@ inline constexpr Vec4 kGreen{0.25f, 0.85f, 0.35f, 1.0f};
 inline constexpr Vec2 kPauseButtonAt{110.0f, 1790.0f};
 inline constexpr Vec2 kPauseButtonSize{140.0f, 140.0f};
 
-// ---- health sliders
+inline constexpr float kTitleY = 1500.0f;
+// The drag hint, from the launch character's place on the screen (reference pixels).
+inline constexpr Vec2 kDragHandOffset{30.0f, -60.0f};
+inline constexpr Vec2 kDragCaptionOffset{0.0f, -350.0f};
+
+// ---- health sliders: one tug-of-war bar across the top
+inline constexpr Vec2 kBarsAt{540.0f, 1690.0f};
+inline constexpr Vec2 kBarsSize{1000.0f, 76.0f};
+inline constexpr Vec4 kBarTrack{0.06f, 0.08f, 0.22f, 0.85f};
 inline constexpr float kSliderMin = 0.0f;
 inline constexpr float kSliderMax = 100.0f;
 

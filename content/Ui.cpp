@@ -7,6 +7,7 @@
 #include "content/Level.h"
 #include "content/Tuning.h"
 #include "flow/MenuManager.h"
+#include "flow/DragHint.h"
 #include "flow/PauseMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
@@ -69,13 +70,13 @@ void buildUi(Engine& e, LevelRefs& r) {
   auto& menu = menuHolder.add<MenuManager>();
   r.menu = &menu;
 
-  // Start screen.
+  // Start screen: PLAY in the gap between the boards and the ring, so the pad stays in view.
   Entity& start = node(e, &canvas, "StartObj", Vec2(540, 960), Vec2(1080, 1920));
   r.startObj = &start;
-  Entity& title = label(e, &start, "Name", Vec2(540, 1500), "BOUNCE BRAWL", 120.0f, kWhite, 1);
+  Entity& title = label(e, &start, "Name", Vec2(540, kTitleY), "BOUNCE BRAWL", 120.0f, kWhite, 1);
   auto& nameAnim = title.add<Animator>();
   nameAnim.addBool("Name");
-  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 420), Vec2(560, 190), kGreen, "PLAY");
+  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 990), Vec2(560, 190), kGreen, "PLAY");
   title.add<TitleExit>().playButton = &play;
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
@@ -89,10 +90,11 @@ void buildUi(Engine& e, LevelRefs& r) {
   settings.setActive(false);
   closeHolder.setActive(false);
 
-  // Tutorial hint.
-  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(540, 500), Vec2(220, 220), Vec4(1, 1, 1, 0.95f), "hand", 1);
+  // Tutorial hint of the start screen: the hand taps PLAY, drawn over it; the line under the title
+  // says what the game is about.
+  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(800, 850), Vec2(180, 180), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
   tutorial.add<Animator>().addBool("Hint", true);
-  Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, 760), "DRAG BACK & RELEASE!", 70.0f, kWhite, 1);
+  Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, kTitleY - 130.0f), "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
   tutorial.setActive(false);
   tutorialText.setActive(false);
 
@@ -102,12 +104,24 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& levelText = label(e, &levelCount, "LevelText", Vec2(640, 1800), "1", 64.0f, kButtonYellow, 2);
   levelCount.setActive(false);
 
-  // Health sliders: blue (player) and red (enemy).
-  Entity& bars = node(e, &canvas, "Bars", Vec2(540, 1660), Vec2(1000, 80));
-  Entity& blue = node(e, &bars, "BlueBar", Vec2(300, 1660), Vec2(440, 56), 1);
-  blue.add<Slider>(kSliderMin, kSliderMax, kBlue);
-  Entity& red = node(e, &bars, "RedBar", Vec2(780, 1660), Vec2(440, 56), 1);
-  red.add<Slider>(kSliderMin, kSliderMax, kRed);
+  // Health: one tug of war. Blue (the player, always the left end) fills from the left, red from
+  // the right, on one shared track; they meet where the fight stands.
+  Entity& bars = panel(e, &canvas, "Bars", kBarsAt, kBarsSize, kBarTrack);
+  bars.get<Panel>()->corner = kBarsSize.y * 0.5f;
+  Entity& blue = node(e, &bars, "BlueBar", kBarsAt, kBarsSize, 1);
+  auto& blueSlider = blue.add<Slider>(kSliderMin, kSliderMax, kBlue);
+  blueSlider.ownTrack = false;
+  blueSlider.knob = true;  // the rope's knot, where the two meet
+  Entity& red = node(e, &bars, "RedBar", kBarsAt, kBarsSize, 1);
+  auto& redSlider = red.add<Slider>(kSliderMin, kSliderMax, kRed);
+  redSlider.ownTrack = false;
+  redSlider.fromRight = true;
+  Entity& you = panel(e, &bars, "BlueSide", Vec2(kBarsAt.x - 0.5f * kBarsSize.x + 90.0f, kBarsAt.y - 80.0f), Vec2(170, 64), kBlue, "", 2);
+  you.get<Panel>()->corner = 32.0f;
+  label(e, &you, "BlueSideText", you.get<UIRect>()->center, "YOU", 46.0f, kWhite, 3);
+  Entity& cpu = panel(e, &bars, "RedSide", Vec2(kBarsAt.x + 0.5f * kBarsSize.x - 90.0f, kBarsAt.y - 80.0f), Vec2(170, 64), kRed, "", 2);
+  cpu.get<Panel>()->corner = 32.0f;
+  label(e, &cpu, "RedSideText", cpu.get<UIRect>()->center, "CPU", 46.0f, kWhite, 3);
   r.blueBar = &blue;
   r.redBar = &red;
 
@@ -115,10 +129,25 @@ void buildUi(Engine& e, LevelRefs& r) {
   // flight on; a plain label without a button, so it never takes a press.
   Entity& closeDragPanel = node(e, &canvas, "CloseDragPanel", Vec2(540, 960), Vec2(1080, 1920));
   r.closeDragPanel = &closeDragPanel;
-  Entity& closeDrag = label(e, &closeDragPanel, "closedragobj", Vec2(540, 300), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
+  Entity& closeDrag = label(e, &closeDragPanel, "closedragobj", Vec2(540, 110), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
   r.closedragobj = &closeDrag;
-  Entity& clickClose = label(e, &closeDragPanel, "ClickCloseBtn", Vec2(540, 110), "AIM FOR THE RING", 48.0f, kWhite, 1);
+
+  // The drag hint stands over the launch character while it waits for the first launch; the hand
+  // drags back on it, the caption under the pad says what to do, and "AIM FOR THE RING" goes with
+  // the first landing.
+  Entity& dragHint = node(e, &closeDragPanel, "DragHint", Vec2(540, 960), Vec2(1080, 1920), 3);
+  Entity& hand = panel(e, &dragHint, "DragHand", Vec2(540, 500), Vec2(170, 170), Vec4(1, 1, 1, 0.95f), "hand", 4);
+  Entity& dragText = label(e, &dragHint, "DragText", Vec2(540, 200), "DRAG BACK & RELEASE!", 64.0f, kWhite, 4);
+  Entity& clickClose = label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), "AIM FOR THE RING", 46.0f, kButtonYellow, 4);
   r.clickCloseBtn = &clickClose;
+  auto& hint = e.create("DragHintPlacer").add<DragHint>();
+  hint.hint = &dragHint;
+  hint.hand = &hand;
+  hint.caption = &dragText;
+  hint.until = &clickClose;
+  hint.handOffset = kDragHandOffset;
+  hint.captionOffset = kDragCaptionOffset;
+  dragHint.setActive(false);
 
   // Pause: a button on the play overlay, and a panel over everything with Resume, the menu's Retry
   // and the same settings rows as the settings panel.

@@ -1,5 +1,7 @@
 // The level's world: camera, characters, course, ring and crowds. Each subsystem's content has its
 // own file; this one calls them in order.
+#include <iterator>
+
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "platform/Camera.h"
@@ -23,7 +25,9 @@ void buildLevelWorld(Engine& e, LevelRefs& refs) {
   Entity& cam = e.create("Camera");
   cam.setPosition(layout::kCameraPosition);
   cam.setEulerAngles(layout::kCameraEuler);
-  cam.add<Camera>(layout::kCameraFov);
+  auto& lens = cam.add<Camera>(layout::kCameraFov);
+  lens.frame.assign(std::begin(layout::kCameraFrame), std::end(layout::kCameraFrame));
+  lens.frameMargin = layout::kCameraFrameMargin;
   refs.camera = &cam;
   buildCourse(e, refs);
   buildRing(e, refs);

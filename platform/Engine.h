@@ -117,6 +117,8 @@ class Engine {
   void pointerCall(std::function<void()> f);
   bool pointerHeld() const { return pointerHeld_; }
   Vec2 pointerPosition() const { return pointerPos_; }
+  // The entity a held press went down on in the world (null for a press on the UI or on nothing).
+  Entity* pointerTarget() const { return pointerHeld_ && !pointerOnUi_ ? pointerTarget_.get() : nullptr; }
   Vec2 screenSize() const { return screen_; }
   void setScreenSize(Vec2 s) { screen_ = s; }
   // A UI button whose entity has this name, shown; presses it. False when absent or hidden.

@@ -70,6 +70,9 @@ class Slider : public Component {
 
  public:
   Vec4 fill;
+  bool fromRight = false;  // the fill grows from the right end
+  bool ownTrack = true;    // false: it shares a track drawn by its parent (two fills on one bar)
+  bool knob = false;       // a round handle at the end of the fill
 };
 
 class Text : public Component {
@@ -79,6 +82,22 @@ class Text : public Component {
   std::string text;
   float size;  // glyph height in reference pixels
   Vec4 color;
+};
+
+// A label standing over its entity in the world, drawn on the UI facing the screen: a rounded
+// badge in `color` with the text in white. `height` is the badge's height in world units at the
+// entity, so it shrinks with distance, but never below `minPixels` reference pixels, so a far one
+// still reads.
+class WorldLabel : public Component {
+ public:
+  WorldLabel(std::string text, Vec4 color, Vec3 offset = Vec3(0.0f), float height = 1.0f)
+      : text(std::move(text)), color(color), offset(offset), height(height) {}
+  std::string typeName() const override { return "WorldLabel"; }
+  std::string text;
+  Vec4 color;
+  Vec3 offset;  // from the entity's position, world axes
+  float height;
+  float minPixels = 34.0f;
 };
 
 // A filled (rounded) panel, or an icon drawn from shapes when `icon` names one.

@@ -156,7 +156,7 @@ FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
 
 namespace {
 // Bump when the bake or the file layout changes, so old caches are ignored.
-constexpr const char* kCacheFormat = "bb-font-atlas 1";
+constexpr const char* kCacheFormat = "bb-font-atlas 2";
 
 // What the baked atlas depends on: the font file as it is now and the bake settings.
 std::string cacheKey(const std::string& path, float bakeSize) {
@@ -285,7 +285,9 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
     }
   }
 
-  constexpr int kPad = 12;  // the distance range, and so the widest outline text can take
+  // The distance range, and so the widest outline text can take: a quarter of the text's height,
+  // room for the UI's outlines (up to an eighth) plus the anti-aliasing margin on a small window.
+  constexpr int kPad = 16;
   constexpr unsigned char kEdge = 128;
   distanceScale_ = static_cast<float>(kEdge) / kPad;
 

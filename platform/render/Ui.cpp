@@ -171,31 +171,35 @@ void Ui::slider(const Rect& r, float value, Vec4 fillColor, const SliderStyle& s
   }
   value = std::clamp(value, 0.0f, 100.0f);
   const float radius = 0.5f * std::min(r.size.x, r.size.y);
-  RectStyle track;
-  track.radius = radius;
-  track.outlineWidth = style.outlineWidth;
-  track.outlineColor = style.outlineColor;
-  rect(r, style.trackColor, track);
+  if (style.track) {
+    RectStyle track;
+    track.radius = radius;
+    track.outlineWidth = style.outlineWidth;
+    track.outlineColor = style.outlineColor;
+    rect(r, style.trackColor, track);
+  }
   const float inset = style.outlineWidth + style.padding;
   const Vec2 inner = r.size - 2.0f * Vec2(inset);
   if (inner.x <= 0.0f || inner.y <= 0.0f) return;
   const float w = inner.x * value / 100.0f;
   if (w > 0.0f) {
+    const float fw = std::max(w, std::min(inner.y, inner.x));
+    const float x0 = style.fromRight ? r.min.x + r.size.x - inset - fw : r.min.x + inset;
     RectStyle fill;
     fill.radius = 0.5f * inner.y;
     fill.bottomColor = Vec4(Vec3(fillColor) * 0.72f, fillColor.a);
-    rect(Rect{r.min + Vec2(inset), Vec2(std::max(w, std::min(inner.y, inner.x)), inner.y)}, fillColor, fill);
+    rect(Rect{Vec2(x0, r.min.y + inset), Vec2(fw, inner.y)}, fillColor, fill);
     // A light stripe along the top reads as a glossy tube.
     RectStyle gloss;
     gloss.radius = 0.25f * inner.y;
-    const float gw = std::max(w, std::min(inner.y, inner.x)) - inner.y * 0.5f;
+    const float gw = fw - inner.y * 0.5f;
     if (gw > 0.0f) {
-      rect(Rect{r.min + Vec2(inset + 0.25f * inner.y, inset + inner.y * 0.55f), Vec2(gw, inner.y * 0.25f)},
+      rect(Rect{Vec2(x0 + 0.25f * inner.y, r.min.y + inset + inner.y * 0.55f), Vec2(gw, inner.y * 0.25f)},
            Vec4(1, 1, 1, 0.35f), gloss);
     }
   }
   if (style.knob) {
-    circle(Vec2(r.min.x + inset + w, r.centre().y), 0.5f * r.size.y + 4.0f, Vec4(1.0f), style.outlineWidth,
+    circle(Vec2(style.fromRight ? r.min.x + r.size.x - inset - w : r.min.x + inset + w, r.centre().y), 0.5f * r.size.y + 4.0f, Vec4(1.0f), style.outlineWidth,
            style.outlineColor);
   }
 }

@@ -51,6 +51,8 @@ struct SliderStyle {
   float outlineWidth = 6.0f;
   float padding = 6.0f;  // between the track edge and the fill
   bool knob = false;     // a round handle at the end of the fill
+  bool fromRight = false;  // the fill grows from the right end
+  bool track = true;       // false: only the fill, over a track drawn before
 };
 
 enum class Icon : std::uint8_t { SpeakerOn, SpeakerOff, VibrationOn, VibrationOff, Hand, Gear };

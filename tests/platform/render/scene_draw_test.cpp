@@ -360,7 +360,18 @@ TEST_F(SceneDrawFixture, ASceneLoadDropsEveryEffectOfTheOldScene) {
   EXPECT_EQ(draw.particles().particles().size(), 0u);
 }
 
+// Every press lands on the entity named "Arc".
+class PickArc final : public WorldSystem {
+ public:
+  explicit PickArc(Engine& e) : engine_(e) {}
+  Entity* pick(Vec3, Vec3) override { return engine_.scene().findByName("Arc"); }
+
+ private:
+  Engine& engine_;
+};
+
 TEST_F(SceneDrawFixture, ALineRendererBecomesTheDottedArcReadableFromTheCamera) {
+  engine.addSystem(std::make_unique<PickArc>(engine));
   Entity& cam = engine.create("Camera");
   cam.setPosition(Vec3(0, 0, -30));
   cam.add<Camera>(60.0f);
@@ -370,6 +381,8 @@ TEST_F(SceneDrawFixture, ALineRendererBecomesTheDottedArcReadableFromTheCamera) 
   line.width = 0.01f;
   line.setPositionCount(1);
   line.setPositions({Vec3(0)});
+  engine.pointerPress(Vec2(270, 480));  // the arc shows only while its character is held
+  engine.frame(1.0 / 60.0);
   collect();
   EXPECT_TRUE(frame.lines.empty()) << "one point is no line";
   line.setPositionCount(3);

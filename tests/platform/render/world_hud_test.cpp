@@ -1,0 +1,214 @@
+// What the client draws over the world: each board kind's badge, the crowd counter against the crowd
+// the game really built, the arc only under a held press, and the play camera's framing on the
+// window shapes a player uses.
+#include <gtest/gtest.h>
+
+#include "app/SceneDraw.h"
+#include "platform/Camera.h"
+#include "platform/UI.h"
+#include "tests/support/Game.h"
+
+namespace bb {
+namespace {
+
+const Camera& playCamera(test::Game& g) {
+  const Camera* cam = g.scene().first<Camera>();
+  EXPECT_NE(cam, nullptr);
+  return *cam;
+}
+
+Vec2 onScreen(test::Game& g, Vec3 world) {
+  Vec2 px(-1e6f);
+  EXPECT_TRUE(playCamera(g).worldToScreen(world, g.engine.screenSize(), px));
+  return px;
+}
+
+// ---------------------------------------------------------------- boards
+
+TEST(WorldHudBoards, EachKindSaysWhatItDoesAndAPlainBoardSaysNothing) {
+  struct Case {
+    const char* board;
+    const char* sign;  // "" for none
+  };
+  const Case cases[] = {
+      {"Tahta", ""},          {"Tahta2x", "2X"},          {"TahtaBig", "BIG"},          {"TahtaPowerUp", "POWER"},
+      {"EnemyTahta", ""},     {"EnemyTahta2x", "2X"},     {"EnemyTahtaBig", "BIG"},     {"EnemyTahtaPowerUp", "POWER"},
+  };
+  for (const Case& c : cases) {
+    test::Game g;
+    // Only the board under test stands in the level.
+    g.frame();
+    for (WorldLabel* l : g.scene().componentsOf<WorldLabel>()) g.engine.destroy(&l->entity());
+    g.frame();
+    const Template* t = g.engine.findTemplate(c.board);
+    ASSERT_NE(t, nullptr) << c.board;
+    Entity& board = g.engine.clone(*t, Vec3(0.0f, 0.0f, -20.0f), identityRotation());
+    WorldHud hud;
+    hud.update(g.engine, 1.0f / 60.0f);
+    std::vector<std::string> signs;
+    Vec2 at(0.0f);
+    for (const HudItem& it : hud.items(g.engine))
+      if (it.kind == HudItem::Kind::Sign) {
+        signs.push_back(it.text);
+        at = it.at;
+      }
+    if (!*c.sign) {
+      EXPECT_TRUE(signs.empty()) << c.board << " shows " << (signs.empty() ? "" : signs[0]);
+      continue;
+    }
+    ASSERT_EQ(signs.size(), 1u) << c.board;
+    EXPECT_EQ(signs[0], c.sign) << c.board;
+    // Over its own board, and big enough to read on a phone.
+    const UiMapping m = UiMapping::forScreen(g.engine.screenSize());
+    const Vec2 boardAt = (onScreen(g, board.position()) - m.offset) / m.scale;
+    EXPECT_NEAR(at.x, boardAt.x, 5.0f) << c.board;
+    EXPECT_GT(at.y, boardAt.y) << c.board << ": the badge stands over the board";
+  }
+}
+
+TEST(WorldHudBoards, TheTwoOfTheDoublingBoardReadsAsATwoFromThePlayCamera) {
+  for (const char* name : {"Tahta2x", "EnemyTahta2x"}) {
+    test::Game g;
+    Entity& board = g.engine.clone(*g.engine.findTemplate(name), Vec3(0.0f, 0.0f, -20.0f), identityRotation());
+    auto screen = [&](const char* part) {
+      const Entity* e = board.child(part);
+      EXPECT_NE(e, nullptr) << part;
+      return e ? onScreen(g, e->position()) : Vec2(0.0f);
+    };
+    const Vec2 upper = screen("TwoUpper"), lower = screen("TwoLower"), cross = screen("CrossA");
+    // A "2": its upright at the top on the right, at the bottom on the left; then the "X".
+    EXPECT_GT(upper.x, lower.x) << name << ": the two is mirrored";
+    EXPECT_GT(upper.y, lower.y) << name << ": the two is upside down";
+    EXPECT_GT(cross.x, upper.x) << name << ": the X stands before the two";
+  }
+}
+
+// ---------------------------------------------------------------- crowd counter
+
+int badgeOf(const WorldHud& hud, const Engine& engine, bool player) {
+  for (const HudItem& it : hud.items(engine))
+    if (it.kind == HudItem::Kind::Badge && (it.color.b > it.color.r) == player) return std::stoi(it.text);
+  return -1;
+}
+
+// Characters on the player's side that ride on the leader, found from each character upward.
+int ridersOf(const Scene& scene, const Entity& leader) {
+  int n = 0;
+  for (const Entity* e : scene.entities()) {
+    if (e == &leader || e->destroyPending() || e->tag() != "PlayerFighter") continue;
+    for (const Entity* p = e->parent(); p; p = p->parent())
+      if (p == &leader) {
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+TEST(WorldHudCrowd, TheCounterShowsTheCrowdOnThePadAndInFlightAndBumpsAtAGate) {
+  test::Game g(11);  // a level whose middle board doubles
+  WorldHud hud;
+  auto step = [&] {
+    g.frame();
+    hud.update(g.engine, float(g.dt));
+  };
+  g.frame();  // the menu starts first, or its start would undo Play
+  g.play();
+  int seen = 0;
+  for (int k = 0; k < 60 * 9; ++k) {
+    step();
+    if (Entity* leader = g.scene().findWithTag("Player")) {
+      const int badge = badgeOf(hud, g.engine, true);
+      ASSERT_EQ(badge, 1 + ridersOf(g.scene(), *leader)) << "on the pad at " << g.engine.time().time << " s";
+      seen = std::max(seen, badge);
+    }
+  }
+  EXPECT_EQ(seen, 6) << "a full crowd is the launch character and five";
+
+  // Launch straight down the middle.
+  Entity* launcher = g.scene().findWithTag("Player");
+  ASSERT_NE(launcher, nullptr);
+  const Vec2 at = onScreen(g, launcher->position());
+  g.engine.pointerPress(at);
+  step();
+  g.engine.pointerMove(at + Vec2(0.0f, -230.0f));
+  for (int k = 0; k < 20; ++k) step();
+  g.engine.pointerRelease(at + Vec2(0.0f, -230.0f));
+  int doubled = 0;
+  for (int k = 0; k < 60 * 3; ++k) {
+    step();
+    for (const CrowdEvent& e : hud.watch().events())
+      if (e.player && e.kind == CrowdEvent::Kind::Doubled) {
+        doubled += e.added;
+        EXPECT_EQ(e.added, 6) << "a gate adds i + 1 after a full sequence";
+      }
+    if (Entity* flyer = g.scene().findWithTag("Player2")) {
+      ASSERT_EQ(badgeOf(hud, g.engine, true), 1 + ridersOf(g.scene(), *flyer)) << "in flight at " << g.engine.time().time;
+    }
+  }
+  EXPECT_GT(doubled, 0) << "the flight met no gate; the test proves little";
+}
+
+// ---------------------------------------------------------------- arc
+
+TEST(WorldHudArc, TheArcShowsOnlyUnderAHeldPressOnTheLaunchCharacter) {
+  test::Game g(11);
+  SceneDraw draw;
+  SceneFrame frame;
+  g.frame();  // the menu starts first, or its start would undo Play
+  g.play();
+  g.run(1.0);
+  Entity* launcher = g.scene().findWithTag("Player");
+  ASSERT_NE(launcher, nullptr);
+  const Vec2 at = onScreen(g, launcher->position());
+  auto look = [&] {
+    g.frame();
+    draw.collect(g.engine, float(g.dt), frame);
+    return frame.lines.size();
+  };
+  // A press beside it, on the empty pad, drags no arc.
+  g.engine.pointerPress(at + Vec2(0.0f, -120.0f));
+  look();
+  g.engine.pointerMove(at + Vec2(0.0f, -300.0f));
+  EXPECT_EQ(look(), 0u) << "a press that missed the launch character drew an arc";
+  g.engine.pointerRelease(at + Vec2(0.0f, -300.0f));
+  look();
+  // On it: the arc while held, gone on the frame of the release.
+  g.engine.pointerPress(at);
+  look();
+  g.engine.pointerMove(at + Vec2(0.0f, -200.0f));
+  EXPECT_EQ(look(), 1u);
+  g.engine.pointerRelease(at + Vec2(0.0f, -200.0f));
+  EXPECT_EQ(look(), 0u) << "the arc stayed after the release";
+}
+
+// ---------------------------------------------------------------- framing
+
+TEST(PlayCameraFraming, TheRingBoardsAndPadAreInViewOnEveryWindowShape) {
+  const Vec2 sizes[] = {{540, 960}, {1080, 1920}, {1000, 1000}, {1280, 720}, {400, 1000}};
+  for (const Vec2 size : sizes) {
+    test::Game g;
+    g.engine.setScreenSize(size);
+    const Camera& cam = playCamera(g);
+    std::vector<Vec3> corners;
+    for (const float x : {-8.0f, 8.0f})
+      for (const float z : {-8.0f, 8.0f}) corners.push_back(Vec3(x, 1.0f, z));  // the ring's floor
+    for (const float x : {-5.75f, 5.75f}) corners.push_back(Vec3(x, 0.25f, -23.5f));  // the outer boards
+    corners.push_back(Vec3(0.0f, 0.0f, -29.0f));                                      // the pad's near edge
+    for (const Vec3 c : corners) {
+      Vec2 px;
+      ASSERT_TRUE(cam.worldToScreen(c, size, px));
+      EXPECT_GT(px.x, 0.0f) << size.x << "x" << size.y << " cuts off " << c.x << "," << c.z;
+      EXPECT_LT(px.x, size.x) << size.x << "x" << size.y << " cuts off " << c.x << "," << c.z;
+      EXPECT_GT(px.y, 0.0f) << size.x << "x" << size.y << " cuts off " << c.x << "," << c.z;
+      EXPECT_LT(px.y, size.y) << size.x << "x" << size.y << " cuts off " << c.x << "," << c.z;
+    }
+    // The phone's shape keeps the lens the game was laid out for, so the drag feels the same.
+    if (size.x * 16.0f == size.y * 9.0f) {
+      EXPECT_NEAR(cam.fovFor(size), cam.fov, 1.5f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bb
