@@ -146,10 +146,89 @@ std::vector<float> synthesize(Sound sound, int rate) {
       }
       break;
     }
+    case Sound::Grow: {
+      // Growing: a low swell that slides up an octave, with a soft wobble.
+      s = buffer(0.6f);
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float f = 110.0f * std::pow(2.0f, std::min(1.0f, t / 0.45f)) * (1.0f + 0.03f * std::sin(kTau * 9.0f * t));
+        const float ph = osc.step(f, rate);
+        s[i] = env(t, 0.04f, 0.22f) * (std::sin(ph) + 0.45f * std::sin(2.0f * ph) + 0.2f * std::sin(3.0f * ph));
+      }
+      break;
+    }
+    case Sound::Power: {
+      // Power: a bright zap, a fast upward sweep buzzing with odd partials over a crackle.
+      s = buffer(0.45f);
+      float low = 0.0f;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float ph = osc.step(300.0f + 2600.0f * std::sqrt(std::min(1.0f, t / 0.3f)), rate);
+        low += 0.5f * (noise.next() - low);
+        const float buzz = std::sin(ph) + 0.33f * std::sin(3.0f * ph) + 0.2f * std::sin(5.0f * ph);
+        s[i] = env(t, 0.005f, 0.13f) * buzz + 0.25f * env(t, 0.002f, 0.05f) * low;
+      }
+      break;
+    }
     case Sound::Count:
       break;
   }
   finish(s, rate);
+  return s;
+}
+
+std::vector<float> synthesizeMusic(int rate) {
+  // Eight bars at 112 beats a minute over I-V-vi-IV twice: a plucked arpeggio in eighths, a round
+  // bass on the first and third beats, a faint shaker on the off-beats. Notes that ring past the
+  // end are folded onto the start, so the loop has no seam.
+  constexpr float kBeat = 60.0f / 112.0f;
+  constexpr int kBars = 8;
+  const std::size_t n = std::size_t(float(kBars * 4) * kBeat * float(rate));
+  std::vector<float> s(n + std::size_t(rate), 0.0f);  // a second of tail to fold back
+  auto hz = [](int semitonesFromA4) { return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f); };
+  // Chord roots (semitones from A4) and their triads: C, G, Am, F.
+  constexpr int kRoots[] = {-9, -2, 0, -4};
+  constexpr int kTriads[4][3] = {{0, 4, 7}, {0, 4, 7}, {0, 3, 7}, {0, 4, 7}};
+  constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 3};  // 3: the octave
+  for (int bar = 0; bar < kBars; ++bar) {
+    const int c = bar % 4;
+    const float at = float(bar * 4) * kBeat;
+    for (int k = 0; k < 8; ++k) {
+      const int step = kPattern[k];
+      const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
+      std::vector<float> one(std::size_t(0.5f * float(rate)), 0.0f);
+      note(one, rate, 0.0f, hz(semis), 0.12f, 0.35f);
+      const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
+      for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) s[from + i] += 0.3f * one[i];
+    }
+    for (int beat : {0, 2}) {
+      Osc o;
+      const std::size_t from = std::size_t((at + kBeat * float(beat)) * float(rate));
+      const float f = hz(kRoots[c] - 12);
+      for (std::size_t i = 0; i < std::size_t(0.9f * float(rate)) && from + i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float ph = o.step(f, rate);
+        s[from + i] += 0.5f * env(t, 0.01f, 0.3f) * (std::sin(ph) + 0.25f * std::sin(2.0f * ph));
+      }
+    }
+    Noise shaker;
+    for (int beat = 0; beat < 4; ++beat) {
+      const std::size_t from = std::size_t((at + kBeat * (float(beat) + 0.5f)) * float(rate));
+      float prev = 0.0f;
+      for (std::size_t i = 0; i < std::size_t(0.06f * float(rate)) && from + i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float x = shaker.next();
+        s[from + i] += 0.05f * env(t, 0.002f, 0.015f) * (x - prev);  // high-passed: a tick, not a hiss
+        prev = x;
+      }
+    }
+  }
+  for (std::size_t i = n; i < s.size(); ++i) s[i - n] += s[i];
+  s.resize(n);
+  float peak = 0.0f;
+  for (float v : s) peak = std::max(peak, std::abs(v));
+  if (peak > 0.0f)
+    for (float& v : s) v *= kPeak / peak;
   return s;
 }
 
@@ -161,6 +240,13 @@ Audio::~Audio() { close(); }
 void Audio::prepare() {
   for (int k = 0; k < kSoundCount; ++k)
     if (sounds_[k].empty()) sounds_[k] = synthesize(Sound(k));
+  if (music_.empty()) music_ = synthesizeMusic();
+}
+
+void Audio::setMusic(bool on) {
+  if (device_) SDL_LockAudioDevice(device_);
+  musicOn_ = on && !music_.empty();
+  if (device_) SDL_UnlockAudioDevice(device_);
 }
 
 bool Audio::open(std::string& error) {
@@ -235,6 +321,13 @@ void Audio::mix(float* out, int frames) {
     v.position += n;
     if (v.position >= s.size()) v = Voice{};
   }
+  if (musicOn_) {
+    constexpr float kMusicGain = 0.22f;  // under the effects
+    for (int i = 0; i < frames; ++i) {
+      out[i] += kMusicGain * music_[musicAt_];
+      if (++musicAt_ >= music_.size()) musicAt_ = 0;
+    }
+  }
   const float ramp = 1.0f / (0.008f * float(kSampleRate));  // 8 ms from full to silent
   for (int i = 0; i < frames; ++i) {
     if (master_ < masterTarget_) master_ = std::min(masterTarget_, master_ + ramp);
@@ -282,18 +375,21 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
   }
   if (newSpheres > 0) cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
 
-  const SharedState& s = engine.state<SharedState>();
-  const bool flags[] = {s.CharacterSpawn.LeftChar2x,  s.CharacterSpawn.MiddleChar2x,  s.CharacterSpawn.RightChar2x,
-                        s.EnemySpawn.EnemyLeftChar2x, s.EnemySpawn.EnemyMiddleChar2x, s.EnemySpawn.EnemyRightChar2x};
-  std::uint32_t gates = 0;
-  for (int k = 0; k < 6; ++k)
-    if (flags[k]) gates |= 1u << k;
-  const std::uint32_t rising = gates & ~gateFlags_;
-  if (rising & 0x7u)
-    cue(Sound::Gate, 1.0f);
-  else if (rising)
-    cue(Sound::Gate, kEnemyGain);
-  gateFlags_ = gates;
+  crowds_.observe(engine.scene());
+  for (const CrowdEvent& e : crowds_.events()) {
+    const float gain = e.player ? 1.0f : kEnemyGain;
+    switch (e.kind) {
+      case CrowdEvent::Kind::Doubled:
+        cue(Sound::Gate, gain);
+        break;
+      case CrowdEvent::Kind::Big:
+        cue(Sound::Grow, gain);
+        break;
+      case CrowdEvent::Kind::Power:
+        cue(Sound::Power, gain);
+        break;
+    }
+  }
 
   const LevelOutcome& o = engine.state<LevelOutcome>();
   if (o.decided && !decided_) cue(o.winner == "player" ? Sound::Win : Sound::Loss, 1.0f);

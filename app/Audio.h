@@ -9,16 +9,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/CrowdWatch.h"
 #include "platform/Engine.h"
 
 namespace bb {
 
-enum class Sound : std::uint8_t { Launch, Bounce, Gate, Punch, Win, Loss, Click, Count };
+enum class Sound : std::uint8_t { Launch, Bounce, Gate, Punch, Win, Loss, Click, Grow, Power, Count };
 inline constexpr int kSoundCount = static_cast<int>(Sound::Count);
 inline constexpr int kSampleRate = 44100;
 
 // Mono samples in [-1, 1] of one sound at the given rate; they start and end at silence.
 std::vector<float> synthesize(Sound sound, int sampleRate = kSampleRate);
+// The music: a light loop of a few bars whose end runs on into its start without a seam.
+std::vector<float> synthesizeMusic(int sampleRate = kSampleRate);
 
 // Contract: open() once on the main thread; play() and setMuted() from the main thread only (they
 // lock the device against the callback). Without a device everything is a silent no-op.
@@ -36,8 +39,10 @@ class Audio {
   bool isOpen() const { return device_ != 0; }
   // Starts a sound at this gain (0..1); the oldest voice gives way when all are busy.
   void play(Sound sound, float gain = 1.0f);
-  // Muting fades the voices out over a few milliseconds instead of cutting them.
+  // Muting fades the voices out over a few milliseconds instead of cutting them, the music too.
   void setMuted(bool muted);
+  // Starts or stops the music loop, under the effects (it is muted with them).
+  void setMusic(bool on);
 
   // Mixes `frames` samples into `out` (the callback's work; public for tests).
   void mix(float* out, int frames);
@@ -51,6 +56,9 @@ class Audio {
   };
   static constexpr int kVoices = 12;
   std::vector<float> sounds_[kSoundCount];
+  std::vector<float> music_;
+  std::size_t musicAt_ = 0;
+  bool musicOn_ = false;
   Voice voices_[kVoices];
   std::uint64_t started_ = 0;
   float master_ = 1.0f, masterTarget_ = 1.0f;
@@ -69,10 +77,11 @@ struct Cue {
 };
 
 // Reads what changed since the previous call: a character newly tagged "Player2" or "Enemy2" was
-// launched; such a flyer whose upward speed jumps has bounced on a board; a doubling request flag
-// of either spawner rising means a 2x gate; a new death sphere ("RedSphere", "BlueSphere") means a
-// punch landed; the level outcome being decided means a win or a loss. The enemy's side is quieter.
-// The first call only takes stock.
+// launched; such a flyer whose upward speed jumps has bounced on a board; a flying crowd that grows
+// was doubled at a gate, one whose leader grows was enlarged, one whose leader speeds up was powered
+// up (CrowdWatch); a new death sphere ("RedSphere", "BlueSphere") means a punch landed; the level
+// outcome being decided means a win or a loss. The enemy's side is quieter. The first call only
+// takes stock.
 class SoundCues {
  public:
   std::vector<Cue> observe(Engine& engine);
@@ -84,7 +93,7 @@ class SoundCues {
   bool primed_ = false;
   std::unordered_set<std::uint64_t> flyers_, spheres_;
   std::unordered_map<std::uint64_t, float> upSpeed_;
-  std::uint32_t gateFlags_ = 0;
+  CrowdWatch crowds_;
   bool decided_ = false;
 };
 

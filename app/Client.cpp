@@ -331,6 +331,7 @@ int runWindowed(Session& session) {
     }
     Audio audio;
     if (!audio.open(error)) std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", error.c_str());
+    audio.setMusic(true);
     Rumble rumble;
     rumble.reopen();
     engine.haptics().device = [&rumble] { rumble.tap(); };

@@ -9,13 +9,14 @@
 
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
+#include "platform/Animator.h"
 #include "platform/RigidBody.h"
 
 namespace bb {
 namespace {
 
-constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate, Sound::Punch,
-                          Sound::Win,    Sound::Loss,   Sound::Click};
+constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate,  Sound::Punch, Sound::Win,
+                          Sound::Loss,   Sound::Click,  Sound::Grow,  Sound::Power};
 
 TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
   for (const Sound s : kAll) {
@@ -78,6 +79,35 @@ TEST(Mixing, VoicesAddUpClampAndAMuteFadesOutWithinMilliseconds) {
   EXPECT_GT(loudest(out), 0.0f) << "the win fanfare goes on once unmuted";
 }
 
+TEST(Music, ALoopWithoutASeamUnderTheEffectsMutedWithThem) {
+  const std::vector<float> m = synthesizeMusic();
+  ASSERT_GT(m.size(), std::size_t(8 * kSampleRate)) << "a loop of a few bars, not a jingle";
+  float peak = 0.0f, jump = 0.0f;
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(m[i]));
+    peak = std::max(peak, std::abs(m[i]));
+    jump = std::max(jump, std::abs(m[i] - m[i == 0 ? m.size() - 1 : i - 1]));
+  }
+  EXPECT_LE(peak, 1.0f);
+  // Across the wrap, the step from the last sample to the first is no larger than any inside.
+  EXPECT_LE(std::abs(m.front() - m.back()), jump);
+  EXPECT_LT(std::abs(m.front() - m.back()), 0.2f) << "the loop clicks where it wraps";
+
+  Audio audio;
+  audio.prepare();
+  std::vector<float> out(2048);
+  audio.mix(out.data(), 2048);
+  EXPECT_EQ(loudest(out), 0.0f) << "no music until it is started";
+  audio.setMusic(true);
+  for (int k = 0; k < 20; ++k) audio.mix(out.data(), 2048);
+  EXPECT_GT(loudest(out), 0.02f);
+  EXPECT_LT(loudest(out), 0.5f) << "music stays under the effects";
+  audio.setMuted(true);  // the sound toggle
+  audio.mix(out.data(), 2048);
+  audio.mix(out.data(), 2048);
+  EXPECT_EQ(loudest(out), 0.0f) << "the mute silences the music too";
+}
+
 // ---------------------------------------------------------------- cues
 
 class CueFixture : public ::testing::Test {
@@ -124,14 +154,23 @@ TEST_F(CueFixture, LaunchesAndBouncesOfEitherSideTheEnemyQuieter) {
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Bounce, 0.4f}}));
 }
 
-TEST_F(CueFixture, GatesPunchesAndTheOutcome) {
+TEST_F(CueFixture, GatesEnlargementsPowerUpsPunchesAndTheOutcome) {
+  Entity& mine = flyer("Mine", "Player2");
+  Entity& theirs = flyer("Theirs", "Enemy2");
+  mine.add<Animator>().addFloat("Speed", 1.0f);
   observe();
-  SharedState& s = engine.state<SharedState>();
-  s.CharacterSpawn.MiddleChar2x = true;
+  // The spawner serves a gate's request within the frame it is raised, so the cue comes from the
+  // crowd that grew, not from the request flag.
+  for (int k = 0; k < 6; ++k) engine.create("Clone", &mine).setTag("PlayerFighter");
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 1.0f}}));
-  EXPECT_TRUE(observe().empty()) << "a flag that stays up is one gate";
-  s.EnemySpawn.EnemyLeftChar2x = true;
+  EXPECT_TRUE(observe().empty()) << "a crowd that stays doubled is one gate";
+  engine.create("Clone", &theirs).setTag("EnemyFighter");
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 0.4f}}));
+  mine.setLocalScale(Vec3(1.3f));
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Grow, 1.0f}}));
+  mine.get<Animator>()->setFloat("Speed", 5.0f);
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Power, 1.0f}}));
+  EXPECT_TRUE(observe().empty()) << "a power-up is heard once";
 
   engine.create("Fell").setTag("RedSphere");
   engine.create("Fell").setTag("BlueSphere");
