@@ -108,21 +108,30 @@ TEST(Cli, SameSeedSameTraceAndDumps) {
 namespace {
 
 TEST(Cli, AutoplayReachesAnOutcomeOnEverySeedAndBothSidesWinSometimes) {
-  int player = 0, enemy = 0;
-  for (int seed = 1; seed <= 20; ++seed) {
-    auto r = runCli("", "--autoplay --until outcome --seed " + std::to_string(seed) + " --prefs " +
-                            (scratch("auto") / "p.json").string(),
-                    "auto" + std::to_string(seed));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto last = r.out.substr(r.out.rfind("outcome:"));
-    EXPECT_NE(last.find(" won after "), std::string::npos) << "seed " << seed << ": " << last;
-    EXPECT_NE(last.find("landed player "), std::string::npos) << last;
-    player += last.find("player won") != std::string::npos;
-    enemy += last.find("enemy won") != std::string::npos;
+  // Every level can be finished, whatever the player's skill: no level may freeze its bars or its
+  // launcher. A run still going after a minute of real time (some thousand seconds of game time)
+  // counts as a level that never ends.
+  for (const char* skill : {"casual", "lazy", "expert"}) {
+    int player = 0, enemy = 0;
+    for (int seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE(std::string(skill) + " seed " + std::to_string(seed));
+      auto r = runCli("", std::string("--autoplay ") + skill + " --until outcome --seed " + std::to_string(seed) +
+                              " --prefs " + (scratch("auto") / "p.json").string(),
+                      "auto" + std::to_string(seed), 60);
+      ASSERT_NE(r.exitCode, kTimedOut) << "the level never ends";
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      const auto last = r.out.substr(r.out.rfind("outcome:"));
+      EXPECT_NE(last.find(" won after "), std::string::npos) << last;
+      EXPECT_NE(last.find("landed player "), std::string::npos) << last;
+      player += last.find("player won") != std::string::npos;
+      enemy += last.find("enemy won") != std::string::npos;
+    }
+    EXPECT_EQ(player + enemy, 20) << skill;
+    if (std::string_view(skill) == "casual") {
+      EXPECT_GT(player, 0);
+      EXPECT_GT(enemy, 0);
+    }
   }
-  EXPECT_EQ(player + enemy, 20);
-  EXPECT_GT(player, 0);
-  EXPECT_GT(enemy, 0);
 }
 
 }  // namespace

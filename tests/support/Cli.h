@@ -53,13 +53,20 @@ inline std::filesystem::path scratch(const std::string& name) {
   return d;
 }
 
-// Runs `bounce-brawl --headless <args>` with the scenario text written to a file.
-inline CliResult runCli(const std::string& scenario, const std::string& args, const std::string& name) {
+// Exit code of a run that `wallSeconds` stopped (that of timeout(1)).
+inline constexpr int kTimedOut = 124;
+
+// Runs `bounce-brawl --headless <args>` with the scenario text written to a file. With `wallSeconds`,
+// a run still going after that many seconds of real time is stopped and exits with kTimedOut, so a
+// run that never ends fails its test instead of hanging the suite.
+inline CliResult runCli(const std::string& scenario, const std::string& args, const std::string& name,
+                        int wallSeconds = 0) {
   const auto dir = scratch(name);
   const auto script = dir / "scenario.txt";
   std::ofstream(script) << scenario;
   const auto out = dir / "out.txt", err = dir / "err.txt";
-  std::string cmd = "'";  // built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string
+  std::string cmd = wallSeconds > 0 ? "timeout " + std::to_string(wallSeconds) + " '" : std::string("'");
+  // built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string
   cmd += binary() + "' --headless --script '" + script.string() + "' " + args + " > '" + out.string() + "' 2> '" +
          err.string() + "'";
   CliResult r;
