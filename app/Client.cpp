@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/Audio.h"
+#include "app/DisplayWatch.h"
+#include "app/StopSignal.h"
 #include "app/KeyControl.h"
 #include "app/SceneDraw.h"
 #include "app/WindowIcon.h"
@@ -273,6 +276,17 @@ int runWindowed(Session& session) {
     std::fprintf(stderr, "bounce-brawl: cannot start SDL: %s\n", SDL_GetError());
     return 1;
   }
+  // SDL falls back on a driver that shows nothing; without a display the game says what to do instead.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!chosen || !*chosen) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr,
+                 "bounce-brawl: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); to play without a "
+                 "window: bounce-brawl --headless --autoplay --until outcome\n");
+    SDL_Quit();
+    return 2;
+  }
+  DisplayWatch displayWatch(session, driver);
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without them there is simply no rumble
   SDL_InitSubSystem(SDL_INIT_HAPTIC);
 
@@ -361,7 +375,7 @@ int runWindowed(Session& session) {
     Uint64 last = SDL_GetPerformanceCounter();
     // One pass per display frame; the driver decides who loops (a browser cannot block here).
     auto pass = [&]() -> bool {
-      if (quit || session.finished()) return false;
+      if (quit || session.finished() || stopSignal()) return false;
       const bool wasPaused = minimised || unfocused;
       SDL_Event ev;
       // Paused, the desktop waits for events; a browser's frames stop by themselves when hidden.
@@ -470,6 +484,7 @@ int runWindowed(Session& session) {
   window.reset();
   SDL_Quit();
   const int code = session.close();
+  if (stopSignal()) return reportStop();
   return code != 0 ? code : exitCode;
 }
 

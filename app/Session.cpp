@@ -289,7 +289,10 @@ void Session::endOfFrame() {
   if (o.decided) lastOutcome_ = o;
   if (opts_.untilOutcome && o.decided) finished_ = true;
   if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) finished_ = true;
+  // Whole frames reach the files as they end, so a run that is killed or loses its display leaves
+  // a complete trace up to its last frame.
   out_.flush();
+  if (traceFile_.is_open()) traceFile_.flush();
 }
 
 int Session::close() {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Session.h"
+#include "app/StopSignal.h"
 
 #ifdef BB_HAVE_WINDOW
 namespace bb {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     std::fputs(info.c_str(), stdout);
     return 0;
   }
+  bb::catchStopSignals();
   bb::Session session(*opts, std::cout, std::cerr);
   if (!session.init()) return session.exitCode();
   if (!opts->headless) {
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
 #endif
   }
   const double dt = 1.0 / opts->fps;
-  while (!session.finished()) session.frame(dt);
+  while (!session.finished() && !bb::stopSignal()) session.frame(dt);
   if (opts->autoplay || opts->untilOutcome) session.summary();
-  return session.close();
+  const int code = session.close();
+  return bb::stopSignal() ? bb::reportStop() : code;
 }

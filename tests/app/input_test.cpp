@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/support/Cli.h"
+#include "tests/support/Process.h"
 
 using namespace bb::test;
 namespace fs = std::filesystem;
@@ -126,6 +127,30 @@ TEST(Input, TheSummaryReportsTheLastOutcomeAfterTheLevelWasLeft) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto last = r.out.substr(r.out.rfind("outcome:"));
   EXPECT_NE(last.find(" won after "), std::string::npos) << last;
+}
+
+}  // namespace
+
+namespace {
+
+// SIGINT and SIGTERM end the current frame and the run cleanly: the trace is whole, up to date, and
+// the exit code says which signal it was.
+TEST(Input, StopSignalsEndTheRunWithACompleteTrace) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    const auto dir = scratch("signal" + std::to_string(sig));
+    const auto trace = dir / "trace.jsonl", err = dir / "err.txt";
+    fs::remove(trace);
+    const pid_t game = spawnShell("exec '" + binary() + "' --headless --autoplay --fps 20 --seed 5 --until 1e7 --prefs '" +
+                                  (dir / "p.json").string() + "' --trace '" + trace.string() + "' 2> '" + err.string() +
+                                  "' > /dev/null");
+    // Well into the level: the splash is over and the trace has reached the file.
+    ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 20));
+    ::kill(game, sig);
+    EXPECT_EQ(waitExit(game, 20), 128 + sig);
+    EXPECT_NE(slurp(err).find(sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"), std::string::npos)
+        << slurp(err);
+    EXPECT_TRUE(wholeJsonLines(slurp(trace))) << "signal " << sig;
+  }
 }
 
 }  // namespace

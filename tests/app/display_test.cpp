@@ -1,0 +1,97 @@
+// The windowed game when the display is missing, refuses OpenGL or goes away: the game's own message
+// and exit code every time, never Xlib's text or a run that shows nothing for ever.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/Cli.h"
+#include "tests/support/Process.h"
+
+using namespace bb::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string game(const fs::path& dir, const std::string& args) {
+  return "'" + binary() + "' --seed 2 --prefs '" + (dir / "p.json").string() + "' " + args + " 2> '" +
+         (dir / "err.txt").string() + "' > /dev/null";
+}
+
+// A private virtual display for one test, gone with it.
+struct VirtualDisplay {
+  pid_t pid = -1;
+  std::string name;
+  explicit VirtualDisplay(const std::string& extra = "") {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
+    for (int n = 300 + ::getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      pid = spawnShell("exec Xvfb :" + std::to_string(n) + " -screen 0 1080x1920x24 -nolisten tcp " + extra +
+                       " > /dev/null 2>&1");
+      if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10)) {
+        name = ":" + std::to_string(n);
+        return;
+      }
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  }
+  ~VirtualDisplay() { stop(); }
+  void stop() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  bool ok() const { return !name.empty(); }
+};
+
+TEST(Display, WithoutOneTheGameSaysHowToPlayHeadless) {
+  const auto dir = scratch("nodisplay");
+  const pid_t bare = spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + game(dir, ""));
+  EXPECT_EQ(waitExit(bare, 20), 2);
+  const std::string err = slurp(dir / "err.txt");
+  EXPECT_NE(err.find("bounce-brawl: no display found"), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  // A driver asked for by name is used as it is, whatever it shows.
+  const pid_t chosen = spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                  game(dir, "--until 0.5"));
+  EXPECT_NE(waitExit(chosen, 30), -1);
+  EXPECT_EQ(slurp(dir / "err.txt").find("no display found"), std::string::npos);
+}
+
+TEST(Display, ARefusedOpenGlContextIsTheGamesOwnMessage) {
+  VirtualDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  const auto dir = scratch("glrefused");
+  // Indirect rendering offers no OpenGL 3.3 core context: the request is refused by the server.
+  const pid_t run = spawnShell("DISPLAY=" + x.name + " LIBGL_ALWAYS_INDIRECT=1 SDL_AUDIODRIVER=dummy exec " +
+                               game(dir, "--until 0.5"));
+  EXPECT_EQ(waitExit(run, 30), 1);
+  const std::string err = slurp(dir / "err.txt");
+  EXPECT_TRUE(err.find("bounce-brawl: the display or its OpenGL driver refused a request") != std::string::npos ||
+              err.find("bounce-brawl: no OpenGL 3.3 core context") != std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("X Error of failed request"), std::string::npos) << err;
+}
+
+TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
+  VirtualDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  const auto dir = scratch("displaylost");
+  const auto trace = dir / "trace.jsonl";
+  fs::remove(trace);
+  const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy exec " +
+                               game(dir, "--autoplay --until 600 --trace '" + trace.string() + "'"));
+  ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 30))
+      << slurp(dir / "err.txt");
+  x.stop();
+  EXPECT_EQ(waitExit(run, 30), 1);
+  const std::string err = slurp(dir / "err.txt");
+  EXPECT_NE(err.find("bounce-brawl: lost the connection to the display"), std::string::npos) << err;
+  EXPECT_EQ(err.find("X connection to"), std::string::npos) << err;
+  EXPECT_TRUE(wholeJsonLines(slurp(trace))) << slurp(trace);
+}
+
+}  // namespace
