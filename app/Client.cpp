@@ -153,15 +153,16 @@ WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
 
 namespace {
 
-class EngineSink final : public PointerSink {
+// The window's pointer goes to the engine through the session, which records it.
+class SessionSink final : public PointerSink {
  public:
-  explicit EngineSink(Engine& e) : engine_(e) {}
-  void press(Vec2 p) override { engine_.pointerPress(p); }
-  void move(Vec2 p) override { engine_.pointerMove(p); }
-  void release(Vec2 p) override { engine_.pointerRelease(p); }
+  explicit SessionSink(Session& s) : session_(s) {}
+  void press(Vec2 p) override { session_.pointerPress(p); }
+  void move(Vec2 p) override { session_.pointerMove(p); }
+  void release(Vec2 p) override { session_.pointerRelease(p); }
 
  private:
-  Engine& engine_;
+  Session& session_;
 };
 
 // ---------------------------------------------------------------- rumble
@@ -353,7 +354,7 @@ int runWindowed(Session& session) {
     SceneDraw scene;
     SoundCues cues;
     PointerInput pointer;
-    EngineSink sink(engine);
+    SessionSink sink(session);
     auto sizes = [&] {
       int ww = 0, wh = 0, dw = 0, dh = 0;
       SDL_GetWindowSize(window->sdl(), &ww, &wh);
@@ -474,7 +475,7 @@ int runWindowed(Session& session) {
     };
     render::runMainLoop(pass, [&] {
       if (remember) saveWindowPrefs(engine.prefs(), windowed, fullscreen);
-      if (opts.autoplay || opts.untilOutcome) session.summary();
+      if (session.options().autoplay || session.options().untilOutcome) session.summary();
       session.close();  // where the loop never returns (the browser), this is the end of the run
     });
     engine.drawHook = nullptr;

@@ -133,6 +133,7 @@ void KeyControl::pointerStage() {
   auto queue = std::move(queue_);
   queue_.clear();
   for (auto [key, isDown] : queue) {
+    if (onKey) onKey(key, isDown);
     held_[size_t(key)] = isDown;
     if (isDown) down(key);
   }
@@ -143,6 +144,8 @@ void KeyControl::pointerStage() {
     if (!shown) focus_.clear();
   }
   if (aiming_ && !engine_.pointerHeld()) aiming_ = false;  // the launch went away under the pull
+  if (stick_ != toldStick_ && onStick) onStick(stick_);
+  toldStick_ = stick_;
   Vec2 v = stick_;
   for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right})
     if (held_[size_t(k)]) v += direction(k);

@@ -5,6 +5,7 @@
 // otherwise they move the focus over the shown buttons. Confirm lets a pull go, else presses the
 // focused button, else the screen's main one (Resume, Next Level, Retry, Play, Close). Escape goes
 // back from a panel, else pauses (or resumes).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class KeyControl {
   const std::string& focused() const { return focus_; }
   bool aiming() const { return aiming_; }
 
+  // Told each key as it is carried out, and the stick when it moved, at the pointer stage (for
+  // recording a session).
+  std::function<void(Key, bool down)> onKey;
+  std::function<void(Vec2)> onStick;
+
  private:
   void down(Key key);
   bool aimMode() const;
@@ -45,6 +51,7 @@ class KeyControl {
   std::vector<std::pair<Key, bool>> queue_;
   bool held_[7] = {};
   Vec2 stick_{0.0f};
+  Vec2 toldStick_{0.0f};
   bool aiming_ = false;
   Vec2 pressedAt_{0.0f};
   Vec2 pull_{0.0f};  // reference pixels from the press

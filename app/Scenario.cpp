@@ -47,6 +47,48 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     const auto w = words(raw);
     if (w.empty()) continue;
+    auto size = [&](size_t i, std::pair<int, int>& out) {
+      double wd = 0, ht = 0;
+      if (!toNumber(w[i], wd) || !toNumber(w[i + 1], ht) || wd < 1 || ht < 1 || wd > 16384 || ht > 16384 ||
+          wd != std::floor(wd) || ht != std::floor(ht))
+        return false;
+      out = {int(wd), int(ht)};
+      return true;
+    };
+    if (w[0] == "frame") {
+      RecordedFrame f;
+      std::pair<int, int> wh;
+      if ((w.size() != 2 && w.size() != 4) || !toNumber(w[1], f.dt) || f.dt < 0 || f.dt > 60 ||
+          (w.size() == 4 && !size(2, wh)))
+        return fail("expected 'frame SECONDS' or 'frame SECONDS WIDTH HEIGHT'");
+      if (w.size() == 4) f.size = wh;
+      sc.frames.push_back(f);
+      continue;
+    }
+    if (w[0] == "seed") {
+      uint64_t v = 0;
+      if (w.size() != 2 || !parseNumber(w[1], v)) return fail("expected 'seed N' (a whole number >= 0)");
+      sc.seed = v;
+      continue;
+    }
+    if (w[0] == "size") {
+      std::pair<int, int> wh;
+      if (w.size() != 3 || !size(1, wh)) return fail("expected 'size WIDTH HEIGHT' (pixels, 1 to 16384)");
+      sc.size = wh;
+      continue;
+    }
+    if (w[0] == "pref") {
+      double v = 0;
+      if (w.size() != 3 || !toNumber(w[2], v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
+        return fail("expected 'pref KEY INTEGER'");
+      sc.prefs.emplace_back(w[1], int(v));
+      continue;
+    }
+    if (w[0] == "autoplay") {
+      if (w.size() > 2) return fail("expected 'autoplay' or 'autoplay SKILL'");
+      sc.autoplay = w.size() == 2 ? w[1] : "";
+      continue;
+    }
     if (w[0] != "at") return fail("expected 'at SECONDS COMMAND', got " + quoted(w[0]));
     if (w.size() < 3) return fail("expected a time and a command after 'at'");
     ScenarioCommand c{};
@@ -88,6 +130,13 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       c.kind = ScenarioCommand::Drag;
       c.x = float(x);
       c.y = float(y);
+    } else if (cmd == "move" || cmd == "stick" || (cmd == "release" && args == 2)) {
+      double x, y;
+      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y))
+        return fail("expected '" + cmd + " X Y'" + (cmd == "stick" ? " (each -1 to 1, y up)" : " (pixels, y up)"));
+      c.kind = cmd == "move" ? ScenarioCommand::Move : cmd == "stick" ? ScenarioCommand::Stick : ScenarioCommand::ReleaseAt;
+      c.x = float(x);
+      c.y = float(y);
     } else if (cmd == "key") {
       if (args < 1 || args > 2 || !keyFromName(w[3]) || (args == 2 && w[4] != "down" && w[4] != "up"))
         return fail("expected 'key NAME' or 'key NAME down|up' (NAME: escape, enter, space, up, down, left, right, tab)");
@@ -98,7 +147,7 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       if (args != 0) return fail("expected nothing after " + quoted(cmd));
       c.kind = cmd == "release" ? ScenarioCommand::Release : cmd == "dump" ? ScenarioCommand::Dump : ScenarioCommand::Quit;
     } else {
-      return fail("expected a command (click, invoke, press, drag, release, key, dump, quit), got " + quoted(cmd));
+      return fail("expected a command (click, invoke, press, drag, move, release, key, stick, dump, quit), got " + quoted(cmd));
     }
     sc.commands.push_back(std::move(c));
   }

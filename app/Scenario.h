@@ -1,8 +1,12 @@
 #pragma once
 // Scenario files: one command per line, '#' starts a comment, times in seconds of game time.
-//   at T click NAME | invoke OP | press NAME | press X Y | drag DX DY | release | key NAME [down|up]
-//        | dump | quit
+//   at T click NAME | invoke OP | press NAME | press X Y | drag DX DY | move X Y | release [X Y]
+//        | key NAME [down|up] | stick X Y | dump | quit
+// A recorded session (--record) also carries what the run took, each line once and without 'at':
+//   seed N | size W H | pref KEY VALUE | autoplay [SKILL] | frame SECONDS [W H]
+// where the frame lines give every frame's time in order (and the screen size from that frame on).
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -17,7 +21,7 @@ constexpr double kMaxSeconds = 1e7;
 constexpr size_t kMaxScenarioBytes = size_t(16) << 20;
 
 struct ScenarioCommand {
-  enum Kind { Click, Invoke, PressEntity, PressAt, Drag, Release, Key, Dump, Quit } kind;
+  enum Kind { Click, Invoke, PressEntity, PressAt, Drag, Move, Release, ReleaseAt, Key, Stick, Dump, Quit } kind;
   enum KeyPhase { Tap, Down, Up };
   double at = 0.0;
   std::string name;  // button, operation or entity
@@ -28,9 +32,21 @@ struct ScenarioCommand {
   bool pointerStage() const { return kind != Dump && kind != Quit; }
 };
 
+struct RecordedFrame {
+  double dt = 0.0;
+  std::optional<std::pair<int, int>> size;  // the screen from this frame on, when it changed
+};
+
 struct Scenario {
   std::string file;
   std::vector<ScenarioCommand> commands;
+  // What a recorded session took; empty for a written scenario.
+  std::optional<uint64_t> seed;
+  std::optional<std::pair<int, int>> size;
+  std::vector<std::pair<std::string, int>> prefs;
+  std::optional<std::string> autoplay;  // the skill ("" for the default)
+  std::vector<RecordedFrame> frames;
+  bool recorded() const { return !frames.empty(); }
 };
 
 // Parses a whole scenario; on the first bad line returns nothing and sets `error` to

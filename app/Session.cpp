@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "  --prefs PATH        preferences file\n"
     "  --script FILE       scenario to play ('-' reads standard input)\n"
     "  --trace FILE        JSON lines of game events ('-' for standard output)\n"
+    "  --record FILE       write this session as a scenario that --script FILE --headless plays\n"
+    "                      back to the same trace (a window records to sessions/ beside the prefs)\n"
     "  --autoplay [SKILL]  a built-in player presses Play and keeps launching; SKILL is\n"
     "                      lazy (launches at once, middle board), casual (waits for a few\n"
     "                      characters, middle board; the default) or expert (the whole\n"
@@ -122,6 +124,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       auto v = value("a file");
       if (!v) return std::nullopt;
       o.script = *v;
+    } else if (a == "--record") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.record = *v;
     } else if (a == "--trace") {
       auto v = value("a file");
       if (!v) return std::nullopt;
@@ -174,6 +180,16 @@ bool Session::init() {
       return false;
     }
   }
+  // A recorded session brings what it took: its seed, screen, preferences and player.
+  const bool replay = scenario_ && scenario_->recorded();
+  if (scenario_) {
+    if (!opts_.seed) opts_.seed = scenario_->seed;
+    if (scenario_->size && !opts_.sizeGiven) opts_.size = Vec2(float(scenario_->size->first), float(scenario_->size->second));
+    if (scenario_->autoplay && !opts_.autoplay) {
+      opts_.autoplay = true;
+      opts_.autoplaySkill = *scenario_->autoplay;
+    }
+  }
   uint64_t seed = opts_.seed ? *opts_.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}());
   err_ << "bounce-brawl: seed " << seed << "\n";
   engine_ = std::make_unique<Engine>(seed);
@@ -191,13 +207,43 @@ bool Session::init() {
       engine_->trace().setSink(&traceFile_);
     }
   }
-  engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
+  if (replay) {
+    // Played back in memory from the recorded values, so the player's own file is never touched.
+    Prefs p;
+    for (const auto& [k, v] : scenario_->prefs) p.setInt(k, v);
+    engine_->setPrefs(std::move(p));
+  } else {
+    engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
+  }
+  std::filesystem::path record = opts_.record;
+  if (record.empty() && !opts_.headless && !engine_->prefs().path().empty())
+    record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions);
+  if (!record.empty()) {
+    std::string error;
+    if (!recorder_.open(record, error)) {
+      err_ << "bounce-brawl: " << error << "\n";
+      if (!opts_.record.empty()) {
+        exitCode_ = 2;
+        return false;
+      }
+    }
+    recorder_.header(seed, opts_.size, engine_->prefs(),
+                     opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt);
+  }
   registerContent(*engine_);
   if (opts_.autoplay) {
     const auto* skill = AutoPlayer::skillNamed(opts_.autoplaySkill);
     autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed, skill ? *skill : AutoPlayer::defaultSkill());
   }
   keys_ = std::make_unique<KeyControl>(*engine_);
+  if (recorder_.active()) {
+    keys_->onKey = [this](Key k, bool down) {
+      recorder_.command(engine_->time().unscaledTime, std::string("key ") + keyName(k) + (down ? " down" : " up"));
+    };
+    keys_->onStick = [this](Vec2 v) {
+      recorder_.command(engine_->time().unscaledTime, "stick " + Recorder::number(v.x) + " " + Recorder::number(v.y));
+    };
+  }
   engine_->pointerStageHook = [this] { pointerStage(); };
   engine_->endOfFrameHook = [this] { endOfFrame(); };
   engine_->startScene(kSplashScene);
@@ -208,7 +254,23 @@ bool Session::init() {
 // then, and a scenario must still be able to resume); without a pause the two are the same.
 bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= engine_->time().unscaledTime + 1e-9; }
 
+void Session::pointerPress(Vec2 p) {
+  pendingPointer_.push_back("press " + Recorder::number(p.x) + " " + Recorder::number(p.y));
+  engine_->pointerPress(p);
+}
+void Session::pointerMove(Vec2 p) {
+  pendingPointer_.push_back("move " + Recorder::number(p.x) + " " + Recorder::number(p.y));
+  engine_->pointerMove(p);
+}
+void Session::pointerRelease(Vec2 p) {
+  pendingPointer_.push_back("release " + Recorder::number(p.x) + " " + Recorder::number(p.y));
+  engine_->pointerRelease(p);
+}
+
 void Session::pointerStage() {
+  // The client's pointer events wait in the engine's queue for this stage: they belong to this frame.
+  for (const std::string& c : pendingPointer_) recorder_.command(engine_->time().unscaledTime, c);
+  pendingPointer_.clear();
   if (autoplay_) autoplay_->pointerStage();
   if (scenario_) scenarioCommands();
   keys_->pointerStage();  // after the scenario, so a key of this frame acts in it
@@ -260,6 +322,15 @@ void Session::scenarioCommands() {
       case ScenarioCommand::Release:
         e.pointerRelease(e.pointerPosition());
         break;
+      case ScenarioCommand::Move:
+        e.pointerMove(Vec2(c.x, c.y));
+        break;
+      case ScenarioCommand::ReleaseAt:
+        e.pointerRelease(Vec2(c.x, c.y));
+        break;
+      case ScenarioCommand::Stick:
+        keys_->setStick(glm::clamp(Vec2(c.x, c.y), Vec2(-1.0f), Vec2(1.0f)));
+        break;
       case ScenarioCommand::Key: {
         const Key k = *keyFromName(c.name);
         if (c.phase != ScenarioCommand::Up) keys_->keyDown(k);
@@ -301,6 +372,7 @@ int Session::close() {
          << " failed\n";
   }
   closed_ = true;
+  recorder_.flush();
   out_.flush();
   if (traceFile_.is_open()) traceFile_.flush();
   if (exitCode_ != 0) return exitCode_;
@@ -309,7 +381,18 @@ int Session::close() {
 
 void Session::frame(double dt) {
   if (finished_) return;
+  if (scenario_ && scenario_->recorded()) {
+    if (replayFrame_ >= scenario_->frames.size()) {
+      finished_ = true;  // the recorded session ended here
+      return;
+    }
+    const RecordedFrame& f = scenario_->frames[replayFrame_++];
+    dt = f.dt;
+    if (f.size) engine_->setScreenSize(Vec2(float(f.size->first), float(f.size->second)));
+  }
+  recorder_.frame(dt, engine_->screenSize());
   engine_->frame(dt);
+  if (scenario_ && scenario_->recorded() && replayFrame_ >= scenario_->frames.size()) finished_ = true;
 }
 
 void Session::summary() {

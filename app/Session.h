@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/Recorder.h"
 #include "app/Scenario.h"
 #include "flow/Outcome.h"
 #include "platform/Engine.h"
@@ -23,6 +24,7 @@ struct Options {
   std::string prefs;
   std::string script;
   std::string trace;
+  std::string record;  // --record: a scenario file of this session; a window records by itself
   bool autoplay = false;
   std::string autoplaySkill;  // lazy, casual or expert (--autoplay's optional word)
   bool untilOutcome = false;
@@ -43,8 +45,13 @@ class Session {
   ~Session();
   // Loads the scenario and sets everything up; false (with exit code 2) on a bad scenario.
   bool init();
-  // One frame of dt seconds (unscaled).
+  // One frame of dt seconds (unscaled). A recorded scenario gives its own frame times instead and
+  // ends the run after its last frame.
   void frame(double dt);
+  // The windowed client's pointer, recorded on its way to the engine.
+  void pointerPress(Vec2 p);
+  void pointerMove(Vec2 p);
+  void pointerRelease(Vec2 p);
   bool finished() const { return finished_; }
   int exitCode() const { return exitCode_; }
   Engine& engine() { return *engine_; }
@@ -71,6 +78,9 @@ class Session {
   std::optional<Scenario> scenario_;
   std::unique_ptr<AutoPlayer> autoplay_;
   std::unique_ptr<KeyControl> keys_;
+  Recorder recorder_;
+  std::vector<std::string> pendingPointer_;  // client pointer events of the coming pointer stage
+  size_t replayFrame_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
   int failedSteps_ = 0;  // scenario steps that found nothing to act on

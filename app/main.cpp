@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   const double dt = 1.0 / opts->fps;
   while (!session.finished() && !bb::stopSignal()) session.frame(dt);
-  if (opts->autoplay || opts->untilOutcome) session.summary();
+  if (session.options().autoplay || session.options().untilOutcome) session.summary();
   const int code = session.close();
   return bb::stopSignal() ? bb::reportStop() : code;
 }

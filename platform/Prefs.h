@@ -28,6 +28,8 @@ class Prefs {
   explicit Prefs(std::filesystem::path file);
   int getInt(std::string_view key) const;
   bool hasKey(std::string_view key) const;
+  // Every key and its value, in key order.
+  const std::map<std::string, int, std::less<>>& entries() const { return values_; }
   // Stores and writes the whole file at once; false (and reported) when the write failed.
   bool setInt(std::string_view key, int value);
   const std::filesystem::path& path() const { return path_; }
