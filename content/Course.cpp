@@ -128,6 +128,27 @@ void buildFallOut(Engine& e) {
   zone.add<Destroyer>();
 }
 
+void buildScenery(Engine& e) {
+  int n = 0;
+  for (const Vec3& isle : kIslands) {
+    Entity& island = e.create("Island" + std::to_string(++n));
+    island.setPosition(Vec3(isle.x, kIslandTop, isle.y));
+    const float d = 2.0f * isle.z;
+    island.add<MeshVisual>(MeshKind::Cylinder, kIslandSand, Vec3(d, kIslandDepth, d), Vec3(0.0f, -0.5f * kIslandDepth, 0.0f));
+    island.add<MeshVisual>(MeshKind::Cylinder, kIslandGrass, Vec3(0.6f * d, 0.2f, 0.6f * d), Vec3(0.0f, 0.1f, 0.0f));
+    // A palm leaning out over the water, its leaves a tuft of flattened spheres.
+    Entity& palm = e.create("Palm", &island);
+    palm.setLocalPosition(Vec3(0.15f * isle.z, 0.0f, -0.1f * isle.z));
+    palm.setLocalRotation(fromEuler(Vec3(0.0f, 0.0f, isle.x < 0.0f ? 10.0f : -10.0f)));
+    palm.add<MeshVisual>(MeshKind::Cylinder, kPalmTrunk, Vec3(0.45f, kPalmHeight, 0.45f), Vec3(0.0f, 0.5f * kPalmHeight, 0.0f));
+    for (int k = 0; k < 5; ++k) {
+      const float a = glm::radians(72.0f * float(k));
+      palm.add<MeshVisual>(MeshKind::Sphere, kPalmLeaves, Vec3(2.2f, 0.5f, 2.2f),
+                           Vec3(1.1f * std::cos(a), kPalmHeight, 1.1f * std::sin(a)));
+    }
+  }
+}
+
 void buildSpinner(Engine& e) {
   Entity& spinner = e.create("Firildak");
   spinner.setPosition(kSpinnerPosition);
@@ -170,6 +191,7 @@ void buildCourse(Engine& e, LevelRefs& refs) {
   course.closedragobj = refs.closedragobj;
   buildFallOut(e);
   buildSpinner(e);
+  buildScenery(e);
 }
 
 }  // namespace bb

@@ -76,7 +76,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& title = label(e, &start, "Name", Vec2(540, kTitleY), "BOUNCE BRAWL", 120.0f, kWhite, 1);
   auto& nameAnim = title.add<Animator>();
   nameAnim.addBool("Name");
-  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 990), Vec2(560, 190), kGreen, "PLAY");
+  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 1020), Vec2(520, 160), kGreen, "PLAY");
   title.add<TitleExit>().playButton = &play;
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
@@ -92,7 +92,7 @@ void buildUi(Engine& e, LevelRefs& r) {
 
   // Tutorial hint of the start screen: the hand taps PLAY, drawn over it; the line under the title
   // says what the game is about.
-  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(800, 850), Vec2(180, 180), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
+  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(760, 960), Vec2(140, 140), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
   tutorial.add<Animator>().addBool("Hint", true);
   Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, kTitleY - 130.0f), "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
   tutorial.setActive(false);

@@ -2,10 +2,11 @@
 // headless one, on its fixed 60 Hz clock, so a seed plays the same level every time, while the
 // windowed client's own SceneDraw draws every frame into a window. A shot is taken at a game time
 // (--at) or on the first frame an entity is shown (--shown: the end panels, which the autoplayer
-// dismisses a moment later; the world is held while the panel settles).
+// dismisses a moment later; the world is held while the panel settles), or a moment after the
+// player's crowd first meets an effect (--on doubled|big|power: the floating label is up by then).
 //
 // usage: client_tour --out DIR [--seed N] [--autoplay] [--script FILE] [--until SECONDS] [--size WxH]
-//                    [--at SECONDS NAME]... [--shown ENTITY NAME]...
+//                    [--at SECONDS NAME]... [--shown ENTITY NAME]... [--on EFFECT NAME]...
 #include <SDL.h>
 
 #include <cstdio>
@@ -27,9 +28,23 @@ namespace {
 struct Shot {
   double at = -1.0;    // game time, or < 0
   std::string entity;  // or the first frame this entity is shown
+  std::string effect;  // or a moment after the player's crowd first meets this effect
   std::string name;
   bool done = false;
+  int after = -1;  // frames still to wait once the effect was seen
 };
+
+const char* effectName(CrowdEvent::Kind k) {
+  switch (k) {
+    case CrowdEvent::Kind::Doubled:
+      return "doubled";
+    case CrowdEvent::Kind::Big:
+      return "big";
+    case CrowdEvent::Kind::Power:
+      return "power";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -58,6 +73,11 @@ int main(int argc, char** argv) {
     } else if (a == "--at" && two) {
       Shot s;
       s.at = std::atof(argv[++i]);
+      s.name = argv[++i];
+      shots.push_back(s);
+    } else if (a == "--on" && two) {
+      Shot s;
+      s.effect = argv[++i];
       s.name = argv[++i];
       shots.push_back(s);
     } else if (a == "--shown" && two) {
@@ -113,8 +133,14 @@ int main(int argc, char** argv) {
       session.frame(1.0 / 60.0);
       for (Shot& s : shots) {
         if (s.done) continue;
-        const bool due =
-            s.at >= 0.0 ? engine.time().time + 1e-9 >= s.at : engine.scene().findByName(s.entity) != nullptr;
+        bool due = false;
+        if (!s.effect.empty()) {
+          for (const CrowdEvent& e : draw.hud().watch().events())
+            if (e.player && s.after < 0 && s.effect == effectName(e.kind)) s.after = 14;
+          due = s.after >= 0 && s.after-- == 0;
+        } else {
+          due = s.at >= 0.0 ? engine.time().time + 1e-9 >= s.at : engine.scene().findByName(s.entity) != nullptr;
+        }
         if (!due) continue;
         s.done = true;
         if (!s.entity.empty()) {
