@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -111,6 +112,22 @@ class Ring {
   int count_ = 0;
 };
 
+// A digest of where everything stands, to compare runs of two builds: equal digests, same play.
+double digest(const Scene& scene) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const Entity* e : scene.entities()) {
+    const Vec3 p = e->position();
+    for (float f : {p.x, p.y, p.z}) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      mix(bits);
+    }
+    for (char c : e->tag()) mix(uint64_t(c));
+  }
+  return double(h % 1000003);
+}
+
 // Frame and Bullet time of the timed frames, as counters.
 struct FrameClock {
   double frame = 0.0, bullet = 0.0;
@@ -145,6 +162,7 @@ void BM_LevelFrame(benchmark::State& state) {
   const Census c = fighters(ring.engine().scene());
   state.counters["fighters"] = double(c.characters);
   state.counters["behaviours"] = double(c.behaviours);
+  state.counters["digest"] = digest(ring.engine().scene());
 }
 BENCHMARK(BM_LevelFrame)
     ->Arg(250)
@@ -186,6 +204,7 @@ void BM_RingHeld(benchmark::State& state) {
   state.counters["fighters"] = characters / double(std::max(clock.frames, 1));
   state.counters["behaviours"] = behaviours / double(std::max(clock.frames, 1));
   state.counters["fewest"] = double(least);
+  state.counters["digest"] = digest(ring.engine().scene());
 }
 BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Behaviour.h"
 #include "platform/Scene.h"
@@ -195,6 +196,8 @@ void PhysicsSystem::release() {
   newBodies_.clear();
   events_.clear();
   world_.reset();
+  ++rayMemoStamp_;  // its answers name components of the scene that goes
+  rayMemoCount_ = 0;
 }
 
 void PhysicsSystem::ensureWorld() {
@@ -764,8 +767,74 @@ void PhysicsSystem::dropStale(ColliderRec& c) {
   c.id = {};
 }
 
+namespace {
+bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+size_t hashBits(Vec3 o, Vec3 d, float length) {
+  uint32_t words[7];
+  std::memcpy(words, &o, 12);
+  std::memcpy(words + 3, &d, 12);
+  std::memcpy(words + 6, &length, 4);
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t w : words) h = (h ^ w) * 1099511628211ull;
+  return size_t(h ^ (h >> 29));
+}
+}  // namespace
+
+// Forgets every answer once the world or the frame has moved on.
+void PhysicsSystem::syncMemo() {
+  const uint64_t revision = world_ ? world_->revision() : 0, frame = engine_.time().frame;
+  if (revision == rayMemoRevision_ && frame == rayMemoFrame_) return;
+  ++rayMemoStamp_;
+  rayMemoCount_ = 0;
+  rayMemoRevision_ = revision;
+  rayMemoFrame_ = frame;
+}
+
+// The entry of this query, or the empty one where it would go; nullptr while the table is empty.
+PhysicsSystem::RayMemo* PhysicsSystem::probe(Vec3 origin, Vec3 dir, float length) {
+  if (rayMemo_.empty()) return nullptr;
+  const size_t mask = rayMemo_.size() - 1;
+  for (size_t k = hashBits(origin, dir, length) & mask;; k = (k + 1) & mask) {
+    RayMemo& m = rayMemo_[k];
+    if (m.stamp != rayMemoStamp_) return &m;
+    if (sameBits(m.origin, origin) && sameBits(m.dir, dir) && std::memcmp(&m.length, &length, sizeof length) == 0)
+      return &m;
+  }
+}
+
+void PhysicsSystem::remember(Vec3 origin, Vec3 dir, float length, bool hit, const RaycastHit& out) {
+  if ((rayMemoCount_ + 1) * 2 > rayMemo_.size()) {
+    std::vector<RayMemo> old(std::max<size_t>(64, rayMemo_.size() * 2));
+    old.swap(rayMemo_);
+    for (const RayMemo& m : old)
+      if (m.stamp == rayMemoStamp_) *probe(m.origin, m.dir, m.length) = m;
+  }
+  RayMemo* m = probe(origin, dir, length);
+  if (m->stamp != rayMemoStamp_) ++rayMemoCount_;
+  *m = RayMemo{origin, dir, length, rayMemoStamp_, hit, out};
+}
+
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) {
   if (!world_) return false;
+  syncMemo();
+  if (const RayMemo* m = probe(origin, dir, length); m && m->stamp == rayMemoStamp_) {
+    // Still the answer unless the collider hit was switched off since (the cast would drop it).
+    if (!m->hit) return false;
+    const Collider* c = m->out.collider;
+    if (!c->destroyPending() && c->entity().activeInHierarchy()) {
+      out = m->out;
+      return true;
+    }
+  }
+  RaycastHit found;
+  const bool hit = castRay(origin, dir, length, found);
+  syncMemo();  // a cast that took stale colliders out has moved the world on
+  remember(origin, dir, length, hit, found);
+  if (hit) out = found;
+  return hit;
+}
+
+bool PhysicsSystem::castRay(Vec3 origin, Vec3 dir, float length, RaycastHit& out) {
   // Each stale hit leaves the world, so this ends; the bound only guards against a broken world.
   constexpr int kMaxStale = 64;
   for (int k = 0; k < kMaxStale; ++k) {

@@ -98,6 +98,26 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   phys::ColliderDesc describe(const ColliderRec& rec, const Entity* bodyEntity) const;
   BodyRec* bodyOf(const RigidBody* rb);
   const ColliderRec* colliderByUser(uint64_t user) const;
+  bool castRay(Vec3 origin, Vec3 dir, float length, RaycastHit& out);
+
+  // Answers of this frame's ray casts while the world stays as it was: the fighters of one character
+  // ask the very same question one after the other. Open addressing; an entry counts only while its
+  // stamp is the table's, so emptying it is one increment.
+  struct RayMemo {
+    Vec3 origin{0.0f}, dir{0.0f};
+    float length = 0.0f;
+    uint64_t stamp = 0;
+    bool hit = false;
+    RaycastHit out;
+  };
+  void syncMemo();
+  RayMemo* probe(Vec3 origin, Vec3 dir, float length);
+  void remember(Vec3 origin, Vec3 dir, float length, bool hit, const RaycastHit& out);
+  std::vector<RayMemo> rayMemo_;
+  size_t rayMemoCount_ = 0;
+  uint64_t rayMemoStamp_ = 1;
+  uint64_t rayMemoRevision_ = 0;
+  uint64_t rayMemoFrame_ = 0;
 
   Engine& engine_;
   std::unique_ptr<phys::PhysicsWorld> world_;

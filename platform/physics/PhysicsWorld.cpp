@@ -180,6 +180,7 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> previous, current;
   ContactEvents events;
   uint64_t steps = 0;
+  uint64_t revision = 1;  // rises with every change of what a ray could see
   double bulletSeconds = 0.0;
   bool aabbsStale = false;  // active objects moved since Bullet last refreshed their AABBs
 
@@ -400,6 +401,7 @@ struct PhysicsWorld::Impl {
 
   // Rebuilds the object's Bullet shapes and objects from its collider list. Must run detached.
   void rebuild(uint32_t slot) {
+    ++revision;
     Object& o = objects[slot];
     assert(!o.inWorld && "rebuild needs the object out of the world: detach first");
     std::vector<std::unique_ptr<btCollisionShape>> old = std::move(o.shapes);
@@ -497,6 +499,7 @@ struct PhysicsWorld::Impl {
 
   void attach(Object& o) {
     if (o.inWorld || !o.enabled) return;
+    ++revision;
     const int group = groupOf(o.kind), mask = maskOf(o.kind);
     if (btRigidBody* rb = o.body()) {
       // Set before adding: Bullet sends mass-0 bodies to sleep on the way in.
@@ -520,6 +523,7 @@ struct PhysicsWorld::Impl {
 
   void detach(Object& o) {
     if (!o.inWorld) return;
+    ++revision;
     if (o.companion) world.removeCollisionObject(o.companion.get());
     if (btRigidBody* rb = o.body())
       world.removeRigidBody(rb);
@@ -578,6 +582,7 @@ struct PhysicsWorld::Impl {
 
   void place(Object& o, glm::vec3 position, glm::quat rotation, Move move) {
     if (!sanitizePose(position, rotation)) return;
+    ++revision;
     const btTransform t(toBt(rotation), toBt(position));
     // Whatever rested on it at the old pose. An awake dynamic body needs no search: a body resting
     // on it shares its island and is awake too (a fighter turned every frame would pay one).
@@ -1185,6 +1190,7 @@ void PhysicsWorld::step() {
   w.world.stepSimulation(kFixedStep, 0);
   w.bulletSeconds += threadSeconds() - t0;
   ++w.steps;
+  ++w.revision;
   for (Impl::Object& o : w.objects)
     if (o.live && o.inWorld && o.companion && o.kind == BodyKind::Dynamic) w.syncCompanion(o);
   w.aabbsStale = true;  // integration moved the bodies after Bullet computed their AABBs
@@ -1193,6 +1199,7 @@ void PhysicsWorld::step() {
 }
 
 const ContactEvents& PhysicsWorld::events() const { return impl_->events; }
+uint64_t PhysicsWorld::revision() const { return impl_->revision; }
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 
 std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direction, float length,

@@ -229,6 +229,9 @@ class PhysicsWorld {
   void step();
   const ContactEvents& events() const;
   uint64_t stepCount() const;
+  // Rises whenever what a ray cast could find changes (a step, a move, an object or collider
+  // added, removed, reshaped, switched on or off); equal revisions give equal answers.
+  uint64_t revision() const;
 
   // Closest collider along origin + t * direction, 0 <= t <= length. Colliders that contain the
   // origin are skipped, so a character's own ray does not hit itself. Nothing for a zero

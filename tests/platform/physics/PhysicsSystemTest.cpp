@@ -409,6 +409,58 @@ TEST_F(Physics, RemovingABodyLeavesItsColliderStaticAndRemovingAColliderTakesItO
   EXPECT_LT(c.position().y, 9.5f) << "its body still falls";
 }
 
+// Within a frame the same ray is asked again and again (every fighter behaviour of a character casts
+// it); the repeat must answer exactly as a fresh cast would after whatever happened in between.
+TEST_F(Physics, RepeatedRayInAFrameAnswersAsAFreshCast) {
+  struct Case {
+    const char* between;
+    const char* expected;  // entity hit by the repeat, "" for none
+  } cases[] = {{"nothing", "Near"},
+               {"near switched off", "Far"},
+               {"both switched off", "Floor"},
+               {"near destroyed", "Near"},  // destruction waits for the frame's end
+               {"floor switched off", "Near"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    Engine fresh;
+    addWorldSystems(fresh);
+    auto body = [&](const char* name, Vec3 at, bool dynamic) -> Entity& {
+      Entity& e = fresh.create(name);
+      e.setPosition(at);
+      if (dynamic) e.add<RigidBody>(1.0f, true);
+      e.add<Collider>(ColliderShape::Box, Vec3(1.0f));
+      return e;
+    };
+    Entity& floorBox = body("Floor", {0.0f, -5.0f, 0.0f}, false);
+    Entity& near = body("Near", {0.0f, 0.0f, 0.0f}, true);
+    Entity& far = body("Far", {0.0f, -2.0f, 0.0f}, false);
+    fresh.frame(Time::kFixedStepSeconds);
+    const Vec3 from(0.0f, 5.0f, 0.0f), down(0.0f, -1.0f, 0.0f);
+    const RaycastHit first = raycast(fresh, from, down, 20.0f);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.entity, &near);
+    const std::string between = c.between;
+    if (between == "near switched off") near.setActive(false);
+    if (between == "both switched off") near.setActive(false), far.setActive(false);
+    if (between == "near destroyed") fresh.destroy(&near);
+    if (between == "floor switched off") floorBox.setActive(false);
+    const RaycastHit again = raycast(fresh, from, down, 20.0f);
+    EXPECT_EQ(again ? again.entity->name() : std::string(), c.expected);
+    const RaycastHit third = raycast(fresh, from, down, 20.0f);
+    EXPECT_EQ(third ? third.entity->name() : std::string(), c.expected) << "and so does the next repeat";
+    if (again) {
+      EXPECT_FLOAT_EQ(again.distance, third.distance);
+    }
+  }
+  // A step moves the world on: the same ray finds the kinematic box where its entity has gone.
+  Entity& mover = ball("Mover", {10.0f, 0.0f, 0.0f}, 0.5f, 1.0f, true);
+  step();
+  ASSERT_TRUE(raycast(engine, {10.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f));
+  mover.setPosition({14.0f, 0.0f, 0.0f});
+  step();
+  EXPECT_FALSE(raycast(engine, {10.0f, 5.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 20.0f));
+}
+
 TEST_F(Physics, SceneReloadStartsAFreshWorld) {
   engine.addScene("Pit", [&](Engine& e) {
     Entity& f = e.create("Floor");
