@@ -34,7 +34,7 @@ struct AnimatorController {
   }
 };
 
-class Animator : public Component {
+class Animator final : public Component {
  public:
   using Value = std::variant<bool, float>;
   explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr) : controller_(std::move(controller)) {}

@@ -32,6 +32,7 @@ struct PointerEvent {
 
 class Behaviour : public Component {
  public:
+  Behaviour() { behaviour_ = this; }
   // On creation (when the behaviour is added, or once a clone is fully built).
   virtual void onAwake() {}
   // Once, before the behaviour's first onUpdate.

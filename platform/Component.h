@@ -6,6 +6,15 @@ namespace bb {
 
 class Entity;
 class Engine;
+class Behaviour;
+
+// One address per component class, for look-ups by exact class without RTTI walks.
+using TypeKey = const void*;
+template <class T>
+TypeKey typeKey() {
+  static const char key = 0;
+  return &key;
+}
 
 // Base of everything an entity owns: physics bodies, colliders, animators, UI widgets, behaviours.
 // Components are created by Entity::add and freed by the engine at the end of the frame in which
@@ -25,6 +34,10 @@ class Component {
   bool destroyPending() const { return destroyPending_; }
   // Name of the concrete class as the dump shows it.
   virtual std::string typeName() const = 0;
+  // The class it was added as (Entity::add<T>).
+  TypeKey typeKey() const { return typeKey_; }
+  // This component as a behaviour, or nullptr.
+  Behaviour* asBehaviour() const { return behaviour_; }
 
   // Called right after the component is attached (once its entity is in the scene).
   virtual void onAttach() {}
@@ -35,8 +48,11 @@ class Component {
   friend class Entity;
   friend class Scene;
   friend class Engine;
+  friend class Behaviour;
   Entity* entity_ = nullptr;
   uint64_t serial_ = 0;
+  TypeKey typeKey_ = nullptr;
+  Behaviour* behaviour_ = nullptr;  // set by Behaviour's constructor
   bool destroyPending_ = false;
 };
 

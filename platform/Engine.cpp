@@ -109,7 +109,7 @@ void Engine::resume(uint64_t id) {
 
 void Engine::killRoutinesIn(Entity& e) {
   for (auto& c : e.components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+    if (Behaviour* b = c->asBehaviour())
       for (uint64_t r : std::vector<uint64_t>(b->routines_)) killRoutine(r);
   for (Entity* ch : e.children()) killRoutinesIn(*ch);
 }
@@ -170,7 +170,7 @@ void Engine::addScene(std::string name, std::function<void(Engine&)> build) { sc
 void Engine::addSystem(std::unique_ptr<WorldSystem> s) { systems_.push_back(std::move(s)); }
 
 void Engine::componentAttached(Component& c) {
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  Behaviour* b = c.asBehaviour();
   if (!b) return;
   if (building_ > 0)
     pendingAwake_.emplace_back(b);
@@ -196,8 +196,7 @@ Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
 
 void Engine::destroy(Entity* e) {
   if (!e || e->destroyPending_) return;
-  e->destroyPending_ = true;
-  scene_.anyEntityPending_ = true;
+  scene_.markDestroyed(*e);
   if (trace_.enabled()) trace_.event("destroy", {{"name", e->name()}, {"tag", e->tag()}});
 }
 
@@ -247,16 +246,21 @@ void Engine::startIfNeeded(Behaviour& b) {
   b.onStart();
 }
 
+// Both stages walk a snapshot of the behaviour list (hooks may add behaviours). The snapshot's buffer
+// is kept between frames; taken out while in use, so that a nested call builds its own.
 void Engine::runStarts() {
-  const std::vector<Behaviour*> list = scene_.behaviours();
+  std::vector<Behaviour*> list = std::move(hookList_);
+  list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
   for (Behaviour* b : list) {
     if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
     startIfNeeded(*b);
   }
+  hookList_ = std::move(list);
 }
 
 void Engine::runUpdates() {
-  const std::vector<Behaviour*> list = scene_.behaviours();
+  std::vector<Behaviour*> list = std::move(hookList_);
+  list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
   for (Behaviour* b : list) {
     if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
     if (framePaused_ && !b->updatesWhilePaused()) continue;
@@ -264,6 +268,7 @@ void Engine::runUpdates() {
     if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
     b->onUpdate();
   }
+  hookList_ = std::move(list);
 }
 
 void Engine::resumeDue() {

@@ -156,13 +156,25 @@ class Engine {
   template <class F>
   void forBehaviours(Entity& e, F&& f) {
     if (e.destroyPending() || !e.activeInHierarchy()) return;
-    std::vector<Behaviour*> list;
+    // The snapshot sits on the stack for the handful of behaviours an entity usually carries, so that
+    // the thousands of contact reports of a step allocate nothing.
+    constexpr size_t kInline = 16;
+    Behaviour* inlineList[kInline];
+    std::vector<Behaviour*> overflow;
+    size_t n = 0;
     for (auto& c : e.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
-    for (Behaviour* b : list) {
-      if (b->destroyPending() || e.destroyPending() || !e.activeInHierarchy()) continue;
+      if (Behaviour* b = c->asBehaviour()) {
+        if (n < kInline)
+          inlineList[n++] = b;
+        else
+          overflow.push_back(b);
+      }
+    auto run = [&](Behaviour* b) {
+      if (b->destroyPending() || e.destroyPending() || !e.activeInHierarchy()) return;
       f(*b);
-    }
+    };
+    for (size_t k = 0; k < n; ++k) run(inlineList[k]);
+    for (Behaviour* b : overflow) run(b);
   }
   void startIfNeeded(Behaviour& b);
   // Called by Entity when a subtree is deactivated.
@@ -212,6 +224,7 @@ class Engine {
   std::vector<Waiting> waiting_;
   std::vector<uint64_t> endOfFrame_;
 
+  std::vector<Behaviour*> hookList_;  // the behaviour snapshot of runStarts and runUpdates, reused
   int building_ = 0;  // >0 while a template or scene is built: awakes wait until it is done
   std::vector<Ref<Behaviour>> pendingAwake_;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -76,21 +77,33 @@ class Entity {
   T& add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    c->typeKey_ = typeKey<T>();
     attach(std::move(c), typeid(T));
     return ref;
   }
+  // First (and every) component of class T or, unless T is final, of a class derived from it.
   template <class T>
   T* get() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) return t;
+      if (T* t = as<T>(c.get()); t && !c->destroyPending()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);
+      if (T* t = as<T>(c.get()); t && !c->destroyPending()) out.push_back(t);
     return out;
+  }
+  template <class T>
+  static T* as(Component* c) {
+    // A final class has no subclasses: its key alone tells, without walking the class tree.
+    if constexpr (std::is_final_v<T>)
+      return c->typeKey() == typeKey<T>() ? static_cast<T*>(c) : nullptr;
+    else if constexpr (std::is_same_v<T, Behaviour>)
+      return c->asBehaviour();
+    else
+      return dynamic_cast<T*>(c);
   }
   // First component of T on this entity or its active descendants (depth first), and all of them.
   template <class T>

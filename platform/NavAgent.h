@@ -22,7 +22,7 @@ class NavBackend {
   virtual void detach(NavAgent& agent) = 0;
 };
 
-class NavAgent : public Component {
+class NavAgent final : public Component {
  public:
   std::string typeName() const override { return "NavAgent"; }
   void onAttach() override;

@@ -34,7 +34,7 @@ class PhysicsBackend {
   virtual void detach(Collider& collider) = 0;
 };
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
  public:
   explicit RigidBody(float mass = 1.0f, bool kinematic = false) : mass_(mass), kinematic_(kinematic) {}
   std::string typeName() const override { return "RigidBody"; }
@@ -81,7 +81,7 @@ class RigidBody : public Component {
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
-class Collider : public Component {
+class Collider final : public Component {
  public:
   // size: box full extents; sphere: size.x is the radius; capsule: size.x radius, size.y total height
   // along local y.

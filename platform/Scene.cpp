@@ -73,13 +73,13 @@ void Scene::registerComponent(Component* c, std::type_index type) {
   c->serial_ = ++gSerial;
   byType_[type].push_back(c);
   typeOf_.emplace(c, type);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) behaviours_.push_back(b);
+  if (Behaviour* b = c->asBehaviour()) behaviours_.push_back(b);
 }
 
 void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
   c->destroyPending_ = true;
   c->onDetach();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (Behaviour* b = c->asBehaviour()) {
     for (uint64_t r : std::vector<uint64_t>(b->routines_)) engine_.killRoutine(r);
   }
   auto t = typeOf_.find(c);
@@ -115,13 +115,17 @@ size_t Scene::flush() {
     return 0;
   }
   anyEntityPending_ = false;
-  // Entities: a destroyed entity takes its whole subtree with it.
+  // Entities: a destroyed entity takes its whole subtree with it. Only the destroyed subtrees are
+  // walked; the doomed go in creation order (serials rise with it), as every list keeps them.
   std::vector<Entity*> doomed;
-  for (Entity* e : order_) {
-    bool d = e->destroyPending_;
-    for (Entity* p = e->parent_; p && !d; p = p->parent_) d = p->destroyPending_;
-    if (d) doomed.push_back(e);
+  std::vector<Entity*> roots = std::move(pendingRoots_);
+  pendingRoots_.clear();
+  for (size_t k = 0; k < roots.size(); ++k) {
+    doomed.push_back(roots[k]);
+    for (Entity* c : roots[k]->children_) roots.push_back(c);
   }
+  std::sort(doomed.begin(), doomed.end(), [](const Entity* a, const Entity* b) { return a->serial_ < b->serial_; });
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   for (Entity* e : doomed) e->destroyPending_ = true;
   std::vector<std::unique_ptr<Entity>> graveyard;
   graveyard.reserve(doomed.size());
@@ -141,10 +145,16 @@ size_t Scene::flush() {
   return doomed.size();  // graveyard and dead components are freed here, after every list dropped them
 }
 
-void Scene::clear() {
+void Scene::markDestroyed(Entity& e) {
+  e.destroyPending_ = true;
   anyEntityPending_ = true;
+  pendingRoots_.push_back(&e);
+}
+
+void Scene::clear() {
   for (Entity* e : order_)
-    if (!e->parent_) e->destroyPending_ = true;
+    if (!e->parent_) markDestroyed(*e);
+  anyEntityPending_ = true;
   flush();
 }
 

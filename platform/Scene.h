@@ -69,6 +69,8 @@ class Scene {
   // Frees entities and components whose destruction is pending; returns how many entities.
   size_t flush();
   void clear();
+  // Destruction of an entity (and its subtree) at the next flush.
+  void markDestroyed(Entity& e);
   void retire(Component* c, std::vector<std::type_index>& touched);
 
   struct Slot {
@@ -84,6 +86,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   bool anyComponentPending_ = false;
   bool anyEntityPending_ = false;  // skips the per-frame walk when nothing was destroyed
+  std::vector<Entity*> pendingRoots_;  // destroyed since the last flush (their subtrees go too)
 };
 
 // A handle to an entity that reads empty once it is freed.

@@ -5,7 +5,8 @@
 //   ring's own arrival rules; 60 frames are timed after 0.5 s. Beside the frame it reports the thread
 //   CPU time spent inside Bullet's own step in those frames ("bullet_ms", per frame) and the frame's
 //   cost over it ("ratio"), the distinct fighting characters ("fighters") and their fighter
-//   behaviours ("behaviours"; a character gets one more each time its ring contact begins again).
+//   behaviours ("behaviours"; a character gets one more each time its ring contact begins again),
+//   and the heap allocations per frame ("allocs").
 // - BM_RingHeld: a ring that keeps N characters alive: the death-effect templates are withdrawn, so
 //   a landed punch removes nobody (the fighters' rules for a missing effect), and one that falls out
 //   is replaced by a fresh drop. The timed frames see a steady crowd ("fighters" is the mean of
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -36,6 +39,20 @@
 #include "ring/PLAYERAI.h"
 
 using namespace bb;
+
+// Every heap allocation of the program is counted, so the timed frames can report theirs. (GCC
+// cannot see that the replaced operator new is malloc, hence the pragma.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+uint64_t gAllocations = 0;
+}
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -131,13 +148,16 @@ double digest(const Scene& scene) {
 // Frame and Bullet time of the timed frames, as counters.
 struct FrameClock {
   double frame = 0.0, bullet = 0.0;
+  uint64_t allocations = 0;
   int frames = 0;
   template <class F>
   void time(Engine& engine, F&& f) {
+    const uint64_t a0 = gAllocations;
     const double b0 = bulletSeconds(engine), t0 = threadSeconds();
     f();
     frame += threadSeconds() - t0;
     bullet += bulletSeconds(engine) - b0;
+    allocations += gAllocations - a0;
     ++frames;
   }
   void report(benchmark::State& state) const {
@@ -145,6 +165,7 @@ struct FrameClock {
     state.counters["frame_ms"] = 1e3 * frame / frames;
     state.counters["bullet_ms"] = 1e3 * bullet / frames;
     state.counters["ratio"] = bullet > 0.0 ? frame / bullet : 0.0;
+    state.counters["allocs"] = double(allocations) / frames;
   }
 };
 

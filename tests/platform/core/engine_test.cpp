@@ -3,6 +3,9 @@
 // frame, handles reading empty, lookups seeing active entities only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 
@@ -127,6 +130,45 @@ TEST_F(EngineFixture, DestructionTakesEffectAtTheEndOfTheFrame) {
   EXPECT_FALSE(pr);
   EXPECT_FALSE(cr);      // children go with it
   EXPECT_EQ(engine.scene().findByName("child"), nullptr);
+}
+
+// What goes at the frame's end is each destroyed entity's subtree as it stands then; the freed go in
+// creation order whatever the order of the destroy calls (later slot reuse depends on it).
+TEST_F(EngineFixture, DestroyedSubtreesAreTakenAsTheyStandAtTheFrameEnd) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> gone;
+  } cases[] = {{"parent and grandchild", {"p", "c", "g"}},
+               {"child moved out first", {"p"}},
+               {"stranger moved in", {"p", "c", "g", "s"}},
+               {"stranger then parent", {"p", "c", "g", "s"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    e.addScene("S", [](Engine&) {});
+    e.startScene("S");
+    Entity& p = e.create("p");
+    Entity& c = e.create("c", &p);
+    Entity& g = e.create("g", &c);
+    Entity& s = e.create("s");
+    const std::string what = k.what;
+    if (what == "parent and grandchild") e.destroy(&g), e.destroy(&p);
+    if (what == "child moved out first") e.destroy(&p), c.setParent(nullptr);
+    if (what == "stranger moved in") e.destroy(&p), s.setParent(&g);
+    if (what == "stranger then parent") e.destroy(&s), e.destroy(&p);
+    std::map<std::string, EntityRef> refs{{"p", p}, {"c", c}, {"g", g}, {"s", s}};
+    std::map<std::string, uint32_t> slot;
+    for (auto& [name, r] : refs) slot[name] = r.id().index;
+    e.frame(0.1);
+    std::vector<std::string> gone;
+    for (auto& [name, r] : refs)
+      if (!r) gone.push_back(name);
+    std::vector<std::string> want = k.gone;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(gone, want);
+    // The last freed slot is taken first: the latest created of the doomed.
+    EXPECT_EQ(e.create("next").id().index, slot[k.gone.back()]);
+  }
 }
 
 TEST_F(EngineFixture, HandlesReadEmptyAfterTheirSlotIsReused) {
