@@ -21,12 +21,15 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
       Clip{"UpperCut", kUpperCutClip, true, {{kUpperCutLands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
   };
   c->choose = [](const Animator& a) -> std::string {
-    if (a.getBool("UpperCut")) return "UpperCut";
-    const bool landed = a.getBool("JumpEnd");
-    if (a.getBool("Jump") && !landed) return "Jump";
+    static const Animator::ParamId upperCut = Animator::paramId("UpperCut"), jumpEnd = Animator::paramId("JumpEnd"),
+                                   jump = Animator::paramId("Jump"), dance = Animator::paramId("Dance"),
+                                   walk = Animator::paramId("Walk");
+    if (a.getBool(upperCut)) return "UpperCut";
+    const bool landed = a.getBool(jumpEnd);
+    if (a.getBool(jump) && !landed) return "Jump";
     if (a.currentClip() && a.currentClip()->name == "Jump" && !landed) return "Jump";
-    if (a.getBool("Dance")) return "Dance";
-    if (a.getBool("Walk")) return "Walk";
+    if (a.getBool(dance)) return "Dance";
+    if (a.getBool(walk)) return "Walk";
     return "Idle";
   };
   return c;

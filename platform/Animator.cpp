@@ -1,29 +1,54 @@
 #include "platform/Animator.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/Entity.h"
 
 namespace bb {
 
-void Animator::setBool(std::string_view name, bool v) {
-  auto it = params_.find(name);
-  if (it != params_.end() && std::holds_alternative<bool>(it->second)) it->second = v;
+Animator::ParamId Animator::paramId(std::string_view name) {
+  // Process-wide and only ever growing: an id names the same string for every engine.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static std::unordered_map<std::string, ParamId, Hash, std::equal_to<>> ids;
+  auto it = ids.find(name);
+  if (it == ids.end()) it = ids.emplace(std::string(name), ParamId(ids.size() + 1)).first;
+  return it->second;
 }
 
-void Animator::setFloat(std::string_view name, float v) {
-  auto it = params_.find(name);
-  if (it != params_.end() && std::holds_alternative<float>(it->second)) it->second = v;
+void Animator::declare(std::string name, Value v) {
+  const ParamId id = paramId(name);
+  auto [it, inserted] = params_.insert_or_assign(std::move(name), v);
+  if (inserted) byId_.emplace_back(id, &it->second);
 }
 
-bool Animator::getBool(std::string_view name) const {
-  auto it = params_.find(name);
-  return it != params_.end() && std::holds_alternative<bool>(it->second) && std::get<bool>(it->second);
+Animator::Value* Animator::find(ParamId id) const {
+  for (const auto& [k, v] : byId_)
+    if (k == id) return v;
+  return nullptr;
 }
 
-float Animator::getFloat(std::string_view name) const {
-  auto it = params_.find(name);
-  return it != params_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : 0.0f;
+void Animator::setBool(ParamId id, bool v) {
+  Value* p = find(id);
+  if (p && std::holds_alternative<bool>(*p)) *p = v;
+}
+
+void Animator::setFloat(ParamId id, float v) {
+  Value* p = find(id);
+  if (p && std::holds_alternative<float>(*p)) *p = v;
+}
+
+bool Animator::getBool(ParamId id) const {
+  const Value* p = find(id);
+  return p && std::holds_alternative<bool>(*p) && std::get<bool>(*p);
+}
+
+float Animator::getFloat(ParamId id) const {
+  const Value* p = find(id);
+  return p && std::holds_alternative<float>(*p) ? std::get<float>(*p) : 0.0f;
 }
 
 void Animator::advance(float dt) {
@@ -42,7 +67,8 @@ void Animator::advance(float dt) {
   }
   if (!clip_ && !controller_->clips.empty()) clip_ = &controller_->clips.front();
   if (!clip_ || clip_->length <= 0.0f) return;
-  const float speed = hasParameter("Speed") && getFloat("Speed") > 0.0f ? getFloat("Speed") : 1.0f;
+  static const ParamId kSpeed = paramId("Speed");
+  const float speed = hasParameter(kSpeed) && getFloat(kSpeed) > 0.0f ? getFloat(kSpeed) : 1.0f;
   const float from = clipTime_;
   float to = from + dt * speed;
   const Clip* playing = clip_;

@@ -3,6 +3,7 @@
 // (stage 7) the state is chosen from the parameters, the clip time advances by frame time x "Speed"
 // (when the animator has that parameter), and every clip event whose time was crossed is sent by name to
 // the behaviours of the entity. It runs headless too, because clip events are gameplay.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,17 +38,28 @@ struct AnimatorController {
 class Animator final : public Component {
  public:
   using Value = std::variant<bool, float>;
+  // A parameter name interned as a small number: code that reads or writes a parameter every frame
+  // keeps the id (paramId("Walk") once) and compares numbers instead of strings.
+  using ParamId = uint32_t;
+  static ParamId paramId(std::string_view name);
+
   explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr) : controller_(std::move(controller)) {}
   std::string typeName() const override { return "Animator"; }
 
   // Declares a parameter with its initial value. Setting an undeclared parameter does nothing.
-  void addBool(std::string name, bool v = false) { params_[std::move(name)] = v; }
-  void addFloat(std::string name, float v = 0.0f) { params_[std::move(name)] = v; }
-  bool hasParameter(std::string_view name) const { return params_.find(name) != params_.end(); }
-  void setBool(std::string_view name, bool v);
-  void setFloat(std::string_view name, float v);
-  bool getBool(std::string_view name) const;
-  float getFloat(std::string_view name) const;
+  void addBool(std::string name, bool v = false) { declare(std::move(name), v); }
+  void addFloat(std::string name, float v = 0.0f) { declare(std::move(name), v); }
+  bool hasParameter(ParamId id) const { return find(id) != nullptr; }
+  void setBool(ParamId id, bool v);
+  void setFloat(ParamId id, float v);
+  bool getBool(ParamId id) const;
+  float getFloat(ParamId id) const;
+  bool hasParameter(std::string_view name) const { return hasParameter(paramId(name)); }
+  void setBool(std::string_view name, bool v) { setBool(paramId(name), v); }
+  void setFloat(std::string_view name, float v) { setFloat(paramId(name), v); }
+  bool getBool(std::string_view name) const { return getBool(paramId(name)); }
+  float getFloat(std::string_view name) const { return getFloat(paramId(name)); }
+  // By name, as the dump lists them.
   const std::map<std::string, Value, std::less<>>& parameters() const { return params_; }
 
   const Clip* currentClip() const { return clip_; }
@@ -56,8 +68,13 @@ class Animator final : public Component {
   void advance(float dt);
 
  private:
+  void declare(std::string name, Value v);
+  Value* find(ParamId id) const;
+
   std::shared_ptr<const AnimatorController> controller_;
   std::map<std::string, Value, std::less<>> params_;
+  // Each declared parameter's id beside its value in params_ (map nodes stay put).
+  std::vector<std::pair<ParamId, Value*>> byId_;
   const Clip* clip_ = nullptr;
   float clipTime_ = 0.0f;
 };

@@ -9,6 +9,10 @@ namespace bb {
 
 namespace {
 
+const Animator::ParamId kDance = Animator::paramId("Dance");
+const Animator::ParamId kUpperCut = Animator::paramId("UpperCut");
+const Animator::ParamId kWalk = Animator::paramId("Walk");
+
 // The opponents of one side as the search saw them this frame, with their grid. Raw pointers are
 // safe within the frame they were collected in: nothing is freed before the frame's end, and the key
 // (frame number and refresh epoch) forces a rebuild in any later frame.
@@ -51,8 +55,8 @@ Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
 
 void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
 
-void Fighter::setParam(std::string_view name, bool v) const {
-  if (auto* a = entity().get<Animator>()) a->setBool(name, v);
+void Fighter::setParam(Animator::ParamId param, bool v) const {
+  if (auto* a = entity().get<Animator>()) a->setBool(param, v);
 }
 
 void Fighter::onUpdate() {
@@ -104,11 +108,11 @@ void Fighter::FindClosestEnemy() {
     agent->setEnabled(false);
     flags.barbool = true;
     if (profile_.drivesFireworks) shared().RingBar.barboolhavaifısek = true;
-    setParam("Dance", true);
+    setParam(kDance, true);
     return;
   }
 
-  setParam("Dance", false);
+  setParam(kDance, false);
   ++engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
@@ -122,7 +126,7 @@ void Fighter::FindClosestEnemy() {
   h.entity = ray.entity;
   h.bodyEntity = ray.bodyEntity;
   h.any = bool(ray);
-  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) setParam("UpperCut", true);
+  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) setParam(kUpperCut, true);
 
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
   if (target) {
@@ -133,7 +137,7 @@ void Fighter::FindClosestEnemy() {
   }
 
   const RigidBody* body = entity().get<RigidBody>();
-  setParam("Walk", body && glm::length(body->velocity()) > 0.0f);
+  setParam(kWalk, body && glm::length(body->velocity()) > 0.0f);
 }
 
 // A wait that began before the side last saw an opponent still delivers its one step, but leaves the
@@ -156,7 +160,7 @@ void Fighter::resolveUpperCut() {
   FighterHit& h = hitField();
   Entity* target = h.entity.get();
   if (!h.any || !target) {
-    setParam("UpperCut", false);
+    setParam(kUpperCut, false);
     return;
   }
   if (!target->compareTag(profile_.opponentTag)) return;
@@ -167,14 +171,14 @@ void Fighter::resolveUpperCut() {
   }
   Entity* body = h.bodyEntity.get();
   if (!deathparti || !body) {
-    setParam("UpperCut", false);
+    setParam(kUpperCut, false);
     return;
   }
   engine().clone(*deathparti, body->position(), identityRotation());
   engine().destroy(target);
 }
 
-void Fighter::endUpperCut() { setParam("UpperCut", false); }
+void Fighter::endUpperCut() { setParam(kUpperCut, false); }
 
 void Fighter::onCollisionStay(const Collision& c) {
   if (!c.other || !c.other->compareTag(profile_.opponentTag)) return;
@@ -187,7 +191,7 @@ void Fighter::onCollisionStay(const Collision& c) {
 }
 
 void Fighter::onCollisionExit(const Collision&) {
-  if (profile_.contactEndStopsPunch) setParam("UpperCut", false);
+  if (profile_.contactEndStopsPunch) setParam(kUpperCut, false);
 }
 
 }  // namespace bb

@@ -86,7 +86,7 @@ class Fighter : public GameBehaviour {
   virtual int opponentSlot() const = 0;
 
  private:
-  void setParam(std::string_view name, bool v) const;
+  void setParam(uint32_t param, bool v) const;
   // The closest opponent in collection order, or nullptr.
   Fighter* closestOpponent(size_t& count);
 

@@ -91,8 +91,10 @@ void RingScript::onCollisionStay(const Collision& c) {
     return;
   }
   if (auto* a = e.get<Animator>()) {
-    a->setBool("JumpEnd", true);
-    a->setBool("Jump", false);
+    // Every fighter resting on the ring comes through here on every step.
+    static const Animator::ParamId jumpEnd = Animator::paramId("JumpEnd"), jump = Animator::paramId("Jump");
+    a->setBool(jumpEnd, true);
+    a->setBool(jump, false);
   }
 }
 
