@@ -1,6 +1,7 @@
 #include "ring/Fighter.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Animator.h"
 #include "ring/ClosestGrid.h"
@@ -26,6 +27,16 @@ struct FighterSearch {
     ClosestGrid grid;
   };
   Side sides[2];
+  // The latest answer per character (by entity slot): its sibling behaviours ask the same question
+  // from the same spot against the same grid, one after the other.
+  struct Answer {
+    EntityId entity;
+    uint64_t frame = 0, epoch = 0;
+    int slot = -1;
+    Vec3 from{0.0f};
+    int index = -1;
+  };
+  std::vector<Answer> answers;
   uint64_t epoch = 0;
   bool reportedMissing[2] = {false, false};
   // Per side: rises whenever a fighter of the side sees an opponent, so that a bar-step wait that
@@ -90,8 +101,14 @@ Fighter* Fighter::closestOpponent(size_t& count) {
     side.epoch = search.epoch;
   }
   count = side.list.size();
-  const int k = side.grid.closest(entity().position());
-  return k < 0 ? nullptr : side.list[size_t(k)];
+  const Vec3 me = entity().position();
+  const EntityId id = entity().id();
+  if (id.index >= search.answers.size()) search.answers.resize(size_t(id.index) + 1);
+  FighterSearch::Answer& a = search.answers[id.index];
+  if (a.entity != id || a.frame != frame || a.epoch != search.epoch || a.slot != opponentSlot() ||
+      std::memcmp(&a.from, &me, sizeof me) != 0)
+    a = {id, frame, search.epoch, opponentSlot(), me, side.grid.closest(me)};
+  return a.index < 0 ? nullptr : side.list[size_t(a.index)];
 }
 
 void Fighter::FindClosestEnemy() {

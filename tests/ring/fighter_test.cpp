@@ -95,6 +95,26 @@ TEST(FighterSearch, TheRayUsesTheFacingOfTheFrameBeforeTheTurn) {
   EXPECT_TRUE(static_cast<PLAYERAI&>(me).hit.any);
 }
 
+// Sibling behaviours of one character answer one after the other within a frame: the first casts
+// along the facing of the frame before, the next along the facing the first has just given it; and
+// one that runs from a new spot chooses afresh.
+TEST(FighterSearch, SiblingBehavioursEachSeeTheCharacterAsItStandsWhenTheyRun) {
+  Arena arena;
+  Fighter& first = arena.fighter(kPlayer, at(0, 0), Vec3(1, 0, 0));
+  Fighter& second = first.entity().add<PLAYERAI>();
+  Entity& ahead = arena.fighter(kEnemy, at(0, 2), Vec3(0, 0, -1)).entity();
+  Entity& aside = arena.fighter(kEnemy, at(6, 0), Vec3(0, 0, -1)).entity();
+  arena.frame();
+  EXPECT_FALSE(static_cast<PLAYERAI&>(first).hit.any) << "along +x, the facing before the turn";
+  EXPECT_TRUE(static_cast<PLAYERAI&>(second).hit.any) << "along the turn the first made";
+  EXPECT_EQ(static_cast<PLAYERAI&>(second).hit.entity.get(), &ahead);
+  // Moved between the two within one frame, the second chooses from where it stands now.
+  first.FindClosestEnemy();
+  first.entity().setPosition(at(5, 0));
+  second.FindClosestEnemy();
+  EXPECT_EQ(first.entity().get<NavAgent>()->destination(), aside.position());
+}
+
 TEST(FighterSearch, OnlyAnOpponentInFrontWithinThreeStartsAPunch) {
   struct Case {
     const char* name;
