@@ -208,16 +208,18 @@ class Rumble {
   SDL_Haptic* haptic_ = nullptr;
 };
 
-// Shown while the window is in the background: the game goes on by itself when the window has the
-// focus again, so that is what the line says.
-void pausedOverlay(render::Ui& ui) {
+// Shown while the window is in the background. A level in play was paused under its own pause
+// panel, which Resume ends; anything else goes on by itself once the window has the focus again.
+// The line says which.
+void pausedOverlay(render::Ui& ui, bool underPausePanel) {
   ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
   render::TextStyle st;
   st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
   st.outlineWidth = 0.1f * 120.0f;
   ui.text("PAUSED", Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
   st.outlineWidth = 0.1f * 50.0f;
-  ui.text("BACK TO THIS WINDOW TO GO ON", Vec2(540.0f, 860.0f), 50.0f, Vec4(1.0f, 1.0f, 1.0f, 0.9f), st);
+  ui.text(underPausePanel ? "COME BACK AND PRESS RESUME" : "BACK TO THIS WINDOW TO GO ON", Vec2(540.0f, 860.0f), 50.0f,
+          Vec4(1.0f, 1.0f, 1.0f, 0.9f), st);
 }
 
 // The usable area of every display (without panels and docks), in SDL's display order.
@@ -435,9 +437,13 @@ int runWindowed(Session& session) {
       const bool paused = minimised || unfocused;
       if (paused) {
         audio.setMuted(true);
+        // Leaving the window in play pauses the level as its pause button would, so coming back
+        // finds it waiting under its panel rather than running on by surprise.
+        if (!wasPaused) engine.clickButton("Pause");
         if (!minimised && renderer.width() > 0) {
           scene.draw(engine, renderer, 0.0f);
-          pausedOverlay(renderer.ui());
+          const Entity* panel = engine.scene().findByName("PausePanel");
+          pausedOverlay(renderer.ui(), panel && panel->activeInHierarchy());
           renderer.endFrame();
           window->swap();
         }

@@ -91,10 +91,10 @@ void buildUi(Engine& e, LevelRefs& r) {
   closeHolder.setActive(false);
 
   // Tutorial hint of the start screen: the hand taps PLAY, drawn over it; the line under the title
-  // says what the game is about.
-  Entity& tutorial = panel(e, &canvas, "Tutorial", Vec2(760, 960), Vec2(140, 140), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
+  // says what the game is about. Both belong to the start screen, so the settings hide them with it.
+  Entity& tutorial = panel(e, &start, "Tutorial", Vec2(760, 960), Vec2(140, 140), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
   tutorial.add<Animator>().addBool("Hint", true);
-  Entity& tutorialText = label(e, &canvas, "TutorialText", Vec2(540, kTitleY - 130.0f), "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
+  Entity& tutorialText = label(e, &start, "TutorialText", Vec2(540, kTitleY - 130.0f), "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
   tutorial.setActive(false);
   tutorialText.setActive(false);
 

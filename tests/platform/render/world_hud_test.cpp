@@ -3,6 +3,8 @@
 // window shapes a player uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/SceneDraw.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
@@ -180,6 +182,36 @@ TEST(WorldHudArc, TheArcShowsOnlyUnderAHeldPressOnTheLaunchCharacter) {
   EXPECT_EQ(look(), 1u);
   g.engine.pointerRelease(at + Vec2(0.0f, -200.0f));
   EXPECT_EQ(look(), 0u) << "the arc stayed after the release";
+}
+
+// ---------------------------------------------------------------- start screen
+
+TEST(StartScreen, PlayLeavesThePadClearTheHandIsOnTopAndTheSettingsCoverTheHints) {
+  test::Game g;
+  g.run(0.5);
+  Entity* play = g.find("Play");
+  Entity* hand = g.find("Tutorial");
+  ASSERT_TRUE(play && hand);
+  // The pad's top, from the play camera, lies clear of PLAY.
+  const UiMapping m = UiMapping::forScreen(g.engine.screenSize());
+  const UIRect& r = *play->get<UIRect>();
+  for (const float x : {-2.5f, 0.0f, 2.5f})
+    for (const float z : {-29.0f, -26.5f, -24.0f}) {
+      const Vec2 at = (onScreen(g, Vec3(x, 0.6f, z)) - m.offset) / m.scale;
+      EXPECT_GT(std::abs(at.y - r.center.y), 0.5f * r.size.y) << "PLAY covers the pad at " << x << "," << z;
+    }
+  const std::vector<Entity*> order = uiDrawOrder(g.scene());
+  const auto place = [&](const Entity* e) { return std::find(order.begin(), order.end(), e) - order.begin(); };
+  EXPECT_GT(place(hand), place(play)) << "the hand is drawn under the button it taps";
+  EXPECT_EQ(g.find("DragHint"), nullptr) << "the drag hint shows before there is anything to drag";
+
+  g.menu().Settings();
+  g.frame();
+  EXPECT_EQ(g.find("Tutorial"), nullptr) << "the hint shows through the settings";
+  EXPECT_EQ(g.find("TutorialText"), nullptr);
+  g.menu().SettingsClose();
+  g.frame();
+  EXPECT_NE(g.find("Tutorial"), nullptr);
 }
 
 // ---------------------------------------------------------------- framing
