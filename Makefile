@@ -4,7 +4,7 @@
 # BB_NO_DEPS=1 skips the package check (scripts/deps) on systems without apt.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run game sanitize bench package clean
+.PHONY: all deps configure build test run game sanitize fuzz bench package clean
 
 all: build
 
@@ -38,6 +38,21 @@ sanitize: deps
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS)
 
+# The libFuzzer harnesses, each run for FUZZ_SECONDS over its corpus in tests/fuzz/corpus (new finds
+# go to build-fuzz/, so the tree stays clean).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz > /dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@for t in scenario prefs; do \
+		mkdir -p build-fuzz/found-$$t build-fuzz/artifacts; \
+		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+		build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=4096 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
+			build-fuzz/found-$$t tests/fuzz/corpus/$$t > build-fuzz/fuzz_$$t.log 2>&1; \
+		rc=$$?; tail -n 12 build-fuzz/fuzz_$$t.log; [ $$rc -eq 0 ] || exit 1; \
+	done
+
 # Every benchmark program; those that draw get a virtual display when there is none.
 bench: build
 	@for b in build/bench/*/bench_*; do \
@@ -58,4 +73,4 @@ balance: build
 	@./build/bench/game/balance --jobs $(if $(filter $(JOBS),$(shell nproc)),3,$(JOBS))
 
 clean:
-	rm -rf build build-sanitize build-release build-clang
+	rm -rf build build-sanitize build-fuzz build-release build-clang
