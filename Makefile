@@ -1,10 +1,15 @@
 # make run      - install what the game needs, build the game alone, play it (headless without a display)
 # make test     - install what the tests need too, build everything, run every test through CTest
 # make package  - a Release build made into a .deb (build-release/)
+# make web      - the game as a web page in build-web/site (emscripten; its libraries built once into a cache)
+# make serve    - serves that page on 127.0.0.1:8080 (PORT=, and HOST=0.0.0.0 for a phone on your network)
+# make web-test - headless Chromium plays the page to the level's outcome
 # BB_NO_DEPS=1 skips the package check (scripts/deps) on systems without apt.
 JOBS ?= $(shell nproc)
+PORT ?= 8080
+HOST ?= 127.0.0.1
 
-.PHONY: all deps configure build test run game sanitize fuzz bench package clean
+.PHONY: all deps configure build test run game sanitize fuzz bench package clean web serve web-test
 
 all: build
 
@@ -72,5 +77,21 @@ package:
 balance: build
 	@./build/bench/game/balance --jobs $(if $(filter $(JOBS),$(shell nproc)),3,$(JOBS))
 
+web:
+	@scripts/deps-web
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DBB_WEB_PREFIX="$$(scripts/deps-web --print-prefix)" > build-web.log 2>&1 || { cat build-web.log; exit 1; }
+	@# emscripten's JavaScript tools need Debian's node modules (acorn), which a node from elsewhere does not search.
+	@NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH} nice -n 10 cmake --build build-web -j $(JOBS) -- --no-print-directory
+	@rm -f build-web.log
+	@echo "the page is in build-web/site (make serve)"
+
+serve:
+	@test -f build-web/site/index.html || { echo "no page yet: make web" >&2; exit 1; }
+	@scripts/serve-web build-web/site $(PORT) $(HOST)
+
+web-test: web
+	@scripts/deps-web --browser
+	@scripts/web-test build-web/site
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-release build-clang
+	rm -rf build build-sanitize build-fuzz build-web build-release build-clang

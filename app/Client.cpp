@@ -1,9 +1,9 @@
 // The windowed client loop. Each pass: take the window's events (pointer events are queued to the
 // engine, which handles them at its pointer stage), run one engine frame of the real time since the
-// previous one (the engine clamps a long stall), let the engine's draw stage draw the scene, save the
-// screenshot when its game time has come, play the sounds of what happened, swap. Losing focus or
-// minimising stops the frames and shows the last one dimmed; on resume the clock restarts from that
-// moment, so the game goes on exactly where it stopped.
+// previous one (the engine clamps a long stall; with --autoplay, exactly 1/fps), let the engine's
+// draw stage draw the scene, save the screenshot when its game time has come, play the sounds of
+// what happened, swap. Losing focus or minimising stops the frames and shows the last one dimmed;
+// on resume the clock restarts from that moment, so the game goes on exactly where it stopped.
 #include "app/Client.h"
 
 #include <SDL.h>
@@ -455,7 +455,9 @@ int runWindowed(Session& session) {
         pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, sink);
       }
       const Uint64 now = SDL_GetPerformanceCounter();
-      const double dt = double(now - last) / frequency;
+      // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
+      // display does; a person plays on the real clock.
+      const double dt = opts.autoplay ? 1.0 / opts.fps : double(now - last) / frequency;
       last = now;
       session.frame(dt);
 

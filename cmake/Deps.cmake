@@ -1,4 +1,8 @@
 # Every library comes from Debian's packages (scripts/deps); nothing is downloaded at build time.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/DepsWeb.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(nlohmann_json 3 REQUIRED)
@@ -19,6 +23,8 @@ target_include_directories(bb_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 if(BB_WINDOW)
   find_package(SDL2 REQUIRED)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  add_library(bb_gl INTERFACE)  # OpenGL through epoxy; the web build's comes from emscripten
+  target_link_libraries(bb_gl INTERFACE PkgConfig::EPOXY)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
 if(BB_TESTS)

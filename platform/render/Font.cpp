@@ -20,10 +20,13 @@
 #define STBTT_STATIC
 #include <stb_truetype.h>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace bb::render {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // The file fontconfig picks for `pattern`, when it is one stb_truetype reads and, with `family`
 // set, of that family (fontconfig substitutes rather than fails).
@@ -49,19 +52,23 @@ std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* f
   return path;
 }
 }  // namespace
+#endif
 
 std::vector<std::string> defaultFontPaths() {
   std::vector<std::string> paths;
   auto add = [&](std::string p) {
     if (!p.empty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(std::move(p));
   };
+#ifndef __EMSCRIPTEN__
   // DejaVu Sans Bold when fontconfig knows it, else whatever bold sans serif it offers.
   if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     add(fontconfigMatch(config, "DejaVu Sans:bold", "DejaVu Sans"));
     add(fontconfigMatch(config, "sans-serif:bold", nullptr));
     FcConfigDestroy(config);
   }
-  // Where DejaVu lives on common distributions, for a system whose fontconfig is broken.
+#endif
+  // Where DejaVu lives on common distributions, for a system whose fontconfig is broken; the web
+  // build carries the font at the first of these.
   for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
                         "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"})
     add(p);
@@ -162,7 +169,8 @@ constexpr const char* kCacheFormat = "bb-font-atlas 2";
 std::string cacheKey(const std::string& path, float bakeSize) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  const auto time = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+  // libc++'s file clock (the web build's) counts in a 128-bit integer, which to_string does not take.
+  const auto time = static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
   return std::string(kCacheFormat) + "\n" + std::filesystem::absolute(path, ec).string() + "\n" + std::to_string(size) +
          " " + std::to_string(time) + " " + std::to_string(bakeSize);
 }

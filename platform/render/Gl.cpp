@@ -1,10 +1,23 @@
 #include "platform/render/Gl.h"
 
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 #include <vector>
 
 namespace bb::render::gl {
+
+int contextVersion() {
+#ifdef __EMSCRIPTEN__
+  // "OpenGL ES 3.0 (WebGL 2.0 ...)"
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!v || std::sscanf(v, "OpenGL ES %d.%d", &major, &minor) != 2) return 0;
+  return major * 10 + minor;
+#else
+  return epoxy_gl_version();
+#endif
+}
 
 std::string shaderSource(const char* source, bool gles) {
   std::string s(source);
@@ -67,7 +80,9 @@ GLuint program(const char* name, const char* vertex, const char* fragment, std::
   return p;
 }
 
-void set(GLuint p, const char* name, const Mat4& m) { glUniformMatrix4fv(glGetUniformLocation(p, name), 1, GL_FALSE, glm::value_ptr(m)); }
+void set(GLuint p, const char* name, const Mat4& m) {
+  glUniformMatrix4fv(glGetUniformLocation(p, name), 1, GL_FALSE, glm::value_ptr(m));
+}
 void set(GLuint p, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(p, name), v.x, v.y, v.z); }
 void set(GLuint p, const char* name, Vec2 v) { glUniform2f(glGetUniformLocation(p, name), v.x, v.y); }
 void set(GLuint p, const char* name, int v) { glUniform1i(glGetUniformLocation(p, name), v); }

@@ -23,6 +23,11 @@ inline constexpr bool kGles = false;
 inline constexpr int kContextMajor = 3, kContextMinor = 3;
 #endif
 
+// The current context's version as major * 10 + minor, and the one the renderer needs.
+int contextVersion();
+inline constexpr int kNeededVersion = kContextMajor * 10 + kContextMinor;
+inline constexpr const char* kApiName = kGles ? "OpenGL ES" : "OpenGL";
+
 // A shader as the context compiles it. The shaders are written as GLSL 3.30 core; for OpenGL ES the
 // version line becomes GLSL ES 3.00 with default precisions, which is all their subset needs.
 std::string shaderSource(const char* source, bool gles);

@@ -181,9 +181,10 @@ void Renderer::Impl::buildStreams() {
 bool Renderer::init(std::string& error, const RendererOptions& options) {
   Impl& m = *impl_;
   assert(!m.ready && "Renderer::init called twice; call shutdown() first");
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
+  if (const int v = gl::contextVersion(); v < gl::kNeededVersion) {
+    error = std::string(gl::kApiName) + " " + std::to_string(gl::kNeededVersion / 10) + "." +
+            std::to_string(gl::kNeededVersion % 10) + " is needed; the context offers " + std::to_string(v / 10) + "." +
+            std::to_string(v % 10);
     return false;
   }
   std::string fontPath = options.fontPath;
