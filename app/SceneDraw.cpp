@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <typeinfo>
 
 #include "content/CharacterTuning.h"
 #include "platform/Animator.h"
@@ -16,34 +14,18 @@ namespace bb {
 
 namespace {
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 constexpr float kBlendSeconds = 0.15f;  // cross-fade between clips
 // Static boxes narrower than this are rails and signs, not ground a shadow can fall on.
 constexpr float kGroundMinSide = 0.8f;
 constexpr float kShadowFadeHeight = 10.0f;  // a character this far above the ground casts no shadow
 constexpr float kArcDotPixels = 11.0f;
 
-float fract(float x) { return x - std::floor(x); }
-float smooth(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
-// Rises from a to b, falls from b to c.
-float bump(float a, float b, float c, float x) { return smooth(a, b, x) * (1.0f - smooth(b, c, x)); }
 
-Quat axisDeg(float deg, Vec3 axis) { return glm::angleAxis(glm::radians(deg), axis); }
-// About x: tilts an upright segment forward (+z) and swings a hanging one backward.
-Quat pitch(float deg) { return axisDeg(deg, Vec3(1, 0, 0)); }
-Quat yaw(float deg) { return axisDeg(deg, Vec3(0, 1, 0)); }
-// About z: a hanging limb on side s (+1 at +x) swings outward for positive degrees.
-Quat out(float side, float deg) { return axisDeg(side * deg, Vec3(0, 0, 1)); }
-
-// Exact class of a component. The game is linked into one program, so each class has one
-// type_info object and comparing addresses is exact; it spares the string compare that
-// type_info's operator== falls back to for every mismatch, which the walk would pay per component.
+// Exact class of a component, by the key it was added with: a field of the component itself, so
+// the walk reads no type information through its vtable.
 template <class T>
 bool is(const Component& c) {
-  return &typeid(c) == &typeid(T);
+  return c.typeKey() == typeKey<T>();
 }
 
 // Translate-rotate-scale as one matrix, the engine's Entity::localToWorld composition.
@@ -105,220 +87,6 @@ Vec4 buttonColour(Vec4 c) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- poses
-
-PoseClip clipOf(const Animator& a) {
-  const bb::Clip* c = a.currentClip();
-  if (!c) return PoseClip::None;
-  const std::string& n = c->name;
-  if (n == "Idle") return PoseClip::Idle;
-  if (n == "Walk") return PoseClip::Walk;
-  if (n == "Jump") return PoseClip::Jump;
-  if (n == "Dance") return PoseClip::Dance;
-  if (n == "UpperCut") return PoseClip::UpperCut;
-  return PoseClip::None;
-}
-
-BoneName boneOf(std::string_view name) {
-  constexpr std::string_view prefix = "mixamorig:";
-  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return {};
-  name.remove_prefix(prefix.size());
-  float side = 0.0f;
-  if (name.starts_with("Left")) {
-    side = 1.0f;
-    name.remove_prefix(4);
-  } else if (name.starts_with("Right")) {
-    side = -1.0f;
-    name.remove_prefix(5);
-  }
-  struct Entry {
-    std::string_view n;
-    Bone b;
-    bool sided;
-  };
-  static constexpr Entry kTable[] = {
-      {"Hips", Bone::Hips, false},        {"Spine", Bone::Spine, false}, {"Spine1", Bone::Spine1, false},
-      {"Spine2", Bone::Spine2, false},    {"Neck", Bone::Neck, false},   {"Head", Bone::Head, false},
-      {"Shoulder", Bone::Shoulder, true}, {"Arm", Bone::Arm, true},      {"ForeArm", Bone::ForeArm, true},
-      {"Hand", Bone::Hand, true},         {"UpLeg", Bone::UpLeg, true},  {"Leg", Bone::Leg, true},
-      {"Foot", Bone::Foot, true},
-  };
-  for (const Entry& e : kTable)
-    if (e.n == name && e.sided == (side != 0.0f)) return {e.b, side};
-  return {};
-}
-
-BonePose poseBone(BoneName b, const PoseInput& in) {
-  BonePose out_;
-  if (b.bone == Bone::None) return out_;
-  const float len = in.length > 1e-4f ? in.length : 1.0f;
-  const float side = b.side;
-  Quat& r = out_.rotation;
-  Vec3& o = out_.offset;
-  switch (in.clip) {
-    case PoseClip::None:
-      break;
-    case PoseClip::Idle: {
-      const float s = std::sin(kTau * fract(in.time / len + in.seed));
-      switch (b.bone) {
-        case Bone::Hips:
-          o.y = 0.012f * s;
-          break;
-        case Bone::Spine1:
-          r = pitch(1.5f * s);
-          break;
-        case Bone::Head:
-          r = pitch(3.0f * s);
-          break;
-        case Bone::Arm:
-          r = out(side, 9.0f + 3.0f * s);
-          break;
-        case Bone::ForeArm:
-          r = pitch(-14.0f);
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-    case PoseClip::Walk: {
-      const float p = fract(in.time / len + 0.25f * in.seed);
-      const float s = std::sin(kTau * p);
-      const float lag = std::sin(kTau * p - 0.9f);
-      switch (b.bone) {
-        case Bone::Hips:
-          o.y = 0.03f * (0.5f + 0.5f * std::cos(2.0f * kTau * p));
-          r = yaw(6.0f * s);
-          break;
-        case Bone::Spine1:
-          r = pitch(6.0f) * yaw(-9.0f * s);
-          break;
-        case Bone::Head:
-          r = pitch(-4.0f);
-          break;
-        case Bone::UpLeg:
-          r = pitch(-34.0f * s * side);
-          break;
-        case Bone::Leg:
-          r = pitch(8.0f + 42.0f * std::max(0.0f, side * lag));
-          break;
-        case Bone::Foot:
-          r = pitch(-10.0f * s * side);
-          break;
-        case Bone::Arm:
-          r = out(side, 10.0f) * pitch(30.0f * s * side);
-          break;
-        case Bone::ForeArm:
-          r = pitch(-(28.0f + 12.0f * s * side));
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-    case PoseClip::Jump: {
-      // Not looping: tuck on the way up and hold it until the landing.
-      const float k = smooth(0.0f, 0.35f, in.time / len);
-      switch (b.bone) {
-        case Bone::Hips:
-          o.y = 0.08f * k;
-          break;
-        case Bone::Spine1:
-          r = pitch(14.0f * k);
-          break;
-        case Bone::Head:
-          r = pitch(-12.0f * k);
-          break;
-        case Bone::UpLeg:
-          r = pitch(-78.0f * k) * out(side, 8.0f * k);
-          break;
-        case Bone::Leg:
-          r = pitch(108.0f * k);
-          break;
-        case Bone::Foot:
-          r = pitch(-20.0f * k);
-          break;
-        case Bone::Arm:
-          r = out(side, 150.0f * k) * pitch(-12.0f * k);
-          break;
-        case Bone::ForeArm:
-          r = pitch(-18.0f * k);
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-    case PoseClip::Dance: {
-      const float p = fract(in.time / len + 0.5f * in.seed);
-      const float s = std::sin(kTau * p), s2 = std::sin(2.0f * kTau * p);
-      switch (b.bone) {
-        case Bone::Hips:
-          o = Vec3(0.06f * s, 0.035f * std::abs(s2), 0.0f);
-          r = axisDeg(8.0f * s, Vec3(0, 0, 1)) * yaw(18.0f * s);
-          break;
-        case Bone::Spine1:
-          r = axisDeg(-11.0f * s, Vec3(0, 0, 1));
-          break;
-        case Bone::Head:
-          r = axisDeg(12.0f * s, Vec3(0, 0, 1));
-          break;
-        case Bone::Arm:
-          r = out(side, 135.0f + 25.0f * s2 * side);
-          break;
-        case Bone::ForeArm:
-          r = pitch(-(30.0f + 30.0f * s2));
-          break;
-        case Bone::UpLeg:
-          r = pitch(-30.0f * std::max(0.0f, s * side));
-          break;
-        case Bone::Leg:
-          r = pitch(50.0f * std::max(0.0f, s * side));
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-    case PoseClip::UpperCut: {
-      // The right fist winds down and back, then drives up through the opponent's chin; the left
-      // guards the face throughout.
-      const float p = std::clamp(in.time / len, 0.0f, 1.0f);
-      const float wind = bump(0.0f, 0.3f, 0.42f, p);
-      const float hit = bump(0.3f, 0.47f, 0.9f, p);
-      const bool punching = side < 0.0f;
-      switch (b.bone) {
-        case Bone::Hips:
-          o.y = -0.05f * wind + 0.06f * hit;
-          break;
-        case Bone::Spine1:
-          r = yaw(-22.0f * wind + 30.0f * hit) * pitch(12.0f * wind - 10.0f * hit);
-          break;
-        case Bone::Head:
-          r = pitch(-8.0f * hit);
-          break;
-        case Bone::UpLeg:
-          r = pitch(-18.0f - 8.0f * side);
-          break;
-        case Bone::Leg:
-          r = pitch(26.0f + 10.0f * wind);
-          break;
-        case Bone::Arm:
-          r = punching ? out(side, 14.0f) * pitch(-40.0f + 45.0f * wind - 120.0f * hit)
-                       : out(side, 12.0f) * pitch(-48.0f);
-          break;
-        case Bone::ForeArm:
-          r = punching ? pitch(-(100.0f - 30.0f * wind - 25.0f * hit)) : pitch(-110.0f);
-          break;
-        default:
-          break;
-      }
-      break;
-    }
-  }
-  return out_;
-}
-
 // ---------------------------------------------------------------- frame lists
 
 void SceneFrame::clear() {
@@ -336,6 +104,11 @@ bool isCharacterTag(std::string_view tag) {
 struct PoseContext {
   PoseInput now, from;
   float weight = 1.0f;  // of `now` against `from`
+  const PoseTable::Frame* nowFrame = nullptr;  // the shared poses at `now` and `from`
+  const PoseTable::Frame* fromFrame = nullptr;
+  // The character's bones as decoded last frame, in walk order, so that names are parsed once.
+  std::vector<std::pair<uint64_t, BoneName>>* bones = nullptr;
+  mutable size_t next = 0;
 };
 
 struct SceneDraw::Walk {
@@ -416,6 +189,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       own.now = PoseInput{clip, t, len, seed};
       own.from = PoseInput{mem.fromClip == PoseClip::None ? clip : mem.fromClip, mem.fromTime, mem.fromLength, seed};
       own.weight = mem.fromClip == PoseClip::None ? 1.0f : smooth(0.0f, 1.0f, mem.blend);
+      own.bones = &mem.bones;
+      own.nowFrame = &poses_.at(own.now);
+      own.fromFrame = own.weight < 1.0f ? &poses_.at(own.from) : own.nowFrame;
       pose = &own;
     }
   }
@@ -423,11 +199,22 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
   Vec3 lp = e.localPosition();
   Quat lr = e.localRotation();
   if (pose) {
-    const BoneName bone = boneOf(e.name());
+    BoneName bone;
+    const size_t k = pose->next++;
+    if (k < pose->bones->size() && (*pose->bones)[k].first == e.serial()) {
+      bone = (*pose->bones)[k].second;
+    } else {
+      bone = boneOf(e.name());
+      if (k < pose->bones->size())
+        (*pose->bones)[k] = {e.serial(), bone};
+      else
+        pose->bones->push_back({e.serial(), bone});
+    }
     if (bone.bone != Bone::None) {
-      const BonePose a = poseBone(bone, pose->now);
+      const int slot = PoseTable::slotOf(bone);
+      const BonePose a = slot >= 0 ? pose->nowFrame->bones[slot] : poseBone(bone, pose->now);
       if (pose->weight < 1.0f) {
-        const BonePose b = poseBone(bone, pose->from);
+        const BonePose b = slot >= 0 ? pose->fromFrame->bones[slot] : poseBone(bone, pose->from);
         lp += glm::mix(b.offset, a.offset, pose->weight);
         lr = lr * glm::slerp(b.rotation, a.rotation, pose->weight);
       } else {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/WorldHud.h"
+#include "app/Pose.h"
 #include "platform/Engine.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderer.h"
@@ -26,48 +27,6 @@
 namespace bb {
 
 class Animator;
-
-// ---- character poses
-
-enum class PoseClip : std::uint8_t { None, Idle, Walk, Jump, Dance, UpperCut };
-// The humanoid clip an animator plays, by its clip name; None for anything else (boards, UI).
-PoseClip clipOf(const Animator& a);
-
-enum class Bone : std::uint8_t {
-  None,
-  Hips,
-  Spine,
-  Spine1,
-  Spine2,
-  Neck,
-  Head,
-  Shoulder,
-  Arm,
-  ForeArm,
-  Hand,
-  UpLeg,
-  Leg,
-  Foot
-};
-struct BoneName {
-  Bone bone = Bone::None;
-  float side = 0.0f;  // +1 the character's left (+x), -1 its right, 0 on the spine
-};
-// Decodes "mixamorig:LeftForeArm" and its siblings; Bone::None for any other name.
-BoneName boneOf(std::string_view name);
-
-struct PoseInput {
-  PoseClip clip = PoseClip::Idle;
-  float time = 0.0f;    // clip time, seconds
-  float length = 1.0f;  // clip length, seconds
-  float seed = 0.0f;    // 0..1 per character, so a crowd does not move as one
-};
-struct BonePose {
-  Quat rotation = identityRotation();  // applied after the bone's own local rotation
-  Vec3 offset{0.0f};                   // added to its local position
-};
-// The procedural pose of one bone.
-BonePose poseBone(BoneName bone, const PoseInput& in);
 
 // ---- what one frame hands the renderer
 
@@ -126,6 +85,7 @@ class SceneDraw {
     float fromTime = 0.0f, fromLength = 1.0f;
     float blend = 1.0f;  // 0 at a clip change, 1 once the new clip holds alone
     uint64_t seen = 0;
+    std::vector<std::pair<uint64_t, BoneName>> bones;  // (entity serial, bone) in walk order
   };
   struct EmitterMemory {
     render::EmitterId id;
@@ -143,6 +103,7 @@ class SceneDraw {
   render::ParticleSystem particles_{0xb0b5};
   WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
+  PoseTable poses_;
   std::unordered_map<uint64_t, EmitterMemory> emitters_;      // by component serial
   uint64_t frame_ = 0;
   uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load

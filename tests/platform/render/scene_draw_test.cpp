@@ -316,6 +316,46 @@ TEST(Poses, LoopingClipsAreSmoothAcrossTheirWrap) {
   }
 }
 
+// Characters share the poses of a clip phase: the shared frame holds every bone's pose at the phase
+// rounded to the table's step, which stays within a hair of the exact pose, and two characters at
+// the same phase get the very same frame.
+TEST(Poses, SharedFramesHoldEachBonesPoseAtTheRoundedPhase) {
+  PoseTable table;
+  struct Case {
+    PoseClip clip;
+    float time, length, seed;
+  } cases[] = {{PoseClip::Walk, 0.37f, 0.8f, 0.3f},
+               {PoseClip::Idle, 5.2f, 2.0f, 0.9f},
+               {PoseClip::Dance, 0.799f, 0.8f, 0.0f},  // just before the wrap
+               {PoseClip::Jump, 0.2f, 1.0f, 0.5f},
+               {PoseClip::UpperCut, 3.0f, 0.6f, 0.1f}};  // past its end: held there
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.clip));
+    const PoseInput in{c.clip, c.time, c.length, c.seed};
+    const PoseTable::Frame& f = table.at(in);
+    EXPECT_EQ(&table.at(PoseInput{c.clip, c.time + 1e-5f, c.length, c.seed}), &f) << "the same phase, the same frame";
+    float phase = std::round(posePhase(in) * PoseTable::kSteps) / PoseTable::kSteps;
+    if (poseLoops(c.clip)) phase = fract(phase);
+    int slots = 0;
+    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k)
+      for (const float side : {0.0f, 1.0f, -1.0f}) {
+        const BoneName b{Bone(k), side};
+        const int slot = PoseTable::slotOf(b);
+        if (slot < 0) continue;
+        ++slots;
+        const BonePose want = poseAt(b, c.clip, phase), got = f.bones[slot];
+        EXPECT_EQ(got.rotation, want.rotation);
+        EXPECT_EQ(got.offset, want.offset);
+        const BonePose exact = poseBone(b, in);
+        EXPECT_GT(std::abs(glm::dot(got.rotation, exact.rotation)), 0.999f);
+      }
+    EXPECT_EQ(slots, PoseTable::kSlots) << "every decodable bone has its own slot";
+  }
+  EXPECT_EQ(PoseTable::slotOf(BoneName{}), -1);
+  EXPECT_EQ(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(BoneName{Bone::Hand, 1.0f}));
+  EXPECT_NE(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(boneOf("mixamorig:RightHand")));
+}
+
 // ---------------------------------------------------------------- effects and lines
 
 TEST_F(SceneDrawFixture, APlayingEffectOnAShownEntityEmitsUntilStoppedHiddenOrGone) {

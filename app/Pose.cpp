@@ -1,0 +1,287 @@
+// The procedural poses of the humanoid clips, bone by bone: each clip is a few curves of its phase
+// (clip time over clip length, offset per character so that a crowd does not move as one).
+#include "app/Pose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/Animator.h"
+
+namespace bb {
+
+namespace {
+
+constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
+
+Quat axisDeg(float deg, Vec3 axis) { return glm::angleAxis(glm::radians(deg), axis); }
+// About x: tilts an upright segment forward (+z) and swings a hanging one backward.
+Quat pitch(float deg) { return axisDeg(deg, Vec3(1, 0, 0)); }
+Quat yaw(float deg) { return axisDeg(deg, Vec3(0, 1, 0)); }
+// About z: a hanging limb on side s (+1 at +x) swings outward for positive degrees.
+Quat out(float side, float deg) { return axisDeg(side * deg, Vec3(0, 0, 1)); }
+
+}  // namespace
+
+PoseClip clipOf(const Animator& a) {
+  const bb::Clip* c = a.currentClip();
+  if (!c) return PoseClip::None;
+  const std::string& n = c->name;
+  if (n == "Idle") return PoseClip::Idle;
+  if (n == "Walk") return PoseClip::Walk;
+  if (n == "Jump") return PoseClip::Jump;
+  if (n == "Dance") return PoseClip::Dance;
+  if (n == "UpperCut") return PoseClip::UpperCut;
+  return PoseClip::None;
+}
+
+BoneName boneOf(std::string_view name) {
+  constexpr std::string_view prefix = "mixamorig:";
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return {};
+  name.remove_prefix(prefix.size());
+  float side = 0.0f;
+  if (name.starts_with("Left")) {
+    side = 1.0f;
+    name.remove_prefix(4);
+  } else if (name.starts_with("Right")) {
+    side = -1.0f;
+    name.remove_prefix(5);
+  }
+  struct Entry {
+    std::string_view n;
+    Bone b;
+    bool sided;
+  };
+  static constexpr Entry kTable[] = {
+      {"Hips", Bone::Hips, false},        {"Spine", Bone::Spine, false}, {"Spine1", Bone::Spine1, false},
+      {"Spine2", Bone::Spine2, false},    {"Neck", Bone::Neck, false},   {"Head", Bone::Head, false},
+      {"Shoulder", Bone::Shoulder, true}, {"Arm", Bone::Arm, true},      {"ForeArm", Bone::ForeArm, true},
+      {"Hand", Bone::Hand, true},         {"UpLeg", Bone::UpLeg, true},  {"Leg", Bone::Leg, true},
+      {"Foot", Bone::Foot, true},
+  };
+  for (const Entry& e : kTable)
+    if (e.n == name && e.sided == (side != 0.0f)) return {e.b, side};
+  return {};
+}
+
+float posePhase(const PoseInput& in) {
+  const float len = in.length > 1e-4f ? in.length : 1.0f;
+  const float x = in.time / len;
+  switch (in.clip) {
+    case PoseClip::None:
+      return 0.0f;
+    case PoseClip::Idle:
+      return fract(x + in.seed);
+    case PoseClip::Walk:
+      return fract(x + 0.25f * in.seed);
+    case PoseClip::Dance:
+      return fract(x + 0.5f * in.seed);
+    case PoseClip::Jump:
+    case PoseClip::UpperCut:
+      return std::clamp(x, 0.0f, 1.0f);
+  }
+  return 0.0f;
+}
+
+bool poseLoops(PoseClip clip) { return clip == PoseClip::Idle || clip == PoseClip::Walk || clip == PoseClip::Dance; }
+
+BonePose poseBone(BoneName b, const PoseInput& in) { return poseAt(b, in.clip, posePhase(in)); }
+
+int PoseTable::slotOf(BoneName b) {
+  const int k = int(b.bone);
+  if (k >= int(Bone::Hips) && k <= int(Bone::Head)) return b.side == 0.0f ? k - int(Bone::Hips) : -1;
+  if (k >= int(Bone::Shoulder) && k <= int(Bone::Foot) && (b.side == 1.0f || b.side == -1.0f))
+    return 6 + 2 * (k - int(Bone::Shoulder)) + (b.side < 0.0f ? 1 : 0);
+  return -1;
+}
+
+const PoseTable::Frame& PoseTable::at(const PoseInput& in) {
+  const float u = posePhase(in);
+  int step = int(std::lround(u * float(kSteps)));
+  step = poseLoops(in.clip) ? step % kSteps : std::clamp(step, 0, kSteps);
+  const size_t index = size_t(in.clip) * size_t(kSteps + 1) + size_t(step);
+  if (frames_.empty()) frames_.resize(size_t(PoseClip::UpperCut) * size_t(kSteps + 1) + size_t(kSteps + 1));
+  std::unique_ptr<Frame>& f = frames_[index];
+  if (!f) {
+    f = std::make_unique<Frame>();
+    const float phase = float(step) / float(kSteps);
+    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k)
+      for (const float side : {0.0f, 1.0f, -1.0f}) {
+        const BoneName b{Bone(k), side};
+        if (const int slot = slotOf(b); slot >= 0) f->bones[slot] = poseAt(b, in.clip, phase);
+      }
+  }
+  return *f;
+}
+
+BonePose poseAt(BoneName b, PoseClip clip, float u) {
+  BonePose out_;
+  if (b.bone == Bone::None) return out_;
+  const float side = b.side;
+  Quat& r = out_.rotation;
+  Vec3& o = out_.offset;
+  switch (clip) {
+    case PoseClip::None:
+      break;
+    case PoseClip::Idle: {
+      const float s = std::sin(kTau * u);
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.012f * s;
+          break;
+        case Bone::Spine1:
+          r = pitch(1.5f * s);
+          break;
+        case Bone::Head:
+          r = pitch(3.0f * s);
+          break;
+        case Bone::Arm:
+          r = out(side, 9.0f + 3.0f * s);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-14.0f);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Walk: {
+      const float p = u;
+      const float s = std::sin(kTau * p);
+      const float lag = std::sin(kTau * p - 0.9f);
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.03f * (0.5f + 0.5f * std::cos(2.0f * kTau * p));
+          r = yaw(6.0f * s);
+          break;
+        case Bone::Spine1:
+          r = pitch(6.0f) * yaw(-9.0f * s);
+          break;
+        case Bone::Head:
+          r = pitch(-4.0f);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-34.0f * s * side);
+          break;
+        case Bone::Leg:
+          r = pitch(8.0f + 42.0f * std::max(0.0f, side * lag));
+          break;
+        case Bone::Foot:
+          r = pitch(-10.0f * s * side);
+          break;
+        case Bone::Arm:
+          r = out(side, 10.0f) * pitch(30.0f * s * side);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-(28.0f + 12.0f * s * side));
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Jump: {
+      // Not looping: tuck on the way up and hold it until the landing.
+      const float k = smooth(0.0f, 0.35f, u);
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = 0.08f * k;
+          break;
+        case Bone::Spine1:
+          r = pitch(14.0f * k);
+          break;
+        case Bone::Head:
+          r = pitch(-12.0f * k);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-78.0f * k) * out(side, 8.0f * k);
+          break;
+        case Bone::Leg:
+          r = pitch(108.0f * k);
+          break;
+        case Bone::Foot:
+          r = pitch(-20.0f * k);
+          break;
+        case Bone::Arm:
+          r = out(side, 150.0f * k) * pitch(-12.0f * k);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-18.0f * k);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::Dance: {
+      const float p = u;
+      const float s = std::sin(kTau * p), s2 = std::sin(2.0f * kTau * p);
+      switch (b.bone) {
+        case Bone::Hips:
+          o = Vec3(0.06f * s, 0.035f * std::abs(s2), 0.0f);
+          r = axisDeg(8.0f * s, Vec3(0, 0, 1)) * yaw(18.0f * s);
+          break;
+        case Bone::Spine1:
+          r = axisDeg(-11.0f * s, Vec3(0, 0, 1));
+          break;
+        case Bone::Head:
+          r = axisDeg(12.0f * s, Vec3(0, 0, 1));
+          break;
+        case Bone::Arm:
+          r = out(side, 135.0f + 25.0f * s2 * side);
+          break;
+        case Bone::ForeArm:
+          r = pitch(-(30.0f + 30.0f * s2));
+          break;
+        case Bone::UpLeg:
+          r = pitch(-30.0f * std::max(0.0f, s * side));
+          break;
+        case Bone::Leg:
+          r = pitch(50.0f * std::max(0.0f, s * side));
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case PoseClip::UpperCut: {
+      // The right fist winds down and back, then drives up through the opponent's chin; the left
+      // guards the face throughout.
+      const float p = u;
+      const float wind = bump(0.0f, 0.3f, 0.42f, p);
+      const float hit = bump(0.3f, 0.47f, 0.9f, p);
+      const bool punching = side < 0.0f;
+      switch (b.bone) {
+        case Bone::Hips:
+          o.y = -0.05f * wind + 0.06f * hit;
+          break;
+        case Bone::Spine1:
+          r = yaw(-22.0f * wind + 30.0f * hit) * pitch(12.0f * wind - 10.0f * hit);
+          break;
+        case Bone::Head:
+          r = pitch(-8.0f * hit);
+          break;
+        case Bone::UpLeg:
+          r = pitch(-18.0f - 8.0f * side);
+          break;
+        case Bone::Leg:
+          r = pitch(26.0f + 10.0f * wind);
+          break;
+        case Bone::Arm:
+          r = punching ? out(side, 14.0f) * pitch(-40.0f + 45.0f * wind - 120.0f * hit)
+                       : out(side, 12.0f) * pitch(-48.0f);
+          break;
+        case Bone::ForeArm:
+          r = punching ? pitch(-(100.0f - 30.0f * wind - 25.0f * hit)) : pitch(-110.0f);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+  }
+  return out_;
+}
+
+}  // namespace bb
