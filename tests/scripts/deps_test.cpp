@@ -19,6 +19,7 @@ struct Fake {
   bool apt = true;            // apt-get and dpkg-query are there
   bool tools = true;          // cmake, g++, make, pkg-config, fc-match run
   bool libsInstalled = true;  // dpkg-query reports every library package installed
+  std::string noModules;      // pkg-config modules that pkg-config --exists says are not there
   std::string notInstalled;   // ... except these (space separated)
   int updateRc = 0, installRc = 0;
   std::string env;  // extra variables for the script
@@ -51,8 +52,10 @@ Result runDeps(const Fake& f, const std::string& name) {
     script(bin / "apt-get", "echo \"apt-get $*\" >> '" + log.string() + "'; [ \"$1\" = update ] && exit " +
                                 std::to_string(f.updateRc) + "; exit " + std::to_string(f.installRc));
   }
-  if (f.tools)
-    for (const char* t : {"cmake", "g++", "make", "pkg-config", "fc-match"}) script(bin / t, "exit 0");
+  if (f.tools) {
+    for (const char* t : {"cmake", "g++", "make", "fc-match"}) script(bin / t, "exit 0");
+    script(bin / "pkg-config", "for m in " + f.noModules + "; do [ \"$2\" = \"$m\" ] && exit 1; done; exit 0");
+  }
   const fs::path out = dir / "out";
   const std::string cmd = "env -i PATH='" + bin.string() + "' " + f.env + " /bin/bash '" + std::string(BB_SOURCE_DIR) +
                           "/scripts/deps' " + f.args + " > '" + out.string() + "' 2>&1";
@@ -146,6 +149,7 @@ Fake noSudo() {
 Fake noApt() {
   Fake f;
   f.apt = false;
+  f.noModules = "bullet sdl2";
   return f;
 }
 Fake offline() {
@@ -164,10 +168,19 @@ Fake badGroup() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DepsRefusal,
     ::testing::Values(Refusal{"NoSudo", noSudo(), 1, {"libbullet-dev", "as root", "BB_NO_DEPS=1"}},
-                      Refusal{"NoApt", noApt(), 1, {"not a Debian-like system", "libbullet-dev", "BB_NO_DEPS=1"}},
+                      Refusal{"NoApt", noApt(), 1, {"not a Debian-like system", "libbullet-dev libsdl2-dev", "BB_NO_DEPS=1"}},
                       Refusal{"Offline", offline(), 1, {"apt-get update failed", "could not install libglm-dev", "BB_NO_DEPS=1"}},
                       Refusal{"UnknownGroup", badGroup(), 2, {"unknown group 'desktop'"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without dpkg the libraries count as there when pkg-config (or their headers) shows them.
+TEST(Deps, WithoutAptLibrariesThatAreThereAreEnough) {
+  Fake f = noApt();
+  f.noModules = "";
+  const Result r = runDeps(f, "noapt-ok");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
 
 TEST(Deps, NoDepsSkipsEverything) {
   Fake f = noApt();
