@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "content/CourseTuning.h"
+#include "content/Tuning.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
 
@@ -133,7 +134,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       case CrowdEvent::Kind::Doubled:
         it.text = "x2";
         it.sub = "+" + std::to_string(f.event.added);
-        it.color = tuning::kBoardSign2x;
+        it.color = tuning::kButtonYellow;  // gold over the green board, where green would sink in
         break;
       case CrowdEvent::Kind::Big:
         it.text = "BIG!";
