@@ -4,6 +4,7 @@
 // the distance, until the arc is on the aim or the hold runs out.
 #include "app/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/CharacterTuning.h"
@@ -47,13 +48,22 @@ Entity* boardIn(Engine& engine, const char* parameter) {
   return nullptr;
 }
 
-// Where the arc first comes down through height y going down; its last point when it never does.
+// Where the arc first comes down through height y going down. A short arc that ends above it is
+// carried on by eye: its last three points (evenly spaced in time) give the curve to follow.
 Vec3 arcComesDown(const std::vector<Vec3>& arc, float y) {
   for (size_t k = 1; k < arc.size(); ++k) {
     const Vec3 a = arc[k - 1], b = arc[k];
     if (a.y >= y && b.y < y) return a + (b - a) * ((a.y - y) / (a.y - b.y));
   }
-  return arc.back();
+  if (arc.size() < 3) return arc.back();
+  const Vec3 p0 = arc[arc.size() - 3], p1 = arc[arc.size() - 2], p2 = arc.back();
+  const Vec3 acc = p2 - 2.0f * p1 + p0;  // per step squared
+  const Vec3 vel = p2 - p1 + 0.5f * acc;  // per step, at p2
+  if (!(acc.y < 0.0f) || p2.y < y) return p2;
+  // p2.y + vel.y t + acc.y t^2 / 2 = y, the later root.
+  const float disc = vel.y * vel.y - 2.0f * acc.y * (p2.y - y);
+  const float t = (-vel.y - std::sqrt(std::max(disc, 0.0f))) / acc.y;
+  return p2 + vel * t + 0.5f * acc * t * t;
 }
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace bb {
 
 namespace {
 
-std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const char* animEndEvent) {
+std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const char* animEndEvent, float lands) {
   using namespace tuning;
   auto c = std::make_shared<AnimatorController>();
   c->clips = {
@@ -18,7 +18,7 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
       Clip{"Walk", kWalkClip, true, {}},
       Clip{"Jump", kJumpClip, false, {}},
       Clip{"Dance", kDanceClip, true, {}},
-      Clip{"UpperCut", kUpperCutClip, true, {{kUpperCutLands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
+      Clip{"UpperCut", kUpperCutClip, true, {{lands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
   };
   c->choose = [](const Animator& a) -> std::string {
     static const Animator::ParamId upperCut = Animator::paramId("UpperCut"), jumpEnd = Animator::paramId("JumpEnd"),
@@ -38,8 +38,8 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
 }  // namespace
 
 std::shared_ptr<const AnimatorController> characterController(bool enemy) {
-  static const auto player = build("UpperCut", "AnimEnd");
-  static const auto foe = build("UpperCutEnemy", "AnimEndEnemy");
+  static const auto player = build("UpperCut", "AnimEnd", tuning::kUpperCutLands);
+  static const auto foe = build("UpperCutEnemy", "AnimEndEnemy", tuning::kEnemyUpperCutLands);
   return enemy ? foe : player;
 }
 

@@ -44,9 +44,10 @@ inline constexpr float kArcWidth = 0.15f;
 
 // ---- launcher
 inline constexpr float kPhysicsGravity = 9.81f;
-// Drag straight down that lands the launch character on the player's slot line. Shorter drags fall
-// back onto the trampoline or short of the boards, longer ones fly further.
-inline constexpr float kAimDragPixels = 200.0f;
+// Drag straight down that lands the launch character on the player's slot line. The pad stands above
+// the boards, so the landing grows little faster than the drag and the long boards take every pull
+// from about 140 to 310 pixels; shorter ones drop off the pad's edge (and the cycle starts over).
+inline constexpr float kAimDragPixels = 242.0f;
 inline constexpr int32_t kArcSegments = 20;
 inline constexpr float kBoardTop = layout::kPlayerMiddleSlot.y + kBoardSize.y * 0.5f;  // where a flight meets them
 
@@ -54,6 +55,9 @@ inline constexpr float kBoardTop = layout::kPlayerMiddleSlot.y + kBoardSize.y * 
 // still means slower than this for this long, which outlasts a board's 1.5 s retirement.
 inline constexpr float kRestSpeed = 0.25f;
 inline constexpr float kRestSeconds = 2.0f;
+// ---- a fighter off the ring's floor this long is stranded and falls out (ring/StrandedFighter.h);
+// one knocked over the edge reaches the fall-out zone well before.
+inline constexpr float kStrandedSeconds = 3.0f;
 
 // ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
 inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
@@ -72,6 +76,9 @@ inline constexpr Vec3 kTrampolineTriggerSize{kTrampolineSize.x + 2.0f * kTrigger
                                              kTrampolineSize.z + 2.0f * kTriggerMargin};
 inline constexpr Vec3 kTrampolineTriggerCenter{
     0.0f, kTrampolineTop + 0.5f * (kTriggerAbove - kTrampolineSize.y - kTriggerBelow), 0.0f};
+// The player's pad reaches only a little way ahead of the launch spot (its crowd still stands on it),
+// so that a short pull already clears its front edge and drops onto the boards below.
+inline constexpr Vec3 kPlayerPadShift{0.0f, 0.0f, -0.8f};
 inline constexpr Vec4 kTrampolinePad{1.0f, 0.3f, 0.55f, 1.0f};
 inline constexpr Vec4 kTrampolineBase{0.15f, 0.2f, 0.35f, 1.0f};
 inline constexpr Vec4 kEnemyTrampolinePad{1.0f, 0.55f, 0.2f, 1.0f};

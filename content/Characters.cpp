@@ -18,6 +18,7 @@
 #include "platform/Effects.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "ring/StrandedFighter.h"
 
 namespace bb {
 
@@ -82,6 +83,11 @@ void addCharacterBody(Entity& root, bool kinematic) {
   rb.setFreezeRotation(true);
   rb.friction = tuning::kCharacterFriction;
   root.add<Collider>(ColliderShape::Capsule, Vec3(tuning::kCharacterRadius, tuning::kCharacterHeight, 0.0f));
+  // Every character becomes a fighter in the ring; one knocked where nobody reaches it falls out.
+  auto& stranded = root.add<StrandedFighter>();
+  stranded.ringHalf = layout::kRingHalf;
+  stranded.ringTop = layout::kRingTop;
+  stranded.strandedSeconds = tuning::kStrandedSeconds;
 }
 
 // One side's six templates: 0 the launch character, 1..5 the crowd members.
@@ -99,14 +105,15 @@ void registerSide(Engine& e, bool enemy) {
   }
 }
 
-// The first trampoline's solid pad and the trigger volume around it and a character standing on it.
-void buildTrampoline(Entity& root, Vec4 pad) {
+// The first trampoline's solid pad and the trigger volume around it and a character standing on it,
+// the pad moved by `shift` from the launch spot (which stands over the root).
+void buildTrampoline(Entity& root, Vec4 pad, Vec3 shift) {
   using namespace tuning;
-  root.add<Collider>(ColliderShape::Box, kTrampolineSize, kTrampolineCenter);
-  root.add<Collider>(ColliderShape::Box, kTrampolineTriggerSize, kTrampolineTriggerCenter, true);
-  root.add<MeshVisual>(MeshKind::Box, kTrampolineBase, kTrampolineSize, kTrampolineCenter);
+  root.add<Collider>(ColliderShape::Box, kTrampolineSize, kTrampolineCenter + shift);
+  root.add<Collider>(ColliderShape::Box, kTrampolineTriggerSize, kTrampolineTriggerCenter + shift, true);
+  root.add<MeshVisual>(MeshKind::Box, kTrampolineBase, kTrampolineSize, kTrampolineCenter + shift);
   root.add<MeshVisual>(MeshKind::Cylinder, pad, Vec3(kTrampolineSize.x * 0.85f, 0.06f, kTrampolineSize.z * 0.85f),
-                       Vec3(0.0f, kTrampolineTop + 0.03f, 0.0f));
+                       Vec3(0.0f, kTrampolineTop + 0.03f, 0.0f) + shift);
 }
 
 }  // namespace
@@ -166,13 +173,13 @@ void registerCharacterTemplates(Engine& e) {
   registerSide(e, true);
   e.addTemplate(Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});
   e.addTemplate(Template{"FirstTranbolin", [](Entity& root) {
-                           buildTrampoline(root, tuning::kTrampolinePad);
+                           buildTrampoline(root, tuning::kTrampolinePad, tuning::kPlayerPadShift);
                            root.add<FirstTranbolines>();
                          }});
   // The enemy's crowd leaves without it: the trampoline's hand-over answers to the player's tags only,
   // and its `closedrag` would raise the player's hint for every enemy launch.
   e.addTemplate(
-      Template{"EnemyFirstTranbolin", [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad); }});
+      Template{"EnemyFirstTranbolin", [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad, Vec3(0.0f)); }});
 }
 
 }  // namespace bb

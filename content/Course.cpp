@@ -42,14 +42,15 @@ struct BoardSide {
   const char* params[3];
   Vec4 plain;
   float fling;  // +1: the side's boards fling along +z, -1 along -z
+  Vec3 size;
 };
-constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain, 1.0f};
-constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy, -1.0f};
+constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain, 1.0f, kBoardSize};
+constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy, -1.0f, kEnemyBoardSize};
 
 // A sign lying on the board's top, turned about y.
 void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Vec4 color) {
   Entity& m = board.scene().create(name, &board);
-  m.setLocalPosition(Vec3(at.x, kBoardSize.y * 0.5f + size.y * 0.5f, at.z));
+  m.setLocalPosition(Vec3(at.x, kBoardSize.y * 0.5f + size.y * 0.5f, at.z));  // both sides' boards are as thick
   m.setLocalRotation(fromEuler(Vec3(0.0f, turnDeg, 0.0f)));
   m.add<MeshVisual>(MeshKind::Box, color, size);
 }
@@ -58,10 +59,11 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
   root.setTag(kind.tag);
   auto& anim = root.add<Animator>();
   for (const char* p : side.params) anim.addBool(p, false);
-  root.add<Collider>(ColliderShape::Box, kBoardSize);
+  const Vec3 size = side.size;
+  root.add<Collider>(ColliderShape::Box, size);
   switch (kind.kind) {
     case Kind::Plain: {
-      root.add<MeshVisual>(MeshKind::Box, side.plain, kBoardSize).castsShadow = true;
+      root.add<MeshVisual>(MeshKind::Box, side.plain, size).castsShadow = true;
       // Chevrons along the fling: this board is a springboard too.
       const float f = side.fling, t = glm::radians(kBoardChevronTurn), half = 0.5f * kBoardChevronBar.z;
       for (const float tip : kBoardChevronTips)
@@ -71,7 +73,7 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       break;
     }
     case Kind::TwoX: {
-      root.add<MeshVisual>(MeshKind::Box, kBoard2x, kBoardSize).castsShadow = true;
+      root.add<MeshVisual>(MeshKind::Box, kBoard2x, size).castsShadow = true;
       // "2" as a seven-segment digit read from the player's camera (three bars stacked along z, the
       // upper right and lower left uprights), "x" as two crossed bars.
       for (int k = -1; k <= 1; ++k)
@@ -87,11 +89,11 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       break;
     }
     case Kind::Big:
-      root.add<MeshVisual>(MeshKind::Box, kBoardBig, kBoardSize).castsShadow = true;
+      root.add<MeshVisual>(MeshKind::Box, kBoardBig, size).castsShadow = true;
       mark(root, "Block", Vec3(0.0f), 0.0f, kBoardBigBlock, kBoardMark);
       break;
     case Kind::PowerUp:
-      root.add<MeshVisual>(MeshKind::Box, kBoardPowerUp, kBoardSize).castsShadow = true;
+      root.add<MeshVisual>(MeshKind::Box, kBoardPowerUp, size).castsShadow = true;
       mark(root, "BoltA", Vec3(-kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       mark(root, "BoltB", Vec3(kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       break;

@@ -16,7 +16,11 @@ inline constexpr float kDanceClip = 1.2f;
 // The uppercut: wind-up, the blow lands, follow-through. Long enough for the opponent to be seen
 // reeling, short enough that a fight of a few dozen fighters ends in seconds.
 inline constexpr float kUpperCutClip = 0.9f;
-inline constexpr float kUpperCutLands = 0.45f;   // raises UpperCut / UpperCutEnemy
+// The player's blow lands early in the clip, the enemy's after a long wind-up: a player fighter's
+// punch is cut short whenever any of its contacts ends, and the enemy's crowds come more often, so the
+// player's side needs the quicker hands for a careful player to win most levels.
+inline constexpr float kUpperCutLands = 0.3f;        // raises UpperCut
+inline constexpr float kEnemyUpperCutLands = 0.7f;   // raises UpperCutEnemy
 inline constexpr float kUpperCutEnds = kUpperCutClip;  // raises AnimEnd / AnimEndEnemy
 
 // ---- the ring (floor box centred at the origin, top at layout::kRingTop)

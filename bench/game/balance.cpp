@@ -6,7 +6,8 @@
 //   program start as `bounce-brawl --headless --autoplay SKILL --seed K --until outcome` plays it,
 //   stopped at the outcome or SECONDS (300) after Play. It prints the win rate, the level's length
 //   from Play to the outcome (median, p90, max), the characters each side brought into the ring per
-//   level (mean), and the levels without an outcome (with their seeds, to replay).
+//   level (mean), the levels without an outcome (with their seeds, to replay), and the share of the
+//   player's launches off the pad that came down in the ring.
 // - The drag sweep: straight downward drags of 100-300 px on a 20 px grid with the full crowd on the
 //   default screen, each on a few seeds: the share whose launch lands in the ring, and whether a next
 //   launch comes after every one; then sideways drags, and the board each of them meets first.
@@ -44,6 +45,7 @@ struct Level {
   bool playerWon = false;
   double length = 0.0;  // Play to outcome (or to the limit)
   int playerLanded = 0, enemyLanded = 0;
+  int launches = 0, reached = 0;  // the player's launches off the pad, and those that came down in the ring
 };
 
 Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
@@ -55,9 +57,23 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
   const LevelOutcome& o = engine.state<LevelOutcome>();
   const SharedState& s = engine.state<SharedState>();
   double playAt = -1.0;
+  EntityRef flyer;  // the player's launch in flight, to tell which ones reach the ring
+  int launches = 0, reached = 0;
+  auto watch = [&] {
+    if (Entity* f = flyer.get(); f && f->tag() == "PlayerFighter") {
+      ++reached;
+      flyer = EntityRef();
+    }
+    Entity* now = engine.scene().findWithTag("Player2");
+    if (now && now != flyer.get()) {
+      flyer = now;
+      ++launches;
+    }
+  };
   while (!o.decided && (playAt < 0.0 || engine.time().time - playAt < limit) && engine.time().time < limit + 60.0) {
     engine.frame(kFrame);
     if (playAt < 0.0 && s.MenuManager.StartGameBool) playAt = engine.time().time;
+    watch();
   }
   Level l;
   l.seed = seed;
@@ -66,6 +82,8 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
   l.length = (o.decided ? o.time : engine.time().time) - std::max(playAt, 0.0);
   l.playerLanded = o.playerLanded;
   l.enemyLanded = o.enemyLanded;
+  l.launches = launches;
+  l.reached = reached;
   return l;
 }
 
@@ -130,9 +148,9 @@ DragResult playDrag(const Drag& d) {
       const auto* a = b ? b->get<Animator>() : nullptr;
       if (r.board.empty() && (!a || !a->getBool(slot.parameter))) r.board = slot.name;
     }
+    // The launcher open again, on a new character or (after a hop back onto the pad) the same one.
     Vec2 p;
-    Entity* next = readyLauncher(engine, p);
-    if (next && next != e) r.nextLaunch = true;
+    if (readyLauncher(engine, p)) r.nextLaunch = true;
     if (r.nextLaunch && (r.ring || !e)) break;
   }
   return r;
@@ -202,24 +220,26 @@ double quantile(std::vector<double> v, double q) {
 void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int first, int seeds, int jobs, double limit) {
   std::printf("levels: %d seeds (%d..%d) per skill, stopped %g s after Play without an outcome\n\n", seeds, first,
               first + seeds - 1, limit);
-  std::printf("%-8s %6s %7s %8s %8s %8s %14s %14s %11s\n", "skill", "levels", "won", "median s", "p90 s", "max s",
-              "landed player", "landed enemy", "no outcome");
+  std::printf("%-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s\n", "skill", "levels", "won", "median s", "p90 s", "max s",
+              "landed player", "landed enemy", "no outcome", "in ring");
   for (const tuning::AutoPlaySkill* skill : skills) {
     auto lines = runJobs(size_t(seeds), jobs, [&](size_t k) {
       const Level l = playLevel(*skill, first + int(k), limit);
       std::ostringstream o;
       o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
-        << l.enemyLanded;
+        << l.enemyLanded << ' ' << l.launches << ' ' << l.reached;
       return o.str();
     });
     std::vector<double> lengths;
     int won = 0, undecided = 0;
-    double player = 0, enemy = 0;
+    double player = 0, enemy = 0, launches = 0, reached = 0;
     std::string stuck;
     for (const std::string& line : lines) {
       std::istringstream in(line);
       Level l;
-      in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded;
+      in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >> l.reached;
+      launches += l.launches;
+      reached += l.reached;
       won += l.playerWon;
       player += l.playerLanded;
       enemy += l.enemyLanded;
@@ -230,9 +250,10 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int fir
       undecided += !l.decided;
     }
     const double n = double(lines.size());
-    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d\n", skill->name, seeds, 100.0 * won / n,
-                quantile(lengths, 0.5), quantile(lengths, 0.9), lengths.empty() ? 0.0 : quantile(lengths, 1.0),
-                player / n, enemy / n, undecided);
+    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", skill->name, seeds,
+                100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
+                lengths.empty() ? 0.0 : quantile(lengths, 1.0), player / n, enemy / n, undecided,
+                100.0 * reached / std::max(launches, 1.0));
     if (!stuck.empty()) std::printf("         no outcome on seeds: %s\n", stuck.c_str());
     std::fflush(stdout);
   }

@@ -81,8 +81,9 @@ TEST(Flight, TheAimedDragComesDownOnThePlayersSlotLine) {
 
 TEST(Flight, ALongerDragFliesFurtherAndTheArcShowsWhere) {
   std::optional<float> previous;
-  // Drags from 160 to 240 pixels all come down on the middle board.
-  for (float pixels : {160.0f, 200.0f, 240.0f}) {
+  // Drags from 200 to 280 pixels all come down on the middle board (and their arcs reach it: the
+  // arc runs for one and a half times its flight back to the pad's height, so a short one ends above).
+  for (float pixels : {200.0f, 240.0f, 280.0f}) {
     SCOPED_TRACE(pixels);
     const Flight f = fly(pixels);
     EXPECT_TRUE(f.tookOff);

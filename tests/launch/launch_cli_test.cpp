@@ -140,9 +140,10 @@ TEST(LaunchCli, AWeakLaunchReopensTheLauncherSixTenthsAfterTheReleaseAndTheCrowd
 
 TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
   // Weak straight drags send the character off the trampoline's trigger (it loses its launcher) and
-  // back onto the pad's front edge, where it rests. It counts as fallen out: within 3 s of coming to
-  // rest a new launch character stands at the launch spot, ready to be launched.
-  int rested = 0;
+  // down short of the boards: off the pad's front edge into the fall-out zone, or onto that edge,
+  // where it rests and counts as fallen out. Either way, within 3 s of its flight ending a new launch
+  // character stands at the launch spot, ready to be launched.
+  int shortOfTheRing = 0;
   for (const int drag : {100, 105, 110, 115, 120, 125, 130}) {
     SCOPED_TRACE("drag " + std::to_string(drag));
     std::ostringstream s;
@@ -178,17 +179,21 @@ TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
       return false;
     }();
     if (landed || !flown) continue;  // reached the ring, or never left the trampoline (it reopens)
-    ++rested;
+    ++shortOfTheRing;
     ASSERT_GT(next, 0.0) << "a new launch character comes";
     EXPECT_LE(next - restAt, 3.0);
-    EXPECT_GE(next - restAt, 1.5) << "it rests a while first";
+    // One that fell off the pad's edge went through the fall-out zone below, at once; one that came
+    // to rest waits a while first.
+    if (last.y >= 0.0f) {
+      EXPECT_GE(next - restAt, 1.5) << "it rests a while first";
+    }
     const json end = r.dumps().back();
     const json launcher = playerEntity(end, "Char0");
     EXPECT_EQ(launcher["tag"], "Player");
     EXPECT_TRUE(has(launcher["behaviours"], "DragAndShoot"));
     EXPECT_EQ(end["shared"]["DragAndShoot"]["Delay"], false) << "and can be launched";
   }
-  EXPECT_GT(rested, 0) << "no drag here rests short of the ring any more; pick drags that do";
+  EXPECT_GT(shortOfTheRing, 0) << "no drag here ends short of the ring any more; pick drags that do";
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST(FighterPunch, ALandedPunchRemovesTheOpponentAndLeavesOneDeathEffect) {
     Arena arena;
     Fighter& me = arena.fighter(side, at(0, 0), Vec3(0, 0, 1), "Me");
     Entity& foe = arena.fighter(!side, at(0, 2), Vec3(0, 0, 1), "Foe").entity();  // facing away: only one punches
+    foe.get<Animator>()->setFloat("Speed", 0.1f);  // and slow, should it turn round: the sides' blows differ in time
     EntityRef foeRef = foe;
     const Vec3 where = foe.position();
     const char* effect = side == kPlayer ? "RedSphere(Clone)" : "BlueSphere(Clone)";
@@ -157,7 +158,7 @@ TEST(FighterPunch, ALandedPunchRemovesTheOpponentAndLeavesOneDeathEffect) {
     }
     ASSERT_FALSE(foeRef) << "the opponent is removed within a clip";
     // The blow lands at its clip time, the clip starting in the first frame.
-    EXPECT_NEAR(frames / 60.0, tuning::kUpperCutLands, 2.0 / 60.0);
+    EXPECT_NEAR(frames / 60.0, side == kPlayer ? tuning::kUpperCutLands : tuning::kEnemyUpperCutLands, 2.0 / 60.0);
     ASSERT_EQ(arena.live(effect), 1u);
     for (Entity* e : arena.scene().entities())
       if (e->name() == effect) {

@@ -147,7 +147,7 @@ TEST(RingCli, ACrowdLandsInAnEmptyRingAndWinsTheLevel) {
 TEST(RingCli, ALossShowsTheGameOverPanelAndRetryKeepsTheLevel) {
   constexpr uint64_t kSeed = 2;
   const std::string base = launchAt(8.1);
-  const Played first = run(base + "at 70 quit\n", "ring-loss-1", kSeed);
+  const Played first = run(base + "at 120 quit\n", "ring-loss-1", kSeed);
   ASSERT_EQ(first.r.exitCode, 0) << first.r.err;
   ASSERT_FALSE(first.outcome.is_null());
   ASSERT_EQ(first.outcome["winner"], "enemy") << "pick another seed if this one wins";

@@ -1,0 +1,24 @@
+#include "ring/StrandedFighter.h"
+
+#include <cmath>
+
+#include "course/Destroyer.h"
+#include "ring/Fighter.h"
+
+namespace bb {
+
+void StrandedFighter::onUpdate() {
+  Entity& e = entity();
+  const Vec3 p = e.position();
+  const bool onFloor = std::abs(p.x) <= ringHalf && std::abs(p.z) <= ringHalf && p.y >= ringTop;
+  // The tag test first: it is cheap, and a character riding to the ring is never off it for long.
+  if (onFloor || e.destroyPending() || !(e.compareTag("PlayerFighter") || e.compareTag("EnemyFighter")) ||
+      !e.get<Fighter>()) {
+    off_ = 0.0f;
+    return;
+  }
+  off_ += deltaTime();
+  if (off_ >= strandedSeconds) Destroyer::fallOut(engine(), e);
+}
+
+}  // namespace bb
