@@ -118,8 +118,9 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       const float k = it->second.age / kBumpSeconds;
       size *= 1.0f + 0.7f * it->second.strength * std::sin(3.14159265f * k) * (1.0f - k);
     }
+    // Faint while the leader is held, so the arc it starts reads through it.
     out.push_back({HudItem::Kind::Badge, std::to_string(c.count), "", at + Vec2(0.0f, 0.6f * size), size,
-                   c.player ? kPlayerBadge : kEnemyBadge});
+                   c.player ? kPlayerBadge : kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
   }
   for (const Floater& f : floaters_) {
     if (!worldToReference(engine, f.event.position, at, perUnit)) continue;
