@@ -10,7 +10,8 @@
 //   player's launches off the pad that came down in the ring.
 // - The drag sweep: straight downward drags of 100-300 px on a 20 px grid with the full crowd on the
 //   default screen, each on a few seeds: the share whose launch lands in the ring, and whether a next
-//   launch comes after every one; then sideways drags, and the board each of them meets first.
+//   launch comes after every one; then sideways drags, and the board each of them meets first; then
+//   drags far outside that range or the wrong way, which must still give a next launch.
 // Levels run in J forked worker processes (3 by default); every level is its own engine.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,6 +268,11 @@ void dragSweep(int jobs) {
   const size_t straight = drags.size();
   for (int dx = -240; dx <= 240; dx += 40)
     for (int s = 1; s <= kSeeds; ++s) drags.push_back({float(dx), -200.0f, s});
+  const size_t sideways = drags.size();
+  // Far outside the comfortable range, and pulled the wrong way: each must still give a next launch.
+  const Vec2 odd[] = {{0, 0}, {0, -40}, {0, -70}, {0, -400}, {0, -600}, {-500, -150}, {400, -400}, {0, 150}, {200, 100}};
+  for (const Vec2 d : odd)
+    for (int s = 1; s <= kSeeds; ++s) drags.push_back({d.x, d.y, s});
   auto lines = runJobs(drags.size(), jobs, [&](size_t k) {
     const DragResult r = playDrag(drags[k]);
     return std::to_string(r.launched) + " " + std::to_string(r.ring) + " " + std::to_string(r.nextLaunch) + " " +
@@ -303,7 +309,12 @@ void dragSweep(int jobs) {
   std::printf("straight drags 100-300 px into the ring: %.0f%%; without a next launch: %d\n",
               100.0 * inRing / double(straight), noNext);
   std::printf("\nsideways, 200 px down\n%8s %8s %10s   %s\n", "dx px", "in ring", "next launch", "first board");
-  for (size_t k = straight; k < drags.size(); k += kSeeds) row(k, drags[k].dx);
+  for (size_t k = straight; k < sideways; k += kSeeds) row(k, drags[k].dx);
+  std::printf("\nother drags, y up\n%14s %8s %10s   %s\n", "dx, dy px", "in ring", "next launch", "first board");
+  for (size_t k = sideways; k < drags.size(); k += kSeeds) {
+    std::printf("%5.0f,", drags[k].dx);
+    row(k, drags[k].dy);
+  }
 }
 
 int usage(const char* why) {
