@@ -16,6 +16,7 @@
 
 #include "app/Audio.h"
 #include "app/DisplayWatch.h"
+#include "app/FrameTimes.h"
 #include "app/StopSignal.h"
 #include "app/KeyControl.h"
 #include "app/SceneDraw.h"
@@ -110,6 +111,7 @@ WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
       const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
       if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT)))
         return down && !e.key.repeat ? WindowAction::ToggleFullscreen : WindowAction::None;
+      if (sym == SDLK_F3) return down && !e.key.repeat ? WindowAction::ToggleFrameTimes : WindowAction::None;
       if (down && e.key.repeat) return WindowAction::None;
       if (enter || sym == SDLK_SPACE) send(Key::Confirm, down);
       else if (sym == SDLK_ESCAPE) send(Key::Escape, down);
@@ -211,6 +213,16 @@ class Rumble {
 // Shown while the window is in the background. A level in play was paused under its own pause
 // panel, which Resume ends; anything else goes on by itself once the window has the focus again.
 // The line says which.
+// The frame-time readout in the top left corner.
+void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Window& window) {
+  render::TextStyle st;
+  st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
+  st.outlineWidth = 4.0f;
+  const std::string line = times.label() + (window.software() ? "  (software GL)" : "");
+  const float size = 34.0f;
+  ui.text(line, Vec2(40.0f + 0.5f * ui.measureText(line, size), 1880.0f), size, Vec4(1.0f, 1.0f, 0.6f, 1.0f), st);
+}
+
 void pausedOverlay(render::Ui& ui, bool underPausePanel) {
   ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
   render::TextStyle st;
@@ -367,9 +379,13 @@ int runWindowed(Session& session) {
     };
     sizes();
     KeyInput keyInput;
+    FrameTimes frameTimes;
+    bool showFrameTimes = opts.showFps;
+    Uint64 lastPass = 0;
     engine.drawHook = [&] {
       scene.draw(engine, renderer, engine.time().deltaTime);
       focusRing(renderer.ui(), engine, session.keys().focused());
+      if (showFrameTimes) frameTimesOverlay(renderer.ui(), frameTimes, *window);
       renderer.endFrame();
     };
 
@@ -412,7 +428,9 @@ int runWindowed(Session& session) {
         // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
         const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
                               SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
-        if (!(minimised || unfocused) && keyInput.handle(ev, session.keys()) == WindowAction::ToggleFullscreen) {
+        const WindowAction action = minimised || unfocused ? WindowAction::None : keyInput.handle(ev, session.keys());
+        if (action == WindowAction::ToggleFrameTimes) showFrameTimes = !showFrameTimes;
+        if (action == WindowAction::ToggleFullscreen) {
           fullscreen = !fullscreen;
           SDL_SetWindowFullscreen(window->sdl(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         }
@@ -452,9 +470,12 @@ int runWindowed(Session& session) {
       if (wasPaused) {
         // Back from a pause: no time passed for the game, and a button let go meanwhile is let go now.
         last = SDL_GetPerformanceCounter();
+        lastPass = 0;  // the pause is no frame
         pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, sink);
       }
       const Uint64 now = SDL_GetPerformanceCounter();
+      if (lastPass) frameTimes.add(double(now - lastPass) / frequency);
+      lastPass = now;
       // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
       // display does; a person plays on the real clock.
       const double dt = opts.autoplay ? 1.0 / opts.fps : double(now - last) / frequency;
@@ -484,6 +505,10 @@ int runWindowed(Session& session) {
     render::runMainLoop(pass, [&] {
       if (remember) saveWindowPrefs(engine.prefs(), windowed, fullscreen);
       if (session.options().autoplay || session.options().untilOutcome) session.summary();
+      if (opts.showFps && frameTimes.frames() > 0)
+        std::fprintf(stderr, "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d)\n",
+                     frameTimes.runMeanMs(), frameTimes.runWorstMs(), static_cast<unsigned long long>(frameTimes.frames()),
+                     window->renderer().c_str(), window->samples());
       session.close();  // where the loop never returns (the browser), this is the end of the run
     });
     engine.drawHook = nullptr;

@@ -41,6 +41,8 @@ constexpr const char* kUsage =
     "                      crowd, the best board in view, launches as soon as it can)\n"
     "  --until outcome|SECONDS  stop at the level's outcome or after that much game time\n"
     "  --screenshot FILE --at SECONDS  (windowed) save a PNG of the window at that game time\n"
+    "  --show-fps          (windowed) show the frame time from the start (F3 toggles it) and\n"
+    "                      print the run's mean and worst at the end\n"
     "  --help, --version\n";
 
 template <class T>
@@ -144,6 +146,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
         error = "--until expects 'outcome' or a number of seconds from 0 to 1e7, got '" + printable(*v) + "'";
         return std::nullopt;
       }
+    } else if (a == "--show-fps") {
+      o.showFps = true;
     } else if (a == "--screenshot") {
       auto v = value("a file");
       if (!v) return std::nullopt;

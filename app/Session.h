@@ -31,6 +31,7 @@ struct Options {
   std::optional<double> untilSeconds;
   std::string screenshot;
   std::optional<double> screenshotAt;
+  bool showFps = false;  // the frame-time readout from the start
 };
 
 // Parses argv; on error returns nothing with `error` set. `--help` and `--version` set `info`.

@@ -17,9 +17,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const int x = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.x, y = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.y;
-  // Try with multisampling first; software drivers and some GPUs refuse it.
+  // Try with multisampling first; software drivers and some GPUs refuse it, and on a software
+  // rasteriser it is dropped by choice.
+  bool plain = false;
   for (const int samples : {o.msaaSamples, 0}) {
-    if (samples < 0) continue;
+    if (samples < 0 || (plain && samples > 0)) continue;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
@@ -41,6 +43,18 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
       continue;
     }
     w->samples_ = samples;
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    w->renderer_ = name ? name : "";
+    w->software_ = isSoftwareRenderer(w->renderer_);
+    if (w->software_ && samples > 0 && o.plainOnSoftware) {
+      plain = true;
+      SDL_GL_DeleteContext(w->context_);
+      SDL_DestroyWindow(w->window_);
+      w->context_ = nullptr;
+      w->window_ = nullptr;
+      continue;
+    }
     break;
   }
   if (!w->context_) return nullptr;
@@ -48,6 +62,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   error.clear();
   return w;
+}
+
+bool Window::isSoftwareRenderer(const std::string& name) {
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR", "SwiftShader", "Software Rasterizer"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
 }
 
 Window::~Window() {

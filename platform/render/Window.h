@@ -16,6 +16,9 @@ struct WindowOptions {
   int x = 0, y = 0;
   bool fullscreen = false;  // on the desktop's resolution
   int msaaSamples = 4;  // falls back to none when the driver refuses
+  // A software rasteriser (Mesa's llvmpipe and kin) spends the frame on multisampling: without
+  // it the ring fight keeps its frame rate there. Off keeps the samples asked for.
+  bool plainOnSoftware = true;
   bool vsync = true;
   bool resizable = true;
   bool highDpi = true;
@@ -35,12 +38,19 @@ class Window {
   void drawableSize(int& width, int& height) const;
   void swap();
   int samples() const { return samples_; }
+  // The driver's name for the renderer, and whether it rasterises on the CPU.
+  const std::string& renderer() const { return renderer_; }
+  bool software() const { return software_; }
+  // True for the renderer names of CPU rasterisers.
+  static bool isSoftwareRenderer(const std::string& name);
 
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int samples_ = 0;
+  std::string renderer_;
+  bool software_ = false;
 };
 
 }  // namespace bb::render

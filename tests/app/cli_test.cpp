@@ -167,6 +167,21 @@ TEST(Cli, AutoplayTakesAnOptionalSkillAndNamesABadOne) {
   for (const char* word : {"lazy", "casual", "expert"}) EXPECT_NE(info.find(word), std::string::npos) << word;
 }
 
+TEST(Cli, ShowFpsTurnsTheReadoutOnFromTheStart) {
+  std::string error, info;
+  char* args[] = {const_cast<char*>("bounce-brawl"), const_cast<char*>("--show-fps")};
+  auto o = bb::parseOptions(2, args, error, info);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->showFps);
+  auto plain = bb::parseOptions(1, args, error, info);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->showFps);
+  char* help[] = {const_cast<char*>("bounce-brawl"), const_cast<char*>("--help")};
+  bb::parseOptions(2, help, error, info);
+  EXPECT_NE(info.find("--show-fps"), std::string::npos);
+  EXPECT_NE(info.find("F3"), std::string::npos);
+}
+
 // When each skill sends its first launch off the pad, counted in spawned crowd members: the lazy one
 // at once, the expert only with the whole crowd, the casual one in between.
 TEST(Cli, AutoplaySkillsWaitForTheirCrowdAndReachAnOutcome) {

@@ -121,6 +121,9 @@ TEST(KeyInput, F11AndAltEnterToggleFullscreenAndTouchNothingElse) {
   EXPECT_EQ(p.send(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)), WindowAction::ToggleFullscreen);
   EXPECT_EQ(p.send(key(SDL_KEYDOWN, SDLK_F11, 0, 1)), WindowAction::None) << "a held F11 toggles once";
   EXPECT_EQ(p.send(key(SDL_KEYDOWN, SDLK_RETURN)), WindowAction::None);
+  EXPECT_EQ(p.send(key(SDL_KEYDOWN, SDLK_F3)), WindowAction::ToggleFrameTimes);
+  EXPECT_EQ(p.send(key(SDL_KEYDOWN, SDLK_F3, 0, 1)), WindowAction::None) << "a held F3 toggles once";
+  EXPECT_EQ(p.send(key(SDL_KEYUP, SDLK_F3)), WindowAction::None);
 }
 
 }  // namespace
