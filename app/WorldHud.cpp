@@ -106,7 +106,8 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   float perUnit = 0.0f;
   for (const WorldLabel* l : engine.scene().componentsOf<WorldLabel>()) {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) continue;
-    out.push_back({HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels, l->height * perUnit) / 1.35f, l->color});
+    out.push_back(
+        {HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels, l->height * perUnit) / 1.35f, l->color});
   }
   for (const Crowd& c : watch_.crowds()) {
     const Entity& e = *c.leader;

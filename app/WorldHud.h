@@ -19,8 +19,8 @@ struct HudItem {
   enum class Kind : std::uint8_t { Sign, Badge, Floater };
   Kind kind = Kind::Sign;
   std::string text;
-  std::string sub;  // a smaller second line (a floater's "+N")
-  Vec2 at{0.0f};    // reference units (see platform/UI.h)
+  std::string sub;    // a smaller second line (a floater's "+N")
+  Vec2 at{0.0f};      // reference units (see platform/UI.h)
   float size = 0.0f;  // text height, reference units
   Vec4 color{1.0f};
   float alpha = 1.0f;

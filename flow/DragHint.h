@@ -15,10 +15,10 @@ namespace bb {
 class DragHint : public GameBehaviour {
  public:
   std::string typeName() const override { return "DragHint"; }
-  EntityRef hint;     // shown and hidden
-  EntityRef hand;     // UI entities placed from the character's screen point
+  EntityRef hint;  // shown and hidden
+  EntityRef hand;  // UI entities placed from the character's screen point
   EntityRef caption;
-  EntityRef until;    // the hint ends for the level once this is hidden
+  EntityRef until;  // the hint ends for the level once this is hidden
   Vec2 handOffset{0.0f};
   Vec2 captionOffset{0.0f};
   float captionLowest = 150.0f;  // reference y the caption never goes under

@@ -33,8 +33,8 @@ TEST(WorldHudBoards, EachKindSaysWhatItDoesAndAPlainBoardSaysNothing) {
     const char* sign;  // "" for none
   };
   const Case cases[] = {
-      {"Tahta", ""},          {"Tahta2x", "2X"},          {"TahtaBig", "BIG"},          {"TahtaPowerUp", "POWER"},
-      {"EnemyTahta", ""},     {"EnemyTahta2x", "2X"},     {"EnemyTahtaBig", "BIG"},     {"EnemyTahtaPowerUp", "POWER"},
+      {"Tahta", ""},      {"Tahta2x", "2X"},      {"TahtaBig", "BIG"},      {"TahtaPowerUp", "POWER"},
+      {"EnemyTahta", ""}, {"EnemyTahta2x", "2X"}, {"EnemyTahtaBig", "BIG"}, {"EnemyTahtaPowerUp", "POWER"},
   };
   for (const Case& c : cases) {
     test::Game g;
@@ -145,7 +145,8 @@ TEST(WorldHudCrowd, TheCounterShowsTheCrowdOnThePadAndInFlightAndBumpsAtAGate) {
         EXPECT_EQ(e.added, 6) << "a gate adds i + 1 after a full sequence";
       }
     if (Entity* flyer = g.scene().findWithTag("Player2")) {
-      ASSERT_EQ(badgeOf(hud, g.engine, true), 1 + ridersOf(g.scene(), *flyer)) << "in flight at " << g.engine.time().time;
+      ASSERT_EQ(badgeOf(hud, g.engine, true), 1 + ridersOf(g.scene(), *flyer))
+          << "in flight at " << g.engine.time().time;
     }
   }
   EXPECT_GT(doubled, 0) << "the flight met no gate; the test proves little";
@@ -224,7 +225,7 @@ TEST(PlayCameraFraming, TheRingBoardsAndPadAreInViewOnEveryWindowShape) {
     const Camera& cam = playCamera(g);
     std::vector<Vec3> corners;
     for (const float x : {-8.0f, 8.0f})
-      for (const float z : {-8.0f, 8.0f}) corners.push_back(Vec3(x, 1.0f, z));  // the ring's floor
+      for (const float z : {-8.0f, 8.0f}) corners.push_back(Vec3(x, 1.0f, z));        // the ring's floor
     for (const float x : {-5.75f, 5.75f}) corners.push_back(Vec3(x, 0.25f, -23.5f));  // the outer boards
     corners.push_back(Vec3(0.0f, 0.0f, -29.0f));                                      // the pad's near edge
     for (const Vec3 c : corners) {
