@@ -8,6 +8,17 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BB_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BB_LEAK_CHECKED 1
+#endif
+#endif
+#if BB_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -279,6 +290,22 @@ void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- leaks
+
+namespace {
+
+// Under the leak checker, check before SDL unloads the GL driver: what the driver still holds is
+// reachable now, but once the driver is unmapped it reads as leaked from an unknown module (and the
+// checker has crashed walking the thread storage of the unmapped driver).
+void quitSdl() {
+#if BB_LEAK_CHECKED
+  __lsan_do_leak_check();
+#endif
+  SDL_Quit();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- loop
 
 int runWindowed(Session& session) {
@@ -298,7 +325,7 @@ int runWindowed(Session& session) {
     std::fprintf(stderr,
                  "bounce-brawl: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); to play without a "
                  "window: bounce-brawl --headless --autoplay --until outcome\n");
-    SDL_Quit();
+    quitSdl();
     return 2;
   }
   DisplayWatch displayWatch(session, driver);
@@ -329,7 +356,7 @@ int runWindowed(Session& session) {
   auto window = render::Window::open(wo, error);
   if (!window) {
     std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
-    SDL_Quit();
+    quitSdl();
     return 1;
   }
   setWindowIcon(window->sdl());
@@ -355,7 +382,7 @@ int runWindowed(Session& session) {
     if (!renderer.init(error, ro)) {
       std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
       window.reset();
-      SDL_Quit();
+      quitSdl();
       return 1;
     }
     Audio audio;
@@ -516,7 +543,7 @@ int runWindowed(Session& session) {
     audio.close();
   }
   window.reset();
-  SDL_Quit();
+  quitSdl();
   const int code = session.close();
   if (stopSignal()) return reportStop();
   return code != 0 ? code : exitCode;

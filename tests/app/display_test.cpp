@@ -94,4 +94,19 @@ TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
   EXPECT_TRUE(wholeJsonLines(slurp(trace))) << slurp(trace);
 }
 
+// In the sanitizer build this is the windowed run under the leak checker (the suppressions name the
+// system libraries whose memory is theirs to keep); elsewhere a windowed autoplay that ends cleanly.
+TEST(Display, AWindowedRunEndsCleanlyUnderTheLeakChecker) {
+  VirtualDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  const char* source = std::getenv("BB_SOURCE");
+  ASSERT_NE(source, nullptr);
+  const auto dir = scratch("leaks");
+  const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 " +
+                               "LSAN_OPTIONS=suppressions=" + source + "/tests/support/lsan-window.supp exec " +
+                               game(dir, "--autoplay --until 4"));
+  EXPECT_EQ(waitExit(run, 120), 0) << slurp(dir / "err.txt");
+  EXPECT_EQ(slurp(dir / "err.txt").find("Sanitizer"), std::string::npos) << slurp(dir / "err.txt");
+}
+
 }  // namespace
