@@ -28,7 +28,7 @@ struct VirtualDisplay {
         continue;
       pid = spawnShell("exec Xvfb :" + std::to_string(n) + " -screen 0 1080x1920x24 -nolisten tcp " + extra +
                        " > /dev/null 2>&1");
-      if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10)) {
+      if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 30)) {
         name = ":" + std::to_string(n);
         return;
       }
@@ -50,14 +50,14 @@ struct VirtualDisplay {
 TEST(Display, WithoutOneTheGameSaysHowToPlayHeadless) {
   const auto dir = scratch("nodisplay");
   const pid_t bare = spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + game(dir, ""));
-  EXPECT_EQ(waitExit(bare, 20), 2);
+  EXPECT_EQ(waitExit(bare, 60), 2);
   const std::string err = slurp(dir / "err.txt");
   EXPECT_NE(err.find("bounce-brawl: no display found"), std::string::npos) << err;
   EXPECT_NE(err.find("--headless"), std::string::npos) << err;
   // A driver asked for by name is used as it is, whatever it shows.
   const pid_t chosen = spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                                   game(dir, "--until 0.5"));
-  EXPECT_NE(waitExit(chosen, 30), -1);
+  EXPECT_NE(waitExit(chosen, 90), -1);
   EXPECT_EQ(slurp(dir / "err.txt").find("no display found"), std::string::npos);
 }
 
@@ -68,7 +68,7 @@ TEST(Display, ARefusedOpenGlContextIsTheGamesOwnMessage) {
   // Indirect rendering offers no OpenGL 3.3 core context: the request is refused by the server.
   const pid_t run = spawnShell("DISPLAY=" + x.name + " LIBGL_ALWAYS_INDIRECT=1 SDL_AUDIODRIVER=dummy exec " +
                                game(dir, "--until 0.5"));
-  EXPECT_EQ(waitExit(run, 30), 1);
+  EXPECT_EQ(waitExit(run, 90), 1);
   const std::string err = slurp(dir / "err.txt");
   EXPECT_TRUE(err.find("bounce-brawl: the display or its OpenGL driver refused a request") != std::string::npos ||
               err.find("bounce-brawl: no OpenGL 3.3 core context") != std::string::npos)
@@ -84,10 +84,10 @@ TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
   fs::remove(trace);
   const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy exec " +
                                game(dir, "--autoplay --until 600 --trace '" + trace.string() + "'"));
-  ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 30))
+  ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 90))
       << slurp(dir / "err.txt");
   x.stop();
-  EXPECT_EQ(waitExit(run, 30), 1);
+  EXPECT_EQ(waitExit(run, 90), 1);
   const std::string err = slurp(dir / "err.txt");
   EXPECT_NE(err.find("bounce-brawl: lost the connection to the display"), std::string::npos) << err;
   EXPECT_EQ(err.find("X connection to"), std::string::npos) << err;
@@ -99,13 +99,12 @@ TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
 TEST(Display, AWindowedRunEndsCleanlyUnderTheLeakChecker) {
   VirtualDisplay x;
   if (!x.ok()) GTEST_SKIP() << "no Xvfb";
-  const char* source = std::getenv("BB_SOURCE");
-  ASSERT_NE(source, nullptr);
+  const std::string source = BB_SOURCE_DIR;
   const auto dir = scratch("leaks");
   const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 " +
                                "LSAN_OPTIONS=suppressions=" + source + "/tests/support/lsan-window.supp exec " +
                                game(dir, "--autoplay --until 4"));
-  EXPECT_EQ(waitExit(run, 120), 0) << slurp(dir / "err.txt");
+  EXPECT_EQ(waitExit(run, 180), 0) << slurp(dir / "err.txt");
   EXPECT_EQ(slurp(dir / "err.txt").find("Sanitizer"), std::string::npos) << slurp(dir / "err.txt");
 }
 

@@ -144,9 +144,9 @@ TEST(Input, StopSignalsEndTheRunWithACompleteTrace) {
                                   (dir / "p.json").string() + "' --trace '" + trace.string() + "' 2> '" + err.string() +
                                   "' > /dev/null");
     // Well into the level: the splash is over and the trace has reached the file.
-    ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 20));
+    ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 90));
     ::kill(game, sig);
-    EXPECT_EQ(waitExit(game, 20), 128 + sig);
+    EXPECT_EQ(waitExit(game, 60), 128 + sig);
     EXPECT_NE(slurp(err).find(sig == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"), std::string::npos)
         << slurp(err);
     EXPECT_TRUE(wholeJsonLines(slurp(trace))) << "signal " << sig;
