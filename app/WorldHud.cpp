@@ -15,11 +15,12 @@ namespace bb {
 namespace {
 
 constexpr float kFloaterSeconds = 1.3f;
-constexpr float kFloaterRise = 170.0f;  // reference units over its life
+constexpr float kFloaterRise = 170.0f;      // reference units over its life
+constexpr float kFloaterMinPixels = 28.0f;  // of the screen, before the pop
 constexpr float kBumpSeconds = 0.45f;
-constexpr float kBadgeAbove = 1.25f;    // world units over the leader's centre, times its scale
-constexpr float kBadgeHeight = 0.75f;   // world units
-constexpr float kBadgeMinSize = 30.0f;  // reference units
+constexpr float kBadgeAbove = 1.25f;      // world units over the leader's centre, times its scale
+constexpr float kBadgeHeight = 0.75f;     // world units
+constexpr float kBadgeMinPixels = 16.0f;  // of the screen: a far crowd's count still reads
 constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};
 constexpr Vec4 kPlayerBadge{0.16f, 0.45f, 1.0f, 1.0f};
 constexpr Vec4 kEnemyBadge{0.95f, 0.2f, 0.2f, 1.0f};
@@ -104,16 +105,17 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   std::vector<HudItem> out;
   Vec2 at;
   float perUnit = 0.0f;
+  const float pixel = 1.0f / std::max(1e-3f, UiMapping::forScreen(engine.screenSize()).scale);  // in reference units
   for (const WorldLabel* l : engine.scene().componentsOf<WorldLabel>()) {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) continue;
     out.push_back(
-        {HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels, l->height * perUnit) / 1.35f, l->color});
+        {HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
   }
   for (const Crowd& c : watch_.crowds()) {
     const Entity& e = *c.leader;
     const float scale = e.localScale().y;
     if (!worldToReference(engine, e.position() + Vec3(0.0f, kBadgeAbove * scale, 0.0f), at, perUnit)) continue;
-    float size = std::max(kBadgeMinSize, kBadgeHeight * perUnit);
+    float size = std::max(kBadgeMinPixels * pixel, kBadgeHeight * perUnit);
     auto it = bumps_.find(e.serial());
     if (it != bumps_.end() && it->second.age < kBumpSeconds) {
       const float k = it->second.age / kBumpSeconds;
@@ -130,7 +132,8 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     it.kind = HudItem::Kind::Floater;
     it.at = at + Vec2(0.0f, 60.0f + kFloaterRise * smooth01(life * 1.4f));
     const float pop = f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f : 1.2f - 0.2f * smooth01((f.age - 0.15f) / 0.2f);
-    it.size = (f.event.player ? 92.0f : 60.0f) * pop;
+    // The "+N" under it is 0.7 of this: neither may sink under what a small window can outline.
+    it.size = std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
     it.alpha = 1.0f - smooth01((life - 0.65f) / 0.35f);
     switch (f.event.kind) {
       case CrowdEvent::Kind::Doubled:

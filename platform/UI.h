@@ -86,8 +86,8 @@ class Text : public Component {
 
 // A label standing over its entity in the world, drawn on the UI facing the screen: a rounded
 // badge in `color` with the text in white. `height` is the badge's height in world units at the
-// entity, so it shrinks with distance, but never below `minPixels` reference pixels, so a far one
-// still reads.
+// entity, so it shrinks with distance, but its text never below `minPixels` pixels of the screen,
+// so a far one still reads on any window.
 class WorldLabel : public Component {
  public:
   WorldLabel(std::string text, Vec4 color, Vec3 offset = Vec3(0.0f), float height = 1.0f)
@@ -97,7 +97,7 @@ class WorldLabel : public Component {
   Vec4 color;
   Vec3 offset;  // from the entity's position, world axes
   float height;
-  float minPixels = 34.0f;
+  float minPixels = 16.0f;
 };
 
 // A filled (rounded) panel, or an icon drawn from shapes when `icon` names one.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/SceneDraw.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
+#include "platform/render/Font.h"
 #include "tests/support/Game.h"
 
 namespace bb {
@@ -213,6 +215,36 @@ TEST(StartScreen, PlayLeavesThePadClearTheHandIsOnTopAndTheSettingsCoverTheHints
   g.menu().SettingsClose();
   g.frame();
   EXPECT_NE(g.find("Tutorial"), nullptr);
+}
+
+// ---------------------------------------------------------------- text
+
+TEST(UiText, TheWholeScreenDrawsWithoutNarrowingAnOutlineOnSmallWindows) {
+  const render::FontLookup found = render::findFont(std::getenv(render::kFontEnvVar), render::defaultFontPaths());
+  if (found.path.empty()) GTEST_SKIP() << found.error;
+  render::FontAtlas font;
+  std::string error;
+  ASSERT_TRUE(font.load(found.path, error)) << error;
+  test::Game g(11);
+  g.frame();
+  g.play();
+  SceneDraw draw;
+  SceneFrame frame;
+  WorldHud hud;
+  for (const Vec2 size : {Vec2(540, 960), Vec2(400, 1000), Vec2(1280, 720)}) {
+    g.engine.setScreenSize(size);
+    for (int k = 0; k < 4; ++k) {
+      g.run(2.0);  // the start screen, the filling pad, the hints, the counters
+      render::Ui ui;
+      ui.diagnostics().setEcho(false);
+      ui.begin(render::UiLayout::fit(size.x, size.y), &font);
+      draw.collect(g.engine, 1.0f / 60.0f, frame);
+      hud.update(g.engine, 1.0f / 60.0f);
+      hud.draw(g.engine, ui);
+      draw.drawUi(g.engine, ui);
+      EXPECT_EQ(ui.diagnostics().count(), 0) << size.x << "x" << size.y << ": " << ui.diagnostics().last();
+    }
+  }
 }
 
 // ---------------------------------------------------------------- framing
