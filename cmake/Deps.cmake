@@ -40,5 +40,5 @@ function(bb_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl;BB_SOURCE=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl")
 endfunction()
