@@ -2,7 +2,6 @@
 // Engine: one running game. It owns the scene, the templates and scene builders the content
 // registers, time, timed routines, input, services and the per-run state store, and it runs the
 // frame order in one place (frame()). Nothing here is global, so two engines can run side by side.
-#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,9 +102,12 @@ class Engine {
   // State of one program run, one object per type, created on first use.
   template <class T>
   T& state() {
-    auto& slot = state_[std::type_index(typeid(T))];
-    if (!slot.has_value()) slot = std::make_shared<T>();
-    return *std::any_cast<std::shared_ptr<T>&>(slot);
+    // A handful of types, asked for by every fighter every frame: a short scan of keys beats a hash.
+    const TypeKey key = typeKey<T>();
+    for (auto& [k, p] : state_)
+      if (k == key) return *static_cast<T*>(p.get());
+    state_.emplace_back(key, std::make_shared<T>());
+    return *static_cast<T*>(state_.back().second.get());
   }
 
   // ---- pointer input (pixels, y up). Raw events are queued and handled at the pointer stage.
@@ -206,7 +208,7 @@ class Engine {
   Prefs prefs_;
   Trace trace_;
   Haptics haptics_{trace_};
-  std::unordered_map<std::type_index, std::any> state_;
+  std::vector<std::pair<TypeKey, std::shared_ptr<void>>> state_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   struct RoutineRec {

@@ -12,8 +12,9 @@
 //   is replaced by a fresh drop. The timed frames see a steady crowd ("fighters" is the mean of
 //   distinct fighting characters over them, "fewest" the least).
 // - BM_AutoplayDoubling: a whole level played by the built-in player while every flight of either
-//   side has its crowd doubled a number of times (the argument), as 2x gates do: crowds grow launch
-//   after launch; mean and worst frame and the peak number of characters.
+//   side raises the argument's number of doubling requests, one every other frame, as 2x gates do:
+//   the crowds grow fourfold from one argument to the next; mean and worst frame and the peak
+//   number of entities (about twenty per character).
 // Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
 
@@ -232,7 +233,7 @@ BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMi
 void BM_AutoplayDoubling(benchmark::State& state) {
   const int doublings = int(state.range(0));
   constexpr double kLevelCap = 240.0;    // game seconds
-  constexpr double kRequestGap = 0.25;  // between the doublings of one flight
+  constexpr double kRequestGap = 1.5 / 60;  // a served request takes a frame or so
   for (auto _ : state) {
     Engine engine(3);
     registerContent(engine);
@@ -279,7 +280,7 @@ void BM_AutoplayDoubling(benchmark::State& state) {
     state.counters["game_s"] = engine.time().time;
   }
 }
-BENCHMARK(BM_AutoplayDoubling)->Arg(0)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayDoubling)->Arg(0)->Arg(4)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeLevelAutoplay(benchmark::State& state) {
   uint64_t seed = 1;
