@@ -1,17 +1,10 @@
 #pragma once
-#include <cstdint>
-#include <functional>
+#include "platform/Id.h"
 
 namespace bb {
 
-// A value handle to an entity slot: index plus generation. Zero generation means none. A slot's
-// generation rises when its entity is freed, so an old handle reads empty even after reuse.
-struct EntityId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(EntityId, EntityId) = default;
-  friend auto operator<=>(EntityId, EntityId) = default;
-};
+// A value handle to an entity slot (see platform/Id.h): reads empty once its entity is freed.
+struct EntityTag;
+using EntityId = Id<EntityTag>;
 
 }  // namespace bb

@@ -10,23 +10,12 @@
 
 namespace bb {
 
-namespace {
-uint64_t gSerial = 0;  // creation order of entities and components within a process
-}
-
 Scene::~Scene() { clear(); }
 
 Entity& Scene::create(std::string name, Entity* parent) {
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
+  const uint32_t index = slots_.acquire();
   Slot& s = slots_[index];
-  s.entity = std::make_unique<Entity>(*this, EntityId{index, s.generation}, std::move(name), ++gSerial);
+  s.entity = std::make_unique<Entity>(*this, slots_.idOf<EntityTag>(index), std::move(name), ++lastSerial_);
   Entity* e = s.entity.get();
   order_.push_back(e);
   if (parent) e->setParent(parent, false);
@@ -34,9 +23,8 @@ Entity& Scene::create(std::string name, Entity* parent) {
 }
 
 Entity* Scene::get(EntityId id) const {
-  if (!id || id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.entity.get() : nullptr;
+  const Slot* s = slots_.get(id);
+  return s ? s->entity.get() : nullptr;
 }
 
 Entity* Scene::findByName(std::string_view name) const {
@@ -70,7 +58,7 @@ std::vector<Entity*> Scene::roots() const {
 }
 
 void Scene::registerComponent(Component* c, std::type_index type) {
-  c->serial_ = ++gSerial;
+  c->serial_ = ++lastSerial_;
   byType_[type].push_back(c);
   typeOf_.emplace(c, type);
   if (Behaviour* b = c->asBehaviour()) behaviours_.push_back(b);
@@ -132,10 +120,8 @@ size_t Scene::flush() {
   for (Entity* e : doomed) {
     for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) retire(it->get(), touched);
     if (e->parent_ && !e->parent_->destroyPending_) std::erase(e->parent_->children_, e);
-    Slot& s = slots_[e->id_.index];
-    s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1;
-    freeSlots_.push_back(e->id_.index);
-    graveyard.push_back(std::move(s.entity));
+    graveyard.push_back(std::move(slots_[e->id_.index].entity));
+    slots_.release(e->id_.index);
   }
   if (!doomed.empty()) std::erase_if(order_, [](Entity* e) { return e->destroyPending_; });
   std::sort(touched.begin(), touched.end());

@@ -11,6 +11,7 @@
 
 #include "platform/Entity.h"
 #include "platform/Handle.h"
+#include "platform/SlotPool.h"
 
 namespace bb {
 
@@ -75,11 +76,12 @@ class Scene {
 
   struct Slot {
     uint32_t generation = 1;
+    bool live = false;
     std::unique_ptr<Entity> entity;
   };
   Engine& engine_;
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> freeSlots_;
+  SlotPool<Slot> slots_;
+  uint64_t lastSerial_ = 0;  // creation order of entities and components, per engine (never reset)
   std::vector<Entity*> order_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::unordered_map<Component*, std::type_index> typeOf_;

@@ -20,7 +20,6 @@ void NavSystem::release() {
   for (AgentRec& r : agents_)
     if (r.live && r.agent) r.agent->backend = nullptr;
   agents_.clear();
-  free_.clear();
   world_.reset();
   built_ = false;
 }
@@ -105,19 +104,8 @@ void NavSystem::discover() {
     p.baseOffset = feetOffset(e);
     const nav::AgentId id = world_->addAgent(e.position(), p);
     if (!id) continue;  // the crowd is full (reported by the world): a later step tries again
-    uint32_t slot;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else {
-      slot = uint32_t(agents_.size());
-      agents_.emplace_back();
-    }
+    const uint32_t slot = agents_.acquireFresh();
     AgentRec& r = agents_[slot];
-    const uint32_t g = r.generation;
-    r = AgentRec{};
-    r.generation = g;
-    r.live = true;
     r.agent = a;
     r.entity = e.id();
     r.id = id;
@@ -133,10 +121,8 @@ void NavSystem::detach(NavAgent& agent) {
   AgentRec& r = agents_[size_t(agent.backendId)];
   if (!r.live || r.agent != &agent) return;
   if (world_) world_->removeAgent(r.id);
-  r.live = false;
   r.agent = nullptr;
-  if (++r.generation == 0) r.generation = 1;
-  free_.push_back(uint32_t(agent.backendId));
+  agents_.release(uint32_t(agent.backendId));
   agent.backend = nullptr;
   agent.backendId = -1;
 }

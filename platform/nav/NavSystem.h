@@ -22,6 +22,7 @@
 
 #include "platform/Engine.h"
 #include "platform/NavAgent.h"
+#include "platform/SlotPool.h"
 #include "platform/nav/NavWorld.h"
 
 namespace bb {
@@ -70,8 +71,7 @@ class NavSystem final : public WorldSystem, public NavBackend {
   std::unique_ptr<nav::NavWorld> world_;
   bool built_ = false;
   nav::BuildResult lastBuild_;
-  std::vector<AgentRec> agents_;
-  std::vector<uint32_t> free_;
+  SlotPool<AgentRec> agents_;
 };
 
 // Adds navigation and physics in the order the step needs: navigation sets velocities that

@@ -29,6 +29,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "platform/SlotPool.h"
+
 namespace bb::nav {
 namespace {
 
@@ -94,7 +96,7 @@ enum class Kind { BadPosition, BadDestination, BadParams, BadSpeed, BadDt, Full,
 
 struct Slot {
   uint32_t generation = 1;
-  bool alive = false;
+  bool live = false;
   bool enabled = true;
   bool placed = false;  // position came from a real (finite) sync or spawn
   int crowd = -1;       // index in the crowd, -1 while outside it
@@ -183,9 +185,7 @@ dtObstacleAvoidanceParams avoidanceParams(const dtObstacleAvoidanceParams& defau
 
 struct NavWorld::Impl {
   WorldSettings settings;
-  std::vector<Slot> slots;
-  std::vector<uint32_t> freeSlots;
-  int live = 0;
+  SlotPool<Slot> slots;
   int capacity = 0;
   // Declared in build order so they are freed crowd first, then query, then mesh.
   MeshPtr mesh;
@@ -208,14 +208,9 @@ struct NavWorld::Impl {
     }
   }
 
-  Slot* get(AgentId id) {
-    if (!id || id.index >= slots.size()) {
-      return nullptr;
-    }
-    Slot& s = slots[id.index];
-    return s.alive && s.generation == id.generation ? &s : nullptr;
-  }
-  const Slot* get(AgentId id) const { return const_cast<Impl*>(this)->get(id); }
+  Slot* get(AgentId id) { return slots.get(id); }
+  const Slot* get(AgentId id) const { return slots.get(id); }
+  int live() const { return static_cast<int>(slots.liveCount()); }
 
   AgentParams sanitize(AgentParams p) {
     auto fix = [&](float& v, float lo, float hi, float fallback) {
@@ -384,7 +379,7 @@ struct NavWorld::Impl {
       return false;
     }
     for (Slot& s : slots) {
-      if (!s.alive || s.crowd < 0) {
+      if (!s.live || s.crowd < 0) {
         continue;
       }
       const dtCrowdAgent* old = crowd->getAgent(s.crowd);
@@ -631,7 +626,7 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   w.crowd = std::move(newCrowd);
   w.snapDistance = bs.agentRadius + 2.0f * cfg.cs;
   for (Slot& s : w.slots) {
-    if (!s.alive) {
+    if (!s.live) {
       continue;
     }
     w.resolveGoal(s);
@@ -668,23 +663,15 @@ std::optional<glm::vec3> NavWorld::nearestOnMesh(glm::vec3 point, glm::vec3 half
 
 AgentId NavWorld::addAgent(glm::vec3 position, const AgentParams& params) {
   Impl& w = *impl_;
-  if (w.live >= w.settings.maxAgents) {
+  if (w.live() >= w.settings.maxAgents) {
     w.report(Kind::Full, "agent limit (WorldSettings::maxAgents) reached; further agents are refused");
     return {};
   }
-  if (!w.reserve(w.live + 1)) {
+  if (!w.reserve(w.live() + 1)) {
     return {};
   }
-  uint32_t index;
-  if (!w.freeSlots.empty()) {
-    index = w.freeSlots.back();
-    w.freeSlots.pop_back();
-  } else {
-    index = static_cast<uint32_t>(w.slots.size());
-    w.slots.emplace_back();
-  }
+  const uint32_t index = w.slots.acquire();
   Slot& s = w.slots[index];
-  s.alive = true;
   s.enabled = true;
   s.crowd = -1;
   s.params = w.sanitize(params);
@@ -695,9 +682,8 @@ AgentId NavWorld::addAgent(glm::vec3 position, const AgentParams& params) {
   if (!s.placed) {
     w.report(Kind::BadPosition, "non-finite agent position ignored");
   }
-  ++w.live;
   w.tryEnter(s);
-  return AgentId{index, s.generation};
+  return w.slots.idOf<AgentTag>(index);
 }
 
 void NavWorld::removeAgent(AgentId id) {
@@ -706,12 +692,7 @@ void NavWorld::removeAgent(AgentId id) {
     return;
   }
   impl_->leave(*s);
-  s->alive = false;
-  if (++s->generation == 0) {
-    s->generation = 1;
-  }
-  impl_->freeSlots.push_back(id.index);
-  --impl_->live;
+  impl_->slots.release(id.index);
 }
 
 bool NavWorld::isAlive(AgentId id) const { return impl_->get(id) != nullptr; }
@@ -885,7 +866,7 @@ void NavWorld::update(float dt) {
     return;
   }
   for (const Slot& s : impl_->slots) {
-    if (!s.alive || s.crowd < 0) {
+    if (!s.live || s.crowd < 0) {
       continue;
     }
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(s.crowd);
@@ -901,7 +882,7 @@ void NavWorld::update(float dt) {
   impl_->crowd->update(dt, nullptr);
 }
 
-int NavWorld::agentCount() const { return impl_->live; }
+int NavWorld::agentCount() const { return impl_->live(); }
 
 int NavWorld::crowdCapacity() const { return impl_->capacity; }
 

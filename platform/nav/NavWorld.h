@@ -27,6 +27,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/Id.h"
+
 namespace bb::nav {
 
 // A static box whose upward faces can be walked on, in world units.
@@ -99,14 +101,10 @@ struct AgentParams {
   float separation = 0.0f;
 };
 
-// A value handle to an agent: index plus generation, zero generation meaning none. A removed
-// agent's handle reads as dead even after its slot is reused; a call through it does nothing.
-struct AgentId {
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(AgentId, AgentId) = default;
-};
+// A value handle to an agent (see platform/Id.h). A removed agent's handle reads as dead even
+// after its slot is reused; a call through it does nothing.
+struct AgentTag;
+using AgentId = Id<AgentTag>;
 
 enum class AgentState {
   Disabled,  // switched off (or a dead handle): not in the crowd, not moving

@@ -112,46 +112,16 @@ PhysicsSystem::~PhysicsSystem() { release(); }
 
 // ---------------------------------------------------------------- records
 
-namespace {
-// A free slot (or a new one) with its record reset; the slot keeps its generation.
-template <class Rec>
-uint32_t takeSlot(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots) {
-  uint32_t slot;
-  if (!freeSlots.empty()) {
-    slot = freeSlots.back();
-    freeSlots.pop_back();
-  } else {
-    slot = uint32_t(recs.size());
-    recs.emplace_back();
-  }
-  Rec& r = recs[slot];
-  const uint32_t g = r.generation;
-  r = Rec{};
-  r.generation = g;
-  r.live = true;
-  return slot;
-}
-}  // namespace
-
-uint32_t PhysicsSystem::allocBody() { return takeSlot(bodies_, freeBodies_); }
-
-uint32_t PhysicsSystem::allocCollider() { return takeSlot(colliders_, freeColliders_); }
-
 void PhysicsSystem::freeBody(uint32_t slot) {
   BodyRec& b = bodies_[slot];
-  b.live = false;
   b.rb = nullptr;
   b.colliders.clear();
-  if (++b.generation == 0) b.generation = 1;
-  freeBodies_.push_back(slot);
+  bodies_.release(slot);
 }
 
 void PhysicsSystem::freeCollider(uint32_t slot) {
-  ColliderRec& c = colliders_[slot];
-  c.live = false;
-  c.col = nullptr;
-  if (++c.generation == 0) c.generation = 1;
-  freeColliders_.push_back(slot);
+  colliders_[slot].col = nullptr;
+  colliders_.release(slot);
 }
 
 PhysicsSystem::BodyRec* PhysicsSystem::bodyOf(const RigidBody* rb) {
@@ -161,10 +131,7 @@ PhysicsSystem::BodyRec* PhysicsSystem::bodyOf(const RigidBody* rb) {
 }
 
 const PhysicsSystem::ColliderRec* PhysicsSystem::colliderByUser(uint64_t user) const {
-  const uint32_t slot = uint32_t(user);
-  if (slot >= colliders_.size()) return nullptr;
-  const ColliderRec& c = colliders_[slot];
-  return c.live && c.generation == uint32_t(user >> 32) ? &c : nullptr;
+  return colliders_.get(Id<ColliderRec>{uint32_t(user), uint32_t(user >> 32)});
 }
 
 // Takes a collider out of the object it is in (its own static object goes altogether).
@@ -190,9 +157,7 @@ void PhysicsSystem::release() {
   for (ColliderRec& c : colliders_)
     if (c.live && c.col) c.col->backend = nullptr;
   bodies_.clear();
-  freeBodies_.clear();
   colliders_.clear();
-  freeColliders_.clear();
   newBodies_.clear();
   events_.clear();
   world_.reset();
@@ -251,7 +216,7 @@ void PhysicsSystem::discover() {
   newBodies_.clear();
   for (RigidBody* rb : scene.componentsOf<RigidBody>(false)) {
     if (rb->backend) continue;
-    const uint32_t slot = allocBody();
+    const uint32_t slot = bodies_.acquireFresh();
     bodies_[slot].rb = rb;
     rb->backend = this;
     rb->backendId = slot;
@@ -259,7 +224,7 @@ void PhysicsSystem::discover() {
   }
   for (Collider* col : scene.componentsOf<Collider>(false)) {
     if (col->backend) continue;
-    const uint32_t slot = allocCollider();
+    const uint32_t slot = colliders_.acquireFresh();
     colliders_[slot].col = col;
     col->backend = this;
     col->backendId = slot;

@@ -22,7 +22,7 @@
 //   5. the step's begin, persist and end lists (sorted by the world) become events naming entities
 //      and components by id; they are resolved again at delivery, through Engine::forBehaviours, so
 //      a hook may destroy or deactivate anything.
-// Records live in slot vectors (slot + generation in the world's user values); a component's
+// Records live in slot pools (slot + generation in the world's user values); a component's
 // backendId is its record slot and PhysicsBackend::detach frees it. All work is O(components) per
 // step plus the world's own cost.
 #include <cstdint>
@@ -31,6 +31,7 @@
 
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/SlotPool.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace bb {
@@ -90,8 +91,6 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   void collectEvents();
   void deliverEvents();
 
-  uint32_t allocBody();
-  uint32_t allocCollider();
   void freeBody(uint32_t slot);
   void freeCollider(uint32_t slot);
   void unlink(uint32_t collider);
@@ -121,10 +120,8 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
 
   Engine& engine_;
   std::unique_ptr<phys::PhysicsWorld> world_;
-  std::vector<BodyRec> bodies_;
-  std::vector<uint32_t> freeBodies_;
-  std::vector<ColliderRec> colliders_;
-  std::vector<uint32_t> freeColliders_;
+  SlotPool<BodyRec> bodies_;
+  SlotPool<ColliderRec> colliders_;
   std::vector<uint32_t> newBodies_;
   std::vector<Event> events_;
   std::vector<Event> spare_;  // the delivered list's buffer, kept for the next step

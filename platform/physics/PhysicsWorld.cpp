@@ -29,6 +29,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/SlotPool.h"
+
 namespace bb::phys {
 
 namespace {
@@ -168,13 +170,9 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
 
-  std::vector<Object> objects;
-  std::vector<uint32_t> freeObjects;
-  std::vector<Collider> colliders;
-  std::vector<uint32_t> freeColliders;
+  SlotPool<Object> objects;
+  SlotPool<Collider> colliders;
   std::vector<Hot> hot;  // by collider slot
-  uint32_t liveObjects = 0;
-  uint32_t liveColliders = 0;
   uint32_t apartPairs = 0;  // none in a fight: the dispatcher then skips the look-up
 
   std::vector<Pair> previous, current;
@@ -202,22 +200,13 @@ struct PhysicsWorld::Impl {
 
   // --- lookup ---------------------------------------------------------------------------------
 
-  Object* get(ObjectId id) {
-    if (id.generation == 0 || id.index >= objects.size()) return nullptr;
-    Object& o = objects[id.index];
-    return o.live && o.generation == id.generation ? &o : nullptr;
-  }
-  const Object* get(ObjectId id) const { return const_cast<Impl*>(this)->get(id); }
+  Object* get(ObjectId id) { return objects.get(id); }
+  const Object* get(ObjectId id) const { return objects.get(id); }
+  Collider* get(ColliderId id) { return colliders.get(id); }
+  const Collider* get(ColliderId id) const { return colliders.get(id); }
 
-  Collider* get(ColliderId id) {
-    if (id.generation == 0 || id.index >= colliders.size()) return nullptr;
-    Collider& c = colliders[id.index];
-    return c.live && c.generation == id.generation ? &c : nullptr;
-  }
-  const Collider* get(ColliderId id) const { return const_cast<Impl*>(this)->get(id); }
-
-  ObjectId idOf(uint32_t slot) const { return {slot, objects[slot].generation}; }
-  ColliderId colliderIdOf(uint32_t slot) const { return {slot, colliders[slot].generation}; }
+  ObjectId idOf(uint32_t slot) const { return objects.idOf<ObjectTag>(slot); }
+  ColliderId colliderIdOf(uint32_t slot) const { return colliders.idOf<ColliderTag>(slot); }
   static uint64_t keyOf(ColliderId id) { return (uint64_t{id.index} << 32) | id.generation; }
 
   bool apart(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -305,51 +294,20 @@ struct PhysicsWorld::Impl {
 
   // --- slots -----------------------------------------------------------------------------------
 
-  uint32_t allocObject() {
-    uint32_t slot;
-    if (!freeObjects.empty()) {
-      slot = freeObjects.back();
-      freeObjects.pop_back();
-    } else {
-      slot = static_cast<uint32_t>(objects.size());
-      objects.emplace_back();
-    }
-    objects[slot].live = true;
-    ++liveObjects;
-    return slot;
-  }
-
-  static void bumpGeneration(uint32_t& g) {
-    if (++g == 0) g = 1;
-  }
-
   uint32_t allocCollider(uint32_t object, const ColliderDesc& desc) {
-    uint32_t slot;
-    if (!freeColliders.empty()) {
-      slot = freeColliders.back();
-      freeColliders.pop_back();
-    } else {
-      slot = static_cast<uint32_t>(colliders.size());
-      colliders.emplace_back();
-    }
+    const uint32_t slot = colliders.acquire();
     Collider& c = colliders[slot];
-    c.live = true;
     c.object = object;
     c.desc = sanitize(desc);
     if (hot.size() < colliders.size()) hot.resize(colliders.size());
     const Object& o = objects[object];
     hot[slot] = {keyOf(colliderIdOf(slot)), c.desc.user, o.user, object, o.generation, o.epoch, o.kind};
-    ++liveColliders;
     return slot;
   }
 
   void freeCollider(uint32_t slot) {
-    Collider& c = colliders[slot];
-    c.live = false;
-    bumpGeneration(c.generation);
+    colliders.release(slot);
     hot[slot].key = keyOf(colliderIdOf(slot));
-    freeColliders.push_back(slot);
-    --liveColliders;
   }
 
   // --- shapes ----------------------------------------------------------------------------------
@@ -898,7 +856,7 @@ void PhysicsWorld::setWarningSink(WarningSink sink) {
 
 ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
   Impl& w = *impl_;
-  const uint32_t slot = w.allocObject();
+  const uint32_t slot = w.objects.acquire();
   Impl::Object& o = w.objects[slot];
   o.kind = desc.kind;
   o.mass = desc.kind == BodyKind::Static ? 0.0f : w.positive(desc.mass, 1.0f, "mass");
@@ -943,10 +901,7 @@ void PhysicsWorld::remove(ObjectId id) {
   o->companion.reset();
   o->main.reset();
   o->shapes.clear();
-  o->live = false;
-  Impl::bumpGeneration(o->generation);
-  w.freeObjects.push_back(id.index);
-  --w.liveObjects;
+  w.objects.release(id.index);
 }
 
 bool PhysicsWorld::valid(ObjectId id) const { return impl_->get(id) != nullptr; }
@@ -1234,7 +1189,7 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
 }
 
 WorldStats PhysicsWorld::stats() const {
-  return {impl_->liveObjects, impl_->liveColliders, static_cast<uint32_t>(impl_->previous.size()),
+  return {impl_->objects.liveCount(), impl_->colliders.liveCount(), static_cast<uint32_t>(impl_->previous.size()),
           impl_->bulletSeconds};
 }
 

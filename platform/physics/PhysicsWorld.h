@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Id.h"
+
 namespace bb::phys {
 
 inline constexpr float kFixedStep = 0.02f;
@@ -41,19 +43,10 @@ inline constexpr glm::vec3 kGravity{0.0f, -9.81f, 0.0f};
 // Value handles: slot index plus generation. A default-constructed id is "none"; an id whose
 // object was removed reads as stale, even after its slot is reused, and every call through a
 // stale or empty id does nothing (getters return zero values).
-struct ObjectId {
-  uint32_t index = 0;
-  uint32_t generation = 0;  // 0 = none
-  explicit operator bool() const { return generation != 0; }
-  auto operator<=>(const ObjectId&) const = default;
-};
-
-struct ColliderId {
-  uint32_t index = 0;
-  uint32_t generation = 0;  // 0 = none
-  explicit operator bool() const { return generation != 0; }
-  auto operator<=>(const ColliderId&) const = default;
-};
+struct ObjectTag;
+struct ColliderTag;
+using ObjectId = Id<ObjectTag>;
+using ColliderId = Id<ColliderTag>;
 
 enum class BodyKind : uint8_t {
   Static,     // a plain collider, no rigid body; moved only by setPose
