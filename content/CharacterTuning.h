@@ -16,8 +16,8 @@
 
 #include "content/CourseTuning.h"
 #include "content/Layout.h"
+#include "platform/FixedStep.h"
 #include "platform/Math.h"
-#include "platform/Services.h"
 
 namespace bb::tuning {
 
@@ -90,7 +90,7 @@ inline float launchSpeed() {
   const float R = std::abs(layout::kPlayerSlotZ - layout::kPlayerLaunchSpot.z);
   const float h = std::max(0.0f, layout::kPlayerFirstArea.y + kTrampolineTop - kBoardTop);
   const float u = R * std::sqrt(kPhysicsGravity / (2.0f * (R + h)));
-  return u * kCharacterMass / (kAimDragPixels * Time::kFixedStep);
+  return u * kCharacterMass / (kAimDragPixels * kFixedStep);
 }
 
 }  // namespace bb::tuning

@@ -1,6 +1,6 @@
 #include "launch/DrawTrajectory.h"
 
-#include "platform/Services.h"
+#include "platform/FixedStep.h"
 
 namespace bb {
 
@@ -33,7 +33,7 @@ void DrawTrajectory::computeArc(Vec3 forceVector, float mass, float dt, float g,
 }
 
 void DrawTrajectory::UpdateTrajectory(Vec3 forceVector, const RigidBody& rigidBody, Vec3 startingPoint) {
-  computeArc(forceVector, rigidBody.mass(), Time::kFixedStep, kGravityY, _lineSegmentCount, startingPoint, _linePoints);
+  computeArc(forceVector, rigidBody.mass(), kFixedStep, kGravityY, _lineSegmentCount, startingPoint, _linePoints);
   _lineRenderer.call([&](LineRenderer& lr) {
     lr.setPositionCount(int(_linePoints.size()));
     lr.setPositions(_linePoints);

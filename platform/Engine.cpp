@@ -414,8 +414,8 @@ void Engine::frame(double unscaledDt) {
   if (!framePaused_) runStarts();
   // 3
   time_.fixedAccumulator += scaled;
-  while (time_.fixedAccumulator + kTimeEpsilon >= Time::kFixedStepSeconds) {
-    time_.fixedAccumulator -= Time::kFixedStepSeconds;
+  while (time_.fixedAccumulator + kTimeEpsilon >= kFixedStepSeconds) {
+    time_.fixedAccumulator -= kFixedStepSeconds;
     time_.inFixedStep = true;
     for (auto& s : systems_) s->fixedStep();
     time_.inFixedStep = false;

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/FixedStep.h"
+
 namespace bb {
 
 struct Time {
-  static constexpr float kFixedStep = 0.02f;
-  static constexpr double kFixedStepSeconds = 0.02;  // the accumulator counts in double
   static constexpr float kMaxFrameTime = 0.333f;  // unscaled clamp, so a stall never jumps the game
   double time = 0.0;            // scaled game time since the program started
   double unscaledTime = 0.0;

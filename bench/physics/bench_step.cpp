@@ -160,7 +160,7 @@ struct PlainScene {
       b->applyCentralForce(btVector3(f.x, f.y, f.z));
       b->activate();
     }
-    world.stepSimulation(kFixedStep, 0);
+    world.stepSimulation(bb::kFixedStep, 0);
   }
 };
 
@@ -192,7 +192,7 @@ struct EngineScene {
   // One frame of exactly one fixed step.
   void step() {
     for (bb::RigidBody* rb : bodies) rb->addForce(pullToward(rb->entity().position()));
-    engine.frame(bb::Time::kFixedStepSeconds);
+    engine.frame(bb::kFixedStepSeconds);
   }
 };
 

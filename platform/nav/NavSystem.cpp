@@ -159,7 +159,7 @@ void NavSystem::fixedStep() {
     w.syncPosition(r.id, e.position());
   }
 
-  w.update(Time::kFixedStep);
+  w.update(kFixedStep);
 
   for (AgentRec& r : agents_) {
     if (!r.live) continue;

@@ -33,11 +33,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FixedStep.h"
 #include "platform/Id.h"
 
 namespace bb::phys {
 
-inline constexpr float kFixedStep = 0.02f;
 inline constexpr glm::vec3 kGravity{0.0f, -9.81f, 0.0f};
 
 // Value handles: slot index plus generation. A default-constructed id is "none"; an id whose

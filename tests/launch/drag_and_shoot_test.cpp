@@ -30,7 +30,7 @@ struct Launcher : ::testing::Test {
   void release(Vec2 p) { launcher().onPointerUp({p}); }
   std::vector<Vec3> arcFor(Vec3 forceVector) {
     std::vector<Vec3> pts;
-    DrawTrajectory::computeArc(forceVector, body().mass(), Time::kFixedStep, -9.81f,
+    DrawTrajectory::computeArc(forceVector, body().mass(), kFixedStep, -9.81f,
                                c->get<DrawTrajectory>()->_lineSegmentCount, c->position(), pts);
     return pts;
   }

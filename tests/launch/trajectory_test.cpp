@@ -6,7 +6,7 @@
 
 #include "launch/DrawTrajectory.h"
 #include "platform/Effects.h"
-#include "platform/Services.h"
+#include "platform/FixedStep.h"
 #include "tests/launch/LaunchScene.h"
 
 using namespace bb;
@@ -36,7 +36,7 @@ TEST(Arc, HoldsOnePointMoreThanSegmentsAndStartsTwiceAtTheStart) {
   const Vec3 start(3, 1.6f, -40);
   for (int n : {1, 3, 20, 40}) {
     std::vector<Vec3> pts(7, Vec3(9.0f));  // stale points from an earlier drag are replaced
-    DrawTrajectory::computeArc({10, -300, -300}, 8.0f, Time::kFixedStep, -9.81f, n, start, pts);
+    DrawTrajectory::computeArc({10, -300, -300}, 8.0f, kFixedStep, -9.81f, n, start, pts);
     ASSERT_EQ(pts.size(), size_t(n) + 1) << n;
     EXPECT_EQ(pts[0], start);
     EXPECT_EQ(pts[1], start);
@@ -53,7 +53,7 @@ TEST(Arc, WithoutAVerticalPartEveryPointStaysOnTheStart) {
   const Vec3 start(0, 1.6f, -40);
   for (Vec3 force : {Vec3(0.0f), Vec3(250, 0, 0), Vec3(-80, 0, 40)}) {
     std::vector<Vec3> pts;
-    DrawTrajectory::computeArc(force, 8.0f, Time::kFixedStep, -9.81f, 20, start, pts);
+    DrawTrajectory::computeArc(force, 8.0f, kFixedStep, -9.81f, 20, start, pts);
     expectPoints(pts, std::vector<Vec3>(21, start));
   }
 }
@@ -62,7 +62,7 @@ TEST(Arc, ZeroMassOrNoGravityCollapsesOntoTheStartInsteadOfInfinities) {
   const Vec3 start(0, 1.6f, -40);
   for (auto [mass, g] : {std::pair{0.0f, -9.81f}, std::pair{-1.0f, -9.81f}, std::pair{8.0f, 0.0f}}) {
     std::vector<Vec3> pts;
-    DrawTrajectory::computeArc({0, -100, -100}, mass, Time::kFixedStep, g, 5, start, pts);
+    DrawTrajectory::computeArc({0, -100, -100}, mass, kFixedStep, g, 5, start, pts);
     expectPoints(pts, std::vector<Vec3>(6, start));
   }
 }
@@ -78,7 +78,7 @@ TEST_F(PreviewFixture, UpdateShowsTheArcAndHideClearsTheLineButKeepsThePoints) {
   DrawTrajectory& arc = previewOf(c);
   arc.UpdateTrajectory({0, -1000, -1000}, *c.get<RigidBody>(), c.position());
   std::vector<Vec3> want;
-  DrawTrajectory::computeArc({0, -1000, -1000}, c.get<RigidBody>()->mass(), Time::kFixedStep, -9.81f,
+  DrawTrajectory::computeArc({0, -1000, -1000}, c.get<RigidBody>()->mass(), kFixedStep, -9.81f,
                              arc._lineSegmentCount, c.position(), want);
   EXPECT_EQ(lineOf(c).points(), want);
   arc.HideLine();

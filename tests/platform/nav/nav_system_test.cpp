@@ -34,7 +34,7 @@ struct Navigation : EngineWorld {
   RigidBody& body() { return *walker().get<RigidBody>(); }
   float distanceTo(Vec3 p) { return glm::length(Vec2(walker().position().x - p.x, walker().position().z - p.z)); }
   bool walkTo(Vec3 p, double seconds) {
-    for (int k = 0; k < int(seconds / Time::kFixedStepSeconds); ++k) {
+    for (int k = 0; k < int(seconds / kFixedStepSeconds); ++k) {
       if (distanceTo(p) < 0.5f) return true;
       step();
     }
@@ -124,7 +124,7 @@ TEST(NavigationPool, AFullCrowdTakesAWaitingAgentInOnceASlotFrees) {
   });
   engine.startScene("Ring");
   auto step = [&](int n) {
-    for (int k = 0; k < n; ++k) engine.frame(Time::kFixedStepSeconds);
+    for (int k = 0; k < n; ++k) engine.frame(kFixedStepSeconds);
   };
   NavSystem& nav = *engine.system<NavSystem>();
   auto agentOf = [&](int k) { return engine.scene().findByName("Walker" + std::to_string(k))->get<NavAgent>(); };

@@ -38,7 +38,7 @@ class EventLog {
 
   void add(Engine& engine, Report r) {
     r.step = step;
-    EXPECT_FLOAT_EQ(engine.dt(), Time::kFixedStep) << "frame time inside a physics hook is the fixed step";
+    EXPECT_FLOAT_EQ(engine.dt(), kFixedStep) << "frame time inside a physics hook is the fixed step";
     const bool trigger = r.hook >= Hook::TriggerEnter;
     const int phase = static_cast<int>(r.hook) - (trigger ? 3 : 0);
     const Key key{r.receiver, r.other, trigger};
@@ -119,7 +119,7 @@ struct EngineWorld : ::testing::Test {
   void step(int n = 1) {
     for (int k = 0; k < n; ++k) {
       ++log.step;
-      engine.frame(Time::kFixedStepSeconds);
+      engine.frame(kFixedStepSeconds);
     }
   }
 

@@ -29,21 +29,21 @@ TEST_F(Physics, ContinuousForceChangesVelocityByForceTimesStepOverMassForOneStep
     e.setPosition({0.0f, 100.0f, 0.0f});
     auto& rb = e.add<RigidBody>(c.mass);
     e.add<Collider>(ColliderShape::Sphere, Vec3(0.5f, 0.0f, 0.0f));
-    fresh.frame(Time::kFixedStepSeconds);  // in the world, falling
+    fresh.frame(kFixedStepSeconds);  // in the world, falling
     rb.setMass(c.massLater);
     const Vec3 before = rb.velocity();
     // Two pushes in one frame add up.
     rb.addForce(c.force * 0.25f);
     rb.addForce(c.force * 0.75f);
-    fresh.frame(Time::kFixedStepSeconds);
+    fresh.frame(kFixedStepSeconds);
     const Vec3 dv = rb.velocity() - before;
-    const float step = Time::kFixedStep;
+    const float step = kFixedStep;
     EXPECT_FLOAT_EQ(dv.x, c.force.x * step / c.massLater);
     EXPECT_FLOAT_EQ(dv.z, c.force.z * step / c.massLater);
     EXPECT_NEAR(dv.y, c.force.y * step / c.massLater - 9.81f * step, 1e-4f);
     EXPECT_EQ(rb.pendingForce(), Vec3(0.0f)) << "the force is spent by the step";
     const Vec3 after = rb.velocity();
-    fresh.frame(Time::kFixedStepSeconds);
+    fresh.frame(kFixedStepSeconds);
     EXPECT_FLOAT_EQ(rb.velocity().x, after.x) << "nothing of the force is left for the next step";
     EXPECT_FLOAT_EQ(rb.velocity().z, after.z);
   }
@@ -69,23 +69,23 @@ TEST_F(Physics, ForceAddedInsideAContactHookActsOnTheNextStep) {
   ASSERT_EQ(log.count("Board", Hook::CollisionEnter), 1);
   const float vy = rb.velocity().y;
   step();
-  EXPECT_NEAR(rb.velocity().y - vy, 500.0f * Time::kFixedStep / 1.0f, 1.0f);
+  EXPECT_NEAR(rb.velocity().y - vy, 500.0f * kFixedStep / 1.0f, 1.0f);
 }
 
 TEST_F(Physics, DynamicBodiesWriteTheirWorldPoseBackAndGameTeleportsMoveThem) {
   Entity& b = ball("Ball", {3.0f, 10.0f, -2.0f});
   step(10);
   // Free fall from rest: y = 10 - g t (t + dt) / 2 with Bullet's semi-implicit integration.
-  const float t = 10 * Time::kFixedStep;
-  EXPECT_NEAR(b.position().y, 10.0f - 0.5f * 9.81f * t * (t + Time::kFixedStep), 1e-3f);
+  const float t = 10 * kFixedStep;
+  EXPECT_NEAR(b.position().y, 10.0f - 0.5f * 9.81f * t * (t + kFixedStep), 1e-3f);
   EXPECT_FLOAT_EQ(b.position().x, 3.0f);
   EXPECT_NEAR(b.get<RigidBody>()->velocity().y, -9.81f * t, 1e-3f);
 
   b.setPosition({-5.0f, 50.0f, 1.0f});
   b.get<RigidBody>()->setVelocity(Vec3(2.0f, 0.0f, 0.0f));
   step();
-  EXPECT_NEAR(b.position().x, -5.0f + 2.0f * Time::kFixedStep, 1e-4f);
-  EXPECT_NEAR(b.position().y, 50.0f - 9.81f * Time::kFixedStep * Time::kFixedStep, 1e-4f);
+  EXPECT_NEAR(b.position().x, -5.0f + 2.0f * kFixedStep, 1e-4f);
+  EXPECT_NEAR(b.position().y, 50.0f - 9.81f * kFixedStep * kFixedStep, 1e-4f);
 }
 
 TEST_F(Physics, DynamicChildOfAMovingEntityIsSimulatedInWorldSpace) {
@@ -189,7 +189,7 @@ TEST_F(Physics, KinematicSwitchAndRotationLockAtRunTime) {
   rb.setKinematic(false);
   rb.setVelocity(Vec3(1.0f, 0.0f, 0.0f));  // set after the switch in the same frame: kept
   step();
-  EXPECT_NEAR(b.position().x, Time::kFixedStep, 1e-5f);
+  EXPECT_NEAR(b.position().x, kFixedStep, 1e-5f);
   EXPECT_LT(b.position().y, 10.0f);
 
   rb.setAngularVelocity(Vec3(0.0f, 3.0f, 0.0f));
@@ -228,7 +228,7 @@ TEST_F(Physics, RestingBodyReportsOneEnterAStayPerStepAndAnExitWhenLiftedToBothE
     auto run = [&](int n) {
       for (int k = 0; k < n; ++k) {
         ++events.step;
-        fresh.frame(Time::kFixedStepSeconds);
+        fresh.frame(kFixedStepSeconds);
       }
     };
     run(50);
@@ -310,7 +310,7 @@ TEST_F(Physics, KinematicBodyReportsWithDynamicBodiesOnly) {
     for (int k = 0; k < 40; ++k) {
       mover.setPosition({0.1f * float(k), 0.0f, 0.0f});
       ++events.step;
-      fresh.frame(Time::kFixedStepSeconds);
+      fresh.frame(kFixedStepSeconds);
     }
     EXPECT_EQ(events.countFor("Mover") > 0, c.reports);
     EXPECT_EQ(events.countFor("Other") > 0, c.reports);
@@ -359,7 +359,7 @@ TEST_F(Physics, EventsOfAnEntityDestroyedOrDeactivatedInTheSameStepAreNotDeliver
     first.add<Remover>(EntityRef(second), destroy);  // both land in the same step
     for (int k = 0; k < 5; ++k) {
       ++events.step;
-      fresh.frame(Time::kFixedStepSeconds);
+      fresh.frame(kFixedStepSeconds);
     }
     EXPECT_EQ(events.count("First", Hook::CollisionEnter), 1);
     EXPECT_EQ(events.countFor("Second"), 0) << "nothing reaches the removed entity";
@@ -434,7 +434,7 @@ TEST_F(Physics, RepeatedRayInAFrameAnswersAsAFreshCast) {
     Entity& floorBox = body("Floor", {0.0f, -5.0f, 0.0f}, false);
     Entity& near = body("Near", {0.0f, 0.0f, 0.0f}, true);
     Entity& far = body("Far", {0.0f, -2.0f, 0.0f}, false);
-    fresh.frame(Time::kFixedStepSeconds);
+    fresh.frame(kFixedStepSeconds);
     const Vec3 from(0.0f, 5.0f, 0.0f), down(0.0f, -1.0f, 0.0f);
     const RaycastHit first = raycast(fresh, from, down, 20.0f);
     ASSERT_TRUE(first);
@@ -510,7 +510,7 @@ TEST_F(Physics, ScaledEntitiesHaveScaledColliders) {
     scaled.setLocalScale(Vec3(2.0f));
     // Distance from 5 to the side along -x: 5 minus the half size.
     auto sideDistance = [&] {
-      fresh.frame(Time::kFixedStepSeconds);
+      fresh.frame(kFixedStepSeconds);
       const Vec3 p = e.position();
       const RaycastHit h = raycast(fresh, p + Vec3(5.0f, 0.0f, 0.0f), Vec3(-1.0f, 0.0f, 0.0f), 10.0f);
       EXPECT_TRUE(h);
