@@ -96,7 +96,7 @@ void KeyControl::aimBy(Vec2 ref) {
   pull_ += ref;
   const float len = glm::length(pull_);
   if (len > kKeyAimMax) pull_ *= kKeyAimMax / len;
-  engine_.pointerMove(pressedAt_ + pull_ * UiMapping::forScreen(engine_.screenSize()).scale);
+  engine_.pointerMove(pressedAt_ + pull_ * UiLayout::fit(engine_.screenSize()).scale);
 }
 
 void KeyControl::down(Key key) {

@@ -72,7 +72,7 @@ bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit
   const Entity& ce = cam->entity();
   const float depth = glm::dot(world - ce.position(), ce.rotation() * Vec3(0, 0, 1));
   if (depth <= cam->nearPlane) return false;
-  const UiMapping m = UiMapping::forScreen(screen);
+  const UiLayout m = UiLayout::fit(screen);
   if (m.scale <= 0.0f) return false;
   at = (px - m.offset) / m.scale;
   const float pixelsPerUnit = screen.y / (2.0f * std::tan(glm::radians(cam->fovFor(screen)) * 0.5f) * depth);
@@ -105,7 +105,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   std::vector<HudItem> out;
   Vec2 at;
   float perUnit = 0.0f;
-  const float pixel = 1.0f / std::max(1e-3f, UiMapping::forScreen(engine.screenSize()).scale);  // in reference units
+  const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(engine.screenSize()).scale);  // in reference units
   for (const WorldLabel* l : engine.scene().componentsOf<WorldLabel>()) {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) continue;
     out.push_back(

@@ -36,8 +36,7 @@ class DragHint : public GameBehaviour {
                        !engine().pointerHeld() && cam->worldToScreen(who->position(), screen, px);
     h->setActive(ready);
     if (!ready) return;
-    const UiMapping m = UiMapping::forScreen(screen);
-    const Vec2 at = m.scale > 0.0f ? (px - m.offset) / m.scale : Vec2(0.0f);
+    const Vec2 at = UiLayout::fit(screen).toReference(px);
     place(hand.get(), at + handOffset);
     place(caption.get(), Vec2(kUiRefWidth * 0.5f, std::max(at.y + captionOffset.y, captionLowest)));
   }

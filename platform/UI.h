@@ -8,30 +8,17 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/UiLayout.h"
 
 namespace bb {
-
-constexpr float kUiRefWidth = 1080.0f;
-constexpr float kUiRefHeight = 1920.0f;
-
-// Reference-to-screen mapping for a screen of the given size in pixels.
-struct UiMapping {
-  float scale;
-  Vec2 offset;
-  static UiMapping forScreen(Vec2 screen) {
-    const float s = std::min(screen.x / kUiRefWidth, screen.y / kUiRefHeight);
-    return {s, Vec2((screen.x - kUiRefWidth * s) * 0.5f, (screen.y - kUiRefHeight * s) * 0.5f)};
-  }
-  Vec2 toScreen(Vec2 ref) const { return offset + ref * scale; }
-};
 
 class UIRect : public Component {
  public:
   UIRect(Vec2 center, Vec2 size, int layer = 0) : center(center), size(size), layer(layer) {}
   std::string typeName() const override { return "UIRect"; }
   bool contains(Vec2 screenPx, Vec2 screen) const {
-    const UiMapping m = UiMapping::forScreen(screen);
-    const Vec2 c = m.toScreen(center), h = size * m.scale * 0.5f;
+    const UiLayout m = UiLayout::fit(screen);
+    const Vec2 c = m.toPixels(center), h = size * m.scale * 0.5f;
     return std::abs(screenPx.x - c.x) <= h.x && std::abs(screenPx.y - c.y) <= h.y;
   }
   Vec2 center;

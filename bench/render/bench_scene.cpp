@@ -128,7 +128,7 @@ void BM_SceneCollect(benchmark::State& state) {
   for (auto _ : state) {
     crowd.advance(1.0f / 60.0f);
     draw.collect(crowd.engine, 1.0f / 60.0f, frame);
-    ui.begin(render::UiLayout::fit(540.0f, 960.0f), nullptr);
+    ui.begin(UiLayout::fit(540.0f, 960.0f), nullptr);
     draw.drawUi(crowd.engine, ui);
     benchmark::DoNotOptimize(frame.instances.data());
   }

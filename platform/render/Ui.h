@@ -1,6 +1,6 @@
 #pragma once
 // The UI pass: the client calls these in painter's order each frame, in reference units (see
-// UiLayout.h). Each call records one or a few items in drawable pixels; the renderer draws the
+// platform/UiLayout.h). Each call records one or a few items in drawable pixels; the renderer draws the
 // whole list in one instanced call whose fragment shader evaluates each item's signed distance
 // (rounded box, capsule segment, triangle, arc, or a glyph of the font atlas), which gives
 // anti-aliased edges, outlines and soft shadows at any scale.
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/UiLayout.h"
 #include "platform/render/Diagnostics.h"
 #include "platform/render/Font.h"
-#include "platform/render/UiLayout.h"
 
 namespace bb::render {
 

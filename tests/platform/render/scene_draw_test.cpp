@@ -47,7 +47,7 @@ std::string playedLevel(bool drawing) {
   if (drawing) {
     s.engine().drawHook = [&] {
       draw.collect(s.engine(), s.engine().time().deltaTime, frame);
-      ui.begin(render::UiLayout::fit(540.0f, 960.0f), nullptr);
+      ui.begin(UiLayout::fit(540.0f, 960.0f), nullptr);
       draw.drawUi(s.engine(), ui);
     };
   }

@@ -27,7 +27,7 @@ TEST_P(LayoutFit, ScalesByTheTighterAxisAndCentres) {
   EXPECT_NEAR(l.offset.x, c.offset.x, 1e-3f);
   EXPECT_NEAR(l.offset.y, c.offset.y, 1e-3f);
   // The reference corners land inside the drawable, touching it on the tighter axis.
-  const Vec2 lo = l.toPixels(Vec2(0.0f)), hi = l.toPixels(Vec2(kReferenceWidth, kReferenceHeight));
+  const Vec2 lo = l.toPixels(Vec2(0.0f)), hi = l.toPixels(Vec2(kUiRefWidth, kUiRefHeight));
   EXPECT_GE(lo.x, -1e-3f);
   EXPECT_GE(lo.y, -1e-3f);
   EXPECT_LE(hi.x, c.w + 1e-3f);

@@ -63,7 +63,7 @@ TEST(WorldHudBoards, EachKindSaysWhatItDoesAndAPlainBoardSaysNothing) {
     ASSERT_EQ(signs.size(), 1u) << c.board;
     EXPECT_EQ(signs[0], c.sign) << c.board;
     // Over its own board, and big enough to read on a phone.
-    const UiMapping m = UiMapping::forScreen(g.engine.screenSize());
+    const UiLayout m = UiLayout::fit(g.engine.screenSize());
     const Vec2 boardAt = (onScreen(g, board.position()) - m.offset) / m.scale;
     EXPECT_NEAR(at.x, boardAt.x, 5.0f) << c.board;
     EXPECT_GT(at.y, boardAt.y) << c.board << ": the badge stands over the board";
@@ -196,7 +196,7 @@ TEST(StartScreen, PlayLeavesThePadClearTheHandIsOnTopAndTheSettingsCoverTheHints
   Entity* hand = g.find("Tutorial");
   ASSERT_TRUE(play && hand);
   // The pad's top, from the play camera, lies clear of PLAY.
-  const UiMapping m = UiMapping::forScreen(g.engine.screenSize());
+  const UiLayout m = UiLayout::fit(g.engine.screenSize());
   const UIRect& r = *play->get<UIRect>();
   for (const float x : {-2.5f, 0.0f, 2.5f})
     for (const float z : {-29.0f, -26.5f, -24.0f}) {
@@ -237,7 +237,7 @@ TEST(UiText, TheWholeScreenDrawsWithoutNarrowingAnOutlineOnSmallWindows) {
       g.run(2.0);  // the start screen, the filling pad, the hints, the counters
       render::Ui ui;
       ui.diagnostics().setEcho(false);
-      ui.begin(render::UiLayout::fit(size.x, size.y), &font);
+      ui.begin(UiLayout::fit(size.x, size.y), &font);
       draw.collect(g.engine, 1.0f / 60.0f, frame);
       hud.update(g.engine, 1.0f / 60.0f);
       hud.draw(g.engine, ui);
