@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A small window: a fitted one fills the 1080x1920 virtual screen, and a software rasteriser under
+// the sanitizers then draws so slowly on a loaded machine that the splash alone outlasts the waits.
 std::string game(const fs::path& dir, const std::string& args) {
-  return "'" + binary() + "' --seed 2 --prefs '" + (dir / "p.json").string() + "' " + args + " 2> '" +
+  return "'" + binary() + "' --seed 2 --size 270x480 --prefs '" + (dir / "p.json").string() + "' " + args + " 2> '" +
          (dir / "err.txt").string() + "' > /dev/null";
 }
 
