@@ -20,7 +20,6 @@ constexpr float kGroundMinSide = 0.8f;
 constexpr float kShadowFadeHeight = 10.0f;  // a character this far above the ground casts no shadow
 constexpr float kArcDotPixels = 11.0f;
 
-
 // Exact class of a component, by the key it was added with: a field of the component itself, so
 // the walk reads no type information through its vtable.
 template <class T>
@@ -103,7 +102,7 @@ bool isCharacterTag(std::string_view tag) {
 
 struct PoseContext {
   PoseInput now, from;
-  float weight = 1.0f;  // of `now` against `from`
+  float weight = 1.0f;                         // of `now` against `from`
   const PoseTable::Frame* nowFrame = nullptr;  // the shared poses at `now` and `from`
   const PoseTable::Frame* fromFrame = nullptr;
   // The character's bones as decoded last frame, in walk order, so that names are parsed once.
@@ -131,6 +130,150 @@ struct SceneDraw::Walk {
 };
 
 SceneDraw::SceneDraw() = default;
+
+namespace {
+
+// An instance at m x translate(offset) x scale(size), without a full matrix product.
+const render::Instance& pushMesh(SceneFrame& out, render::Mesh mesh, Vec4 color, Vec3 size, Vec3 offset,
+                                 const Mat4& m) {
+  Mat4 model;
+  model[0] = m[0] * size.x;
+  model[1] = m[1] * size.y;
+  model[2] = m[2] * size.z;
+  model[3] = m * Vec4(offset, 1.0f);
+  out.instances.push_back({mesh, model, color});
+  return out.instances.back();
+}
+
+// The arc shows only while its own character is held: a press that missed it, or one let go, must
+// not leave an arc behind (however the launcher's points were last left).
+void pushArc(Engine& engine, SceneFrame& out, const Entity& e, const LineRenderer& lr) {
+  if (lr.positionCount() < 2 || engine.pointerTarget() != &e) return;
+  SceneLine line;
+  line.points = lr.points();
+  line.style.color = lr.color;
+  line.style.width = lr.width;
+  line.style.dotted = true;
+  line.style.spacing = std::max(0.05f, lr.width * 1.8f);
+  out.lines.push_back(std::move(line));
+}
+
+// A bone's local position and rotation with the character's pose at this frame added.
+void applyPose(const PoseContext& pose, BoneName bone, Vec3& lp, Quat& lr) {
+  if (bone.bone == Bone::None) return;
+  const int slot = PoseTable::slotOf(bone);
+  const BonePose a = slot >= 0 ? pose.nowFrame->bones[slot] : poseBone(bone, pose.now);
+  if (pose.weight < 1.0f) {
+    const BonePose b = slot >= 0 ? pose.fromFrame->bones[slot] : poseBone(bone, pose.from);
+    lp += glm::mix(b.offset, a.offset, pose.weight);
+    lr = lr * glm::slerp(b.rotation, a.rotation, pose.weight);
+  } else {
+    lp += a.offset;
+    lr = lr * a.rotation;
+  }
+}
+
+}  // namespace
+
+bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent) {
+  if (!e.activeSelf()) return true;  // left out, as the walk leaves it
+  Shape::Part p;
+  p.parent = parent;
+  p.bone = boneOf(e.name());
+  p.caster = isCharacterTag(e.tag());
+  p.position = e.localPosition();
+  p.rotation = e.localRotation();
+  p.scale = e.localScale();
+  p.firstMesh = uint32_t(shape.meshes.size());
+  for (const auto& c : e.components()) {
+    // A part's own animator may start a pose of its own at any frame: such trees take the walk.
+    if (parent >= 0 && is<Animator>(*c)) return false;
+    if (is<ParticleEffect>(*c) || is<LineRenderer>(*c)) p.extras = true;
+    if (!c->destroyPending() && is<MeshVisual>(*c)) {
+      const auto& mv = static_cast<const MeshVisual&>(*c);
+      shape.meshes.push_back({meshOf(mv.mesh), mv.color, mv.size, mv.offset});
+    }
+  }
+  if (p.extras) extras.push_back(&e);
+  p.meshCount = uint32_t(shape.meshes.size()) - p.firstMesh;
+  shape.parts.push_back(p);
+  const int self = int(shape.parts.size()) - 1;
+  for (Entity* child : e.children())
+    if (!flatten(shape, extras, *child, self)) return false;
+  return true;
+}
+
+namespace {
+
+template <class T>
+void appendBytes(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
+const SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
+  Shape& s = shapeScratch_;
+  s.clear();
+  mem.extras.clear();
+  if (!flatten(s, mem.extras, e, -1)) return nullptr;
+  // Characters of one make share a shape; the key is every value that shapes the drawing, bit for bit.
+  std::string& key = shapeKey_;
+  key.clear();
+  for (const Shape::Part& p : s.parts) {
+    appendBytes(key, p.parent);
+    appendBytes(key, p.bone.bone);
+    appendBytes(key, p.bone.side);
+    appendBytes(key, p.caster);
+    appendBytes(key, p.extras);
+    appendBytes(key, p.position);
+    appendBytes(key, p.rotation);
+    appendBytes(key, p.scale);
+    appendBytes(key, p.meshCount);
+  }
+  for (const Shape::Look& l : s.meshes) {
+    appendBytes(key, l.mesh);
+    appendBytes(key, l.color);
+    appendBytes(key, l.size);
+    appendBytes(key, l.offset);
+  }
+  std::unique_ptr<Shape>& slot = shapes_[key];
+  if (!slot) slot = std::make_unique<Shape>(s);
+  return slot.get();
+}
+
+void SceneDraw::extras(Walk& w, Entity& e, const Mat4& m) {
+  for (const auto& c : e.components())
+    if (!c->destroyPending() && is<LineRenderer>(*c)) pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
+  updateEffects(w, e, m);
+}
+
+void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose,
+                          const CharacterMemory& mem) {
+  const Shape& shape = *mem.shape;
+  partMatrices_.resize(shape.parts.size());
+  size_t nextExtra = 0;
+  for (size_t k = 0; k < shape.parts.size(); ++k) {
+    const Shape::Part& p = shape.parts[k];
+    Vec3 lp = k == 0 ? root.localPosition() : p.position;
+    Quat lr = k == 0 ? root.localRotation() : p.rotation;
+    applyPose(pose, p.bone, lp, lr);
+    const Mat4 m =
+        (p.parent < 0 ? parent : partMatrices_[size_t(p.parent)]) * trs(lp, lr, k == 0 ? root.localScale() : p.scale);
+    partMatrices_[k] = m;
+    for (uint32_t i = 0; i < p.meshCount; ++i) {
+      const Shape::Look& l = shape.meshes[p.firstMesh + i];
+      pushMesh(w.out, l.mesh, l.color, l.size, l.offset, m);
+    }
+    if (p.meshCount) ++w.drawn;
+    if (p.extras) extras(w, *mem.extras[nextExtra++], m);
+    if (p.caster) {
+      const Vec3 at(m[3]);
+      w.casters.push_back(
+          {at, at.y - 0.5f * tuning::kCharacterHeight * glm::length(Vec3(m[1])), glm::length(Vec3(m[0]))});
+    }
+  }
+}
 
 void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
   for (const auto& c : e.components()) {
@@ -193,6 +336,17 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       own.nowFrame = &poses_.at(own.now);
       own.fromFrame = own.weight < 1.0f ? &poses_.at(own.from) : own.nowFrame;
       pose = &own;
+      if (onBody) {
+        const uint64_t stamp = e.scene().layoutStamp();
+        if (mem.layout != stamp) {
+          mem.shape = shapeOf(mem, e);
+          mem.layout = stamp;
+        }
+        if (mem.shape) {
+          visitFlat(w, e, parent, own, mem);
+          return;
+        }
+      }
     }
   }
 
@@ -210,18 +364,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       else
         pose->bones->push_back({e.serial(), bone});
     }
-    if (bone.bone != Bone::None) {
-      const int slot = PoseTable::slotOf(bone);
-      const BonePose a = slot >= 0 ? pose->nowFrame->bones[slot] : poseBone(bone, pose->now);
-      if (pose->weight < 1.0f) {
-        const BonePose b = slot >= 0 ? pose->fromFrame->bones[slot] : poseBone(bone, pose->from);
-        lp += glm::mix(b.offset, a.offset, pose->weight);
-        lr = lr * glm::slerp(b.rotation, a.rotation, pose->weight);
-      } else {
-        lp += a.offset;
-        lr = lr * a.rotation;
-      }
-    }
+    applyPose(*pose, bone, lp, lr);
   }
   const Mat4 m = parent * trs(lp, lr, e.localScale());
 
@@ -230,13 +373,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
     if (c->destroyPending()) continue;
     if (is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
-      // m x translate(offset) x scale(size), without a full matrix product.
-      Mat4 model;
-      model[0] = m[0] * mv.size.x;
-      model[1] = m[1] * mv.size.y;
-      model[2] = m[2] * mv.size.z;
-      model[3] = m * Vec4(mv.offset, 1.0f);
-      w.out.instances.push_back({meshOf(mv.mesh), model, mv.color});
+      const Mat4 model = pushMesh(w.out, meshOf(mv.mesh), mv.color, mv.size, mv.offset, m).model;
       drewMesh = true;
       if (!onBody && (mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder)) {
         // Static boxes and discs are the ground the characters' shadows fall on.
@@ -259,18 +396,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
         }
       }
     } else if (is<LineRenderer>(*c)) {
-      const auto& lr = static_cast<const LineRenderer&>(*c);
-      // The arc shows only while its own character is held: a press that missed it, or one let go,
-      // must not leave an arc behind (however the launcher's points were last left).
-      if (lr.positionCount() >= 2 && w.engine.pointerTarget() == &e) {
-        SceneLine line;
-        line.points = lr.points();
-        line.style.color = lr.color;
-        line.style.width = lr.width;
-        line.style.dotted = true;
-        line.style.spacing = std::max(0.05f, lr.width * 1.8f);
-        w.out.lines.push_back(std::move(line));
-      }
+      pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
     }
   }
   if (drewMesh) ++w.drawn;
@@ -340,6 +466,14 @@ void SceneDraw::sweep() {
     }
   }
   std::erase_if(characters_, [&](const auto& kv) { return kv.second.seen != frame_; });
+  if (shapes_.size() > 64 + characters_.size()) {
+    // Old shapes pile up as characters grow or lose parts: start over, each rebuilt when next drawn.
+    shapes_.clear();
+    for (auto& kv : characters_) {
+      kv.second.shape = nullptr;
+      kv.second.layout = 0;
+    }
+  }
 }
 
 void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
@@ -355,6 +489,8 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     particles_.clear();
     emitters_.clear();
     characters_.clear();
+    shapes_.clear();
+    roots_.clear();
   }
 
   if (Camera* cam = scene.first<Camera>()) {
@@ -365,8 +501,15 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
 
   fallbackFallOutSea(engine, out);
   Walk w{engine, out, {}, {}, 0};
-  for (Entity* e : scene.entities())
-    if (!e->parent()) visit(w, *e, Mat4(1.0f), nullptr, false);
+  if (rootsStamp_ != scene.layoutStamp() || roots_.empty()) {
+    // Reading every entity's parent costs a cache miss each in a big crowd: keep the roots while
+    // no tree changes.
+    roots_.clear();
+    for (Entity* e : scene.entities())
+      if (!e->parent()) roots_.push_back(e);
+    rootsStamp_ = scene.layoutStamp();
+  }
+  for (Entity* e : roots_) visit(w, *e, Mat4(1.0f), nullptr, false);
   groundShadows(w);
   if (out.hasCamera) {
     // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
@@ -521,8 +664,8 @@ void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t) {
   const float ring = smooth(0.2f, 0.8f, u);
   ui.arc(tip, 0.1f * size + 0.3f * size * ring, 8.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.8f * (1.0f - ring)));
   const Vec2 at = r.centre() + Vec2(0.0f, 0.12f * size * (1.0f - press));
-  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * size + Vec2(-0.2f, 0.45f) * size, size * (1.0f - 0.06f * press),
-          p.color, kInk);
+  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * size + Vec2(-0.2f, 0.45f) * size,
+          size * (1.0f - 0.06f * press), p.color, kInk);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 // UI: every shown UIRect, ordered by layer (a child never below its parent), then creation order:
 // the order the engine routes presses by, so what is drawn on top is what takes the press.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "app/WorldHud.h"
 #include "app/Pose.h"
+#include "app/WorldHud.h"
 #include "platform/Engine.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderer.h"
@@ -27,6 +29,8 @@
 namespace bb {
 
 class Animator;
+class MeshVisual;
+struct PoseContext;
 
 // ---- what one frame hands the renderer
 
@@ -78,6 +82,7 @@ class SceneDraw {
 
  private:
   struct Walk;
+  struct Shape;
   struct CharacterMemory {
     PoseClip clip = PoseClip::None;
     float time = 0.0f, length = 1.0f;
@@ -86,6 +91,37 @@ class SceneDraw {
     float blend = 1.0f;  // 0 at a clip change, 1 once the new clip holds alone
     uint64_t seen = 0;
     std::vector<std::pair<uint64_t, BoneName>> bones;  // (entity serial, bone) in walk order
+    // The character's tree flattened, valid while the scene's layout stamp holds, so a frame reads
+    // one compact array, shared by every character of the same make, instead of every bone entity.
+    // Not flat when a part has an animator of its own or is off any body: those take the full walk.
+    const Shape* shape = nullptr;
+    std::vector<Entity*> extras;  // of the parts that carry effects or lines, in walk order
+    uint64_t layout = 0;
+  };
+  // A character's parts in walk order with their local transforms (the character's own is read
+  // live) and mesh looks.
+  struct Shape {
+    struct Part {
+      int parent = -1;  // index into parts; -1 for the character itself
+      BoneName bone;
+      bool caster = false;  // a character tag: casts a blob shadow
+      bool extras = false;  // carries particle effects or a line renderer
+      Vec3 position{0.0f};
+      Quat rotation = identityRotation();
+      Vec3 scale{1.0f};
+      uint32_t firstMesh = 0, meshCount = 0;
+    };
+    struct Look {
+      render::Mesh mesh;
+      Vec4 color;
+      Vec3 size, offset;
+    };
+    std::vector<Part> parts;
+    std::vector<Look> meshes;
+    void clear() {
+      parts.clear();
+      meshes.clear();
+    }
   };
   struct EmitterMemory {
     render::EmitterId id;
@@ -94,6 +130,10 @@ class SceneDraw {
   };
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
+  static bool flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
+  const Shape* shapeOf(CharacterMemory& mem, Entity& e);
+  void visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
+  void extras(Walk& w, Entity& e, const Mat4& m);
   void updateEffects(Walk& w, Entity& e, const Mat4& m);
   void groundShadows(Walk& w);
   // Draws what the content leaves without a look; each names what it stands in for.
@@ -104,11 +144,17 @@ class SceneDraw {
   WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
   PoseTable poses_;
-  std::unordered_map<uint64_t, EmitterMemory> emitters_;      // by component serial
+  std::unordered_map<uint64_t, EmitterMemory> emitters_;  // by component serial
   uint64_t frame_ = 0;
   uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load
   int drawnEntities_ = 0;
   SceneFrame scratch_;
+  std::vector<Mat4> partMatrices_;
+  std::unordered_map<std::string, std::unique_ptr<Shape>> shapes_;  // by their bytes
+  Shape shapeScratch_;
+  std::vector<Entity*> roots_;  // of the scene, in creation order, as of rootsStamp_
+  uint64_t rootsStamp_ = 0;
+  std::string shapeKey_;
   struct PanelMemory {
     double since = 0.0;  // clock_ when it was first shown
     uint64_t seen = 0;

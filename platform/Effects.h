@@ -48,10 +48,11 @@ class MeshVisual : public Component {
   MeshVisual(MeshKind mesh, Vec4 color, Vec3 size = Vec3(1.0f), Vec3 offset = Vec3(0.0f))
       : mesh(mesh), color(color), size(size), offset(offset) {}
   std::string typeName() const override { return "MeshVisual"; }
-  MeshKind mesh;
-  Vec4 color;
-  Vec3 size;    // full extents of the unit mesh
-  Vec3 offset;  // local offset of the mesh centre
+  // Fixed once made: drawing keeps a copy per character until its entity tree changes.
+  const MeshKind mesh;
+  const Vec4 color;
+  const Vec3 size;    // full extents of the unit mesh
+  const Vec3 offset;  // local offset of the mesh centre
   bool castsShadow = false;
 };
 

@@ -165,7 +165,9 @@ const Template* Engine::findTemplate(std::string_view name) const {
   return it == templates_.end() ? nullptr : it->second.get();
 }
 
-void Engine::addScene(std::string name, std::function<void(Engine&)> build) { sceneBuilders_[std::move(name)] = std::move(build); }
+void Engine::addScene(std::string name, std::function<void(Engine&)> build) {
+  sceneBuilders_[std::move(name)] = std::move(build);
+}
 
 void Engine::addSystem(std::unique_ptr<WorldSystem> s) { systems_.push_back(std::move(s)); }
 
@@ -204,6 +206,7 @@ void Engine::destroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
   scene_.anyComponentPending_ = true;
+  scene_.layoutChanged();
 }
 
 void Engine::buildScene(std::string_view name) {
@@ -252,7 +255,8 @@ void Engine::runStarts() {
   std::vector<Behaviour*> list = std::move(hookList_);
   list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
   for (Behaviour* b : list) {
-    if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy())
+      continue;
     startIfNeeded(*b);
   }
   hookList_ = std::move(list);
@@ -299,7 +303,9 @@ void Engine::advanceAnimators() {
 void Engine::pointerPress(Vec2 p) { pointerQueue_.push_back({PointerRaw::Press, p, nullptr}); }
 void Engine::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerRaw::Move, p, nullptr}); }
 void Engine::pointerRelease(Vec2 p) { pointerQueue_.push_back({PointerRaw::Release, p, nullptr}); }
-void Engine::pointerCall(std::function<void()> f) { pointerQueue_.push_back({PointerRaw::Call, pointerPos_, std::move(f)}); }
+void Engine::pointerCall(std::function<void()> f) {
+  pointerQueue_.push_back({PointerRaw::Call, pointerPos_, std::move(f)});
+}
 
 Entity* Engine::buttonAt(Vec2 p) const {
   Entity* best = nullptr;

@@ -27,6 +27,7 @@ Engine& Entity::engine() const { return scene_->engine(); }
 void Entity::setTag(std::string tag) {
   if (tag == tag_) return;
   tag_ = std::move(tag);
+  scene_->layoutChanged();
   Trace& tr = engine().trace();
   if (tr.enabled()) tr.event("tag", {{"name", name_}, {"tag", tag_}});
 }
@@ -34,6 +35,7 @@ void Entity::setTag(std::string tag) {
 void Entity::setActive(bool active) {
   if (active == activeSelf_) return;
   activeSelf_ = active;
+  scene_->layoutChanged();
   const bool was = activeInHierarchy_;
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
   if (was && !activeInHierarchy_) engine().killRoutinesIn(*this);
@@ -45,7 +47,15 @@ void Entity::refreshActive(bool parentActive) {
   for (Entity* c : children_) c->refreshActive(activeInHierarchy_);
 }
 
-void Entity::touch() { stamp_ = nextStamp(); }
+void Entity::touch() {
+  stamp_ = nextStamp();
+  if (parent_) scene_->layoutChanged();
+}
+
+void Entity::setName(std::string name) {
+  name_ = std::move(name);
+  scene_->layoutChanged();
+}
 
 uint64_t Entity::worldStamp() const {
   uint64_t s = stamp_;
@@ -67,8 +77,8 @@ void Entity::setLocalScale(Vec3 s) {
 }
 
 Mat4 Entity::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
+  Mat4 m =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   return parent_ ? parent_->localToWorld() * m : m;
 }
 
@@ -89,9 +99,7 @@ void Entity::setPosition(Vec3 world) {
   setLocalPosition(Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1.0f)));
 }
 
-void Entity::setRotation(Quat world) {
-  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
-}
+void Entity::setRotation(Quat world) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world); }
 
 bool Entity::isDescendantOf(const Entity& other) const {
   for (const Entity* p = parent_; p; p = p->parent_)
@@ -110,6 +118,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  scene_->layoutChanged();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
@@ -150,6 +159,7 @@ void Entity::attach(std::unique_ptr<Component> c, std::type_index type) {
   Component* raw = c.get();
   raw->entity_ = this;
   components_.push_back(std::move(c));
+  scene_->layoutChanged();
   scene_->registerComponent(raw, type);
   raw->onAttach();
   engine().componentAttached(*raw);

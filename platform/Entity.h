@@ -31,7 +31,7 @@ class Entity {
   Engine& engine() const;
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   // Traced, since a tag is a character's role.
   void setTag(std::string tag);

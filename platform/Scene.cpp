@@ -18,6 +18,7 @@ Entity& Scene::create(std::string name, Entity* parent) {
   s.entity = std::make_unique<Entity>(*this, slots_.idOf<EntityTag>(index), std::move(name), ++lastSerial_);
   Entity* e = s.entity.get();
   order_.push_back(e);
+  layoutChanged();
   if (parent) e->setParent(parent, false);
   return *e;
 }
@@ -66,6 +67,7 @@ void Scene::registerComponent(Component* c, std::type_index type) {
 
 void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
   c->destroyPending_ = true;
+  layoutChanged();
   c->onDetach();
   if (Behaviour* b = c->asBehaviour()) {
     for (uint64_t r : std::vector<uint64_t>(b->routines_)) engine_.killRoutine(r);
@@ -115,6 +117,7 @@ size_t Scene::flush() {
   std::sort(doomed.begin(), doomed.end(), [](const Entity* a, const Entity* b) { return a->serial_ < b->serial_; });
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   for (Entity* e : doomed) e->destroyPending_ = true;
+  if (!doomed.empty()) layoutChanged();
   std::vector<std::unique_ptr<Entity>> graveyard;
   graveyard.reserve(doomed.size());
   for (Entity* e : doomed) {
@@ -133,6 +136,7 @@ size_t Scene::flush() {
 
 void Scene::markDestroyed(Entity& e) {
   e.destroyPending_ = true;
+  layoutChanged();
   anyEntityPending_ = true;
   pendingRoots_.push_back(&e);
 }

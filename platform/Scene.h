@@ -62,6 +62,11 @@ class Scene {
   size_t size() const { return order_.size(); }
   // Every behaviour, in creation order (including those whose destruction is pending).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+  // Rises whenever an entity tree changes in a way drawing caches: an entity made or freed, a
+  // parent, active flag, name or tag changed, a component added or destroyed, or a child's local
+  // transform set. Root transforms do not count: they move every step.
+  uint64_t layoutStamp() const { return layoutStamp_; }
+  void layoutChanged() { ++layoutStamp_; }
 
  private:
   friend class Entity;
@@ -88,6 +93,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   bool anyComponentPending_ = false;
   bool anyEntityPending_ = false;  // skips the per-frame walk when nothing was destroyed
+  uint64_t layoutStamp_ = 0;
   std::vector<Entity*> pendingRoots_;  // destroyed since the last flush (their subtrees go too)
 };
 
@@ -96,7 +102,7 @@ class EntityRef {
  public:
   EntityRef() = default;
   EntityRef(Entity* e) : scene_(e ? &e->scene() : nullptr), id_(e ? e->id() : EntityId{}) {}  // NOLINT
-  EntityRef(Entity& e) : EntityRef(&e) {}  // NOLINT
+  EntityRef(Entity& e) : EntityRef(&e) {}                                                     // NOLINT
   Entity* get() const { return scene_ ? scene_->get(id_) : nullptr; }
   Entity* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -4,6 +4,7 @@
 // the UI in the order the engine gives presses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "app/SceneDraw.h"
@@ -231,6 +232,53 @@ TEST_F(CharacterFixture, OnlyCharacterTagsCastAShadow) {
     who->setTag(c.tag);
     models();
     EXPECT_EQ(frame.shadows.size(), c.shadow ? 1u : 0u) << c.tag;
+  }
+}
+
+// Drawing keeps a flat copy of each character's tree between frames: any change to the tree must
+// show in the very next frame exactly as a fresh draw pass, with nothing kept, draws it.
+TEST_F(CharacterFixture, ATreeChangeIsDrawnTheNextFrameAsAFreshPassDrawsIt) {
+  // A limb with a mesh of its own, and a part under it.
+  auto limb = [](Entity& who) -> Entity& { return who.getInChildren<MeshVisual>()[3]->entity(); };
+  const struct {
+    const char* what;
+    std::function<void(Engine&, Entity&)> change;
+  } cases[] = {
+      {"a limb destroyed", [&](Engine& e, Entity& w) { e.destroy(&limb(w)); }},
+      {"a mesh destroyed", [&](Engine& e, Entity& w) { e.destroy(limb(w).get<MeshVisual>()); }},
+      {"a limb hidden", [&](Engine&, Entity& w) { limb(w).setActive(false); }},
+      {"a limb grows", [&](Engine&, Entity& w) { limb(w).setLocalScale(Vec3(1.7f)); }},
+      {"a limb moves", [&](Engine&, Entity& w) { limb(w).setLocalPosition(Vec3(0.3f, 0.2f, 0.1f)); }},
+      {"a limb renamed", [&](Engine&, Entity& w) { limb(w).setName("Plain"); }},
+      {"a limb let go", [&](Engine&, Entity& w) { limb(w).setParent(nullptr); }},
+      {"a hat put on",
+       [&](Engine& e, Entity& w) {
+         e.create("Hat", &limb(w)).add<MeshVisual>(MeshKind::Sphere, Vec4(1, 0, 0, 1), Vec3(0.3f));
+       }},
+      {"the character grows", [&](Engine&, Entity& w) { w.setLocalScale(Vec3(1.4f)); }},
+      {"the character retagged", [&](Engine&, Entity& w) { w.setTag("Untagged"); }},
+  };
+  engine.create("Floor").add<MeshVisual>(MeshKind::Box, Vec4(1), Vec3(10, 1, 10), Vec3(0, -0.5f, 0));
+  anim->setBool("Walk", true);
+  for (const auto& c : cases) {
+    Entity& w = engine.clone(*engine.findTemplate("PlayerChar1"), Vec3(0, 1, 0), identityRotation());
+    w.get<Animator>()->setBool("Walk", true);
+    engine.frame(1.0 / 60.0);
+    models();
+    c.change(engine, w);
+    engine.frame(1.0 / 60.0);
+    models();
+    SceneDraw fresh;
+    SceneFrame want;
+    fresh.collect(engine, 1.0f / 60.0f, want);
+    ASSERT_EQ(frame.instances.size(), want.instances.size()) << c.what;
+    for (std::size_t i = 0; i < want.instances.size(); ++i) {
+      EXPECT_EQ(frame.instances[i].model, want.instances[i].model) << c.what << ", instance " << i;
+      EXPECT_EQ(frame.instances[i].color, want.instances[i].color) << c.what << ", instance " << i;
+    }
+    EXPECT_EQ(frame.shadows.size(), want.shadows.size()) << c.what;
+    engine.destroy(&w);
+    engine.frame(1.0 / 60.0);
   }
 }
 
