@@ -1,1 +1,1 @@
-// Placeholder translation unit for libraries whose sources are all headers so far.
+// The one source of the libraries that only carry precompiled headers (cmake/Precompiled.cmake).

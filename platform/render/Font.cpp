@@ -90,9 +90,9 @@ FontLookup findFont(const char* envValue, std::span<const std::string> candidate
       r.path = envValue;
       return r;
     }
-    looked += std::string("  $") + kFontEnvVar + " = " + envValue + " (not readable)\n";
+    looked.append("  $").append(kFontEnvVar).append(" = ").append(envValue).append(" (not readable)\n");
   } else {
-    looked += std::string("  $") + kFontEnvVar + " (unset)\n";
+    looked.append("  $").append(kFontEnvVar).append(" (unset)\n");
   }
   for (const std::string& c : candidates) {
     if (readable(c)) {
@@ -171,8 +171,10 @@ std::string cacheKey(const std::string& path, float bakeSize) {
   const auto size = std::filesystem::file_size(path, ec);
   // libc++'s file clock (the web build's) counts in a 128-bit integer, which to_string does not take.
   const auto time = static_cast<long long>(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
-  return std::string(kCacheFormat) + "\n" + std::filesystem::absolute(path, ec).string() + "\n" + std::to_string(size) +
-         " " + std::to_string(time) + " " + std::to_string(bakeSize);
+  std::string key(kCacheFormat);
+  key.append("\n").append(std::filesystem::absolute(path, ec).string()).append("\n").append(std::to_string(size));
+  key.append(" ").append(std::to_string(time)).append(" ").append(std::to_string(bakeSize));
+  return key;
 }
 
 template <class T>

@@ -1,0 +1,24 @@
+// Library headers nearly every file of the game includes, precompiled once per build (see
+// cmake/Precompiled.cmake). Only outside headers belong here, so that editing the game's own headers
+// never rebuilds the precompiled one.
+#pragma GCC system_header
+#define GLM_FORCE_SILENT_WARNINGS
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
