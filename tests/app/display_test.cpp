@@ -19,25 +19,26 @@ std::string game(const fs::path& dir, const std::string& args) {
          (dir / "err.txt").string() + "' > /dev/null";
 }
 
-// A private virtual display for one test, gone with it.
+// A private virtual display for one test, gone with it. Xvfb picks a free number itself and
+// writes it back: choosing one by hand races the other tests' displays, and a test that stops its
+// display would then take another test's window with it.
 struct VirtualDisplay {
   pid_t pid = -1;
   std::string name;
   explicit VirtualDisplay(const std::string& extra = "") {
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
-    for (int n = 300 + ::getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
-      pid = spawnShell("exec Xvfb :" + std::to_string(n) + " -screen 0 1080x1920x24 -nolisten tcp " + extra +
-                       " > /dev/null 2>&1");
-      if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 30)) {
-        name = ":" + std::to_string(n);
-        return;
-      }
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
+    const auto dir = scratch("xvfb-" + std::to_string(::getpid()));
+    const auto numberFile = dir / "display";
+    fs::remove(numberFile);
+    pid = spawnShell("exec Xvfb -displayfd 3 -screen 0 1080x1920x24 -nolisten tcp " + extra + " 3> '" +
+                     numberFile.string() + "' > /dev/null 2>&1");
+    if (waitFor([&] { return slurp(numberFile).find('\n') != std::string::npos; }, 30)) {
+      std::string n = slurp(numberFile);
+      n.erase(n.find('\n'));
+      name = ":" + n;
+      return;
     }
+    stop();
   }
   ~VirtualDisplay() { stop(); }
   void stop() {
