@@ -2,6 +2,9 @@
 // clip events raised by name as the clip time crosses them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 
@@ -44,6 +47,57 @@ TEST(AnimatorTest, ParametersReadAndWriteAlikeByNameAndById) {
   Animator& b = other.create("B").add<Animator>();
   b.addBool("Walk");
   EXPECT_FALSE(b.getBool(Animator::paramId("Walk")));
+}
+
+// Records the clip events it is sent, with the clip time at which each arrived.
+class EventLog : public Behaviour {
+ public:
+  std::string typeName() const override { return "EventLog"; }
+  void onAwake() override {
+    for (const char* name : {"Hit", "End", "Start"}) bindOperation(name, [this, name] { events.push_back(name); });
+  }
+  std::vector<std::string> events;
+};
+
+struct AnimatorClips : ::testing::Test {
+  Engine engine;
+  Entity& e = engine.create("Character");
+  EventLog& log = e.add<EventLog>();
+  std::shared_ptr<AnimatorController> controller = std::make_shared<AnimatorController>();
+  Animator* animator = nullptr;
+  void SetUp() override {
+    controller->clips = {Clip{"Idle", 1.0f, true, {{0.0f, "Start"}, {0.5f, "Hit"}}},
+                         Clip{"Punch", 0.4f, false, {{0.2f, "Hit"}, {0.4f, "End"}}}};
+    controller->choose = [](const Animator& a) { return a.getBool("Punch") ? "Punch" : "Idle"; };
+    animator = &e.add<Animator>(controller);
+    animator->addBool("Punch");
+    animator->addFloat("Speed", 1.0f);
+  }
+};
+
+TEST_F(AnimatorClips, ALoopRaisesEachCrossedEventOncePerTurn) {
+  animator->advance(0.25f);  // Idle starts: its time-0 event comes first
+  animator->advance(0.5f);   // crosses 0.5
+  animator->advance(0.5f);   // wraps past 1.0 and 0 (Start again), stops at 0.25
+  EXPECT_EQ(log.events, (std::vector<std::string>{"Start", "Hit", "Start"}));
+  EXPECT_NEAR(animator->clipTime(), 0.25f, 1e-5f);
+  log.events.clear();
+  animator->advance(2.5f);  // a frame longer than the clip: the rest of this turn, then the new turn's start
+  EXPECT_EQ(log.events, (std::vector<std::string>{"Hit", "Start", "Hit"}));
+  EXPECT_NEAR(animator->clipTime(), 0.75f, 1e-5f);
+}
+
+TEST_F(AnimatorClips, AParameterSwitchesTheClipAndAOneShotStopsAtItsEnd) {
+  animator->advance(0.1f);
+  animator->setBool("Punch", true);
+  animator->setFloat("Speed", 2.0f);  // twice as fast: 0.15 s covers 0.3 of the clip
+  animator->advance(0.15f);
+  ASSERT_EQ(animator->currentClip()->name, "Punch");
+  EXPECT_NEAR(animator->clipTime(), 0.3f, 1e-5f) << "a new clip starts from 0";
+  animator->advance(1.0f);
+  animator->advance(1.0f);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"Start", "Hit", "End"})) << "the end is raised once";
+  EXPECT_FLOAT_EQ(animator->clipTime(), 0.4f);
 }
 
 }  // namespace
