@@ -2,7 +2,7 @@
 // Presentation of the first launch: while a launch character stands ready (tagged "Player", the
 // launcher open, play started) and the level has seen no landing yet (`until` still shown), the
 // hint is shown over that character's place on the screen: the hand drags back on it and the
-// caption says what to do. It is hidden while the player presses, and on any window shape it
+// caption says what to do. It is hidden while the player presses or the game is paused, and on any window shape it
 // follows the character, since the camera's framing moves it about the screen.
 #include <algorithm>
 
@@ -23,6 +23,9 @@ class DragHint : public GameBehaviour {
   Vec2 captionOffset{0.0f};
   float captionLowest = 150.0f;  // reference y the caption never goes under
 
+  // Runs under the pause too, so the hint goes while the pause panel is up.
+  bool updatesWhilePaused() const override { return true; }
+
   void onUpdate() override {
     Entity* h = hint.get();
     if (!h) return;
@@ -33,7 +36,7 @@ class DragHint : public GameBehaviour {
     Vec2 px;
     const Vec2 screen = engine().screenSize();
     const bool ready = who && cam && u && u->activeSelf() && s.MenuManager.StartGameBool && !s.DragAndShoot.Delay &&
-                       !engine().pointerHeld() && cam->worldToScreen(who->position(), screen, px);
+                       !engine().paused() && !engine().pointerHeld() && cam->worldToScreen(who->position(), screen, px);
     h->setActive(ready);
     if (!ready) return;
     const Vec2 at = UiLayout::fit(screen).toReference(px);

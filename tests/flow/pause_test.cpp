@@ -42,6 +42,7 @@ TEST(Pause, FreezesTheLevelUnderItsPanelAndResumesWhereItStopped) {
   for (const char* n : {"PausePanel", "Resume", "Retry", "pauseVolumeOff", "pauseVibOff"})
     EXPECT_TRUE(shown(paused, n)) << n;
   EXPECT_FALSE(shown(paused, "Pause"));
+  EXPECT_FALSE(shown(paused, "DragHint")) << "the drag hint waits under the panel";
   // Three seconds on the program's clock, none on the game's: nothing spawned, moved or scored.
   EXPECT_EQ(later["t"], paused["t"]);
   EXPECT_GT(later["frame"].get<int>(), paused["frame"].get<int>() + 100);
