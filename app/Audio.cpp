@@ -33,7 +33,9 @@ struct Noise {
 };
 
 float env(float t, float attack, float decay) {
-  if (t < 0.0f) return 0.0f;
+  if (t < 0.0f) {
+    return 0.0f;
+  }
   return std::min(1.0f, t / attack) * std::exp(-t / decay);
 }
 
@@ -42,18 +44,27 @@ struct Osc {
   float phase = 0.0f;
   float step(float hz, int rate) {
     phase += kTau * hz / float(rate);
-    if (phase > kTau) phase -= kTau;
+    if (phase > kTau) {
+      phase -= kTau;
+    }
     return phase;
   }
 };
 
 void finish(std::vector<float>& s, int rate) {
   float peak = 0.0f;
-  for (float v : s) peak = std::max(peak, std::abs(v));
-  if (peak > 0.0f)
-    for (float& v : s) v *= kPeak / peak;
+  for (float v : s) {
+    peak = std::max(peak, std::abs(v));
+  }
+  if (peak > 0.0f) {
+    for (float& v : s) {
+      v *= kPeak / peak;
+    }
+  }
   const std::size_t fade = std::min(s.size(), std::size_t(rate / 200));  // 5 ms
-  for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
+  for (std::size_t i = 0; i < fade; ++i) {
+    s[s.size() - 1 - i] *= float(i) / float(fade);
+  }
 }
 
 // One note of a chord or arpeggio: a few odd partials for a bright, toy-like tone.
@@ -63,7 +74,9 @@ void note(std::vector<float>& s, int rate, float start, float hz, float decay, f
   for (std::size_t i = from; i < s.size(); ++i) {
     const float t = float(i - from) / float(rate);
     const float e = env(t, 0.006f, decay);
-    if (e < 1e-4f && t > 0.05f) break;
+    if (e < 1e-4f && t > 0.05f) {
+      break;
+    }
     const float f = hz * (1.0f + vibrato * std::sin(kTau * 6.0f * t) * std::min(1.0f, t * 4.0f));
     const float ph = o.step(f, rate);
     s[i] +=
@@ -126,7 +139,9 @@ std::vector<float> synthesize(Sound sound, int rate) {
     case Sound::Win: {
       s = buffer(1.1f);
       const float notes[] = {523.25f, 659.25f, 783.99f};
-      for (int k = 0; k < 3; ++k) note(s, rate, 0.11f * float(k), notes[k], 0.12f, 0.6f);
+      for (int k = 0; k < 3; ++k) {
+        note(s, rate, 0.11f * float(k), notes[k], 0.12f, 0.6f);
+      }
       note(s, rate, 0.33f, 1046.5f, 0.32f, 0.6f, 0.01f);
       note(s, rate, 0.33f, 783.99f, 0.3f, 0.4f);
       break;
@@ -134,7 +149,9 @@ std::vector<float> synthesize(Sound sound, int rate) {
     case Sound::Loss: {
       s = buffer(1.5f);
       const float notes[] = {392.0f, 369.99f, 349.23f};
-      for (int k = 0; k < 3; ++k) note(s, rate, 0.28f * float(k), notes[k], 0.14f, 0.9f);
+      for (int k = 0; k < 3; ++k) {
+        note(s, rate, 0.28f * float(k), notes[k], 0.14f, 0.9f);
+      }
       note(s, rate, 0.84f, 329.63f, 0.3f, 0.9f, 0.025f);
       break;
     }
@@ -199,7 +216,9 @@ std::vector<float> synthesizeMusic(int rate) {
       std::vector<float> one(std::size_t(0.5f * float(rate)), 0.0f);
       note(one, rate, 0.0f, hz(semis), 0.12f, 0.35f);
       const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
-      for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) s[from + i] += 0.3f * one[i];
+      for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
+        s[from + i] += 0.3f * one[i];
+      }
     }
     for (int beat : {0, 2}) {
       Osc o;
@@ -223,12 +242,19 @@ std::vector<float> synthesizeMusic(int rate) {
       }
     }
   }
-  for (std::size_t i = n; i < s.size(); ++i) s[i - n] += s[i];
+  for (std::size_t i = n; i < s.size(); ++i) {
+    s[i - n] += s[i];
+  }
   s.resize(n);
   float peak = 0.0f;
-  for (float v : s) peak = std::max(peak, std::abs(v));
-  if (peak > 0.0f)
-    for (float& v : s) v *= kPeak / peak;
+  for (float v : s) {
+    peak = std::max(peak, std::abs(v));
+  }
+  if (peak > 0.0f) {
+    for (float& v : s) {
+      v *= kPeak / peak;
+    }
+  }
   return s;
 }
 
@@ -238,19 +264,30 @@ Audio::Audio() = default;
 Audio::~Audio() { close(); }
 
 void Audio::prepare() {
-  for (int k = 0; k < kSoundCount; ++k)
-    if (sounds_[k].empty()) sounds_[k] = synthesize(Sound(k));
-  if (music_.empty()) music_ = synthesizeMusic();
+  for (int k = 0; k < kSoundCount; ++k) {
+    if (sounds_[k].empty()) {
+      sounds_[k] = synthesize(Sound(k));
+    }
+  }
+  if (music_.empty()) {
+    music_ = synthesizeMusic();
+  }
 }
 
 void Audio::setMusic(bool on) {
-  if (device_) SDL_LockAudioDevice(device_);
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+  }
   musicOn_ = on && !music_.empty();
-  if (device_) SDL_UnlockAudioDevice(device_);
+  if (device_) {
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 bool Audio::open(std::string& error) {
-  if (device_) return true;
+  if (device_) {
+    return true;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("no audio: ") + SDL_GetError();
@@ -272,7 +309,9 @@ bool Audio::open(std::string& error) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
     error = std::string("no audio device: ") + SDL_GetError();
-    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (ownsSubsystem_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     ownsSubsystem_ = false;
     return false;
   }
@@ -281,57 +320,87 @@ bool Audio::open(std::string& error) {
 }
 
 void Audio::close() {
-  if (device_) SDL_CloseAudioDevice(device_);
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+  }
   device_ = 0;
-  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (ownsSubsystem_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   ownsSubsystem_ = false;
 }
 
 void Audio::play(Sound sound, float gain) {
   const int k = int(sound);
-  if (k < 0 || k >= kSoundCount || sounds_[k].empty()) return;
-  if (device_) SDL_LockAudioDevice(device_);
+  if (k < 0 || k >= kSoundCount || sounds_[k].empty()) {
+    return;
+  }
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+  }
   Voice* slot = &voices_[0];
   for (Voice& v : voices_) {
     if (!v.samples) {
       slot = &v;
       break;
     }
-    if (v.started < slot->started) slot = &v;
+    if (v.started < slot->started) {
+      slot = &v;
+    }
   }
   *slot = Voice{&sounds_[k], 0, std::clamp(gain, 0.0f, 1.0f), ++started_};
-  if (device_) SDL_UnlockAudioDevice(device_);
+  if (device_) {
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 void Audio::setMuted(bool muted) {
   const float target = muted ? 0.0f : 1.0f;
-  if (target == masterTarget_) return;
-  if (device_) SDL_LockAudioDevice(device_);
+  if (target == masterTarget_) {
+    return;
+  }
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+  }
   masterTarget_ = target;
-  if (device_) SDL_UnlockAudioDevice(device_);
+  if (device_) {
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 void Audio::mix(float* out, int frames) {
   std::fill(out, out + frames, 0.0f);
   for (Voice& v : voices_) {
-    if (!v.samples) continue;
+    if (!v.samples) {
+      continue;
+    }
     const std::vector<float>& s = *v.samples;
     const std::size_t n = std::min<std::size_t>(std::size_t(frames), s.size() - v.position);
-    for (std::size_t i = 0; i < n; ++i) out[i] += v.gain * s[v.position + i];
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] += v.gain * s[v.position + i];
+    }
     v.position += n;
-    if (v.position >= s.size()) v = Voice{};
+    if (v.position >= s.size()) {
+      v = Voice{};
+    }
   }
   if (musicOn_) {
     constexpr float kMusicGain = 0.22f;  // under the effects
     for (int i = 0; i < frames; ++i) {
       out[i] += kMusicGain * music_[musicAt_];
-      if (++musicAt_ >= music_.size()) musicAt_ = 0;
+      if (++musicAt_ >= music_.size()) {
+        musicAt_ = 0;
+      }
     }
   }
   const float ramp = 1.0f / (0.008f * float(kSampleRate));  // 8 ms from full to silent
   for (int i = 0; i < frames; ++i) {
-    if (master_ < masterTarget_) master_ = std::min(masterTarget_, master_ + ramp);
-    if (master_ > masterTarget_) master_ = std::max(masterTarget_, master_ - ramp);
+    if (master_ < masterTarget_) {
+      master_ = std::min(masterTarget_, master_ + ramp);
+    }
+    if (master_ > masterTarget_) {
+      master_ = std::max(masterTarget_, master_ - ramp);
+    }
     out[i] = std::clamp(out[i] * master_, -1.0f, 1.0f);
   }
 }
@@ -342,12 +411,15 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
   std::vector<Cue> cues;
   const bool quiet = !primed_;
   auto cue = [&](Sound s, float gain) {
-    if (quiet) return;
-    for (Cue& c : cues)
+    if (quiet) {
+      return;
+    }
+    for (Cue& c : cues) {
       if (c.sound == s) {
         c.gain = std::max(c.gain, gain);
         return;
       }
+    }
     cues.push_back({s, gain});
   };
   constexpr float kEnemyGain = 0.4f;
@@ -360,20 +432,27 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
     const bool player = tag == "Player2", enemy = tag == "Enemy2";
     if (player || enemy) {
       flyers.insert(e->serial());
-      if (!flyers_.count(e->serial())) cue(Sound::Launch, player ? 1.0f : kEnemyGain);
+      if (!flyers_.count(e->serial())) {
+        cue(Sound::Launch, player ? 1.0f : kEnemyGain);
+      }
       if (const RigidBody* body = e->get<RigidBody>()) {
         const float vy = body->velocity().y;
         upSpeed[e->serial()] = vy;
         auto it = upSpeed_.find(e->serial());
-        if (it != upSpeed_.end() && vy - it->second > kBounceSpeedJump && vy > 0.0f)
+        if (it != upSpeed_.end() && vy - it->second > kBounceSpeedJump && vy > 0.0f) {
           cue(Sound::Bounce, player ? 1.0f : kEnemyGain);
+        }
       }
     } else if (tag == "RedSphere" || tag == "BlueSphere") {
       spheres.insert(e->serial());
-      if (!spheres_.count(e->serial())) ++newSpheres;
+      if (!spheres_.count(e->serial())) {
+        ++newSpheres;
+      }
     }
   }
-  if (newSpheres > 0) cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
+  if (newSpheres > 0) {
+    cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
+  }
 
   crowds_.observe(engine.scene());
   for (const CrowdEvent& e : crowds_.events()) {
@@ -392,7 +471,9 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
   }
 
   const LevelOutcome& o = engine.state<LevelOutcome>();
-  if (o.decided && !decided_) cue(o.winner == "player" ? Sound::Win : Sound::Loss, 1.0f);
+  if (o.decided && !decided_) {
+    cue(o.winner == "player" ? Sound::Win : Sound::Loss, 1.0f);
+  }
   decided_ = o.decided;
 
   flyers_ = std::move(flyers);

@@ -19,31 +19,43 @@ namespace bb {
 
 namespace {
 using namespace tuning;
-constexpr double kMenuPause = 0.6;     // seconds between menu presses, so a reload can land
+constexpr double kMenuPause = 0.6;      // seconds between menu presses, so a reload can land
 constexpr double kCrowdPatience = 3.0;  // a crowd that stopped growing this long is as big as it gets
 
 bool hasBehaviour(const Entity& e, std::string_view type) {
-  for (auto& c : e.components())
-    if (!c->destroyPending() && c->typeName() == type) return true;
+  for (auto& c : e.components()) {
+    if (!c->destroyPending() && c->typeName() == type) {
+      return true;
+    }
+  }
   return false;
 }
 
 // What each board kind is worth to a crowd: doubling first, then fire, then size.
 int worth(const Entity& board) {
-  if (board.tag() == "2x") return 3;
-  if (board.tag() == "PowerUp") return 2;
-  if (board.tag() == "Big") return 1;
+  if (board.tag() == "2x") {
+    return 3;
+  }
+  if (board.tag() == "PowerUp") {
+    return 2;
+  }
+  if (board.tag() == "Big") {
+    return 1;
+  }
   return 0;
 }
 
 // The player's board standing in a slot (its slot parameter on: not yet hit), or null.
 Entity* boardIn(Engine& engine, const char* parameter) {
   Entity* area = engine.scene().findByName("MainAreaCharacter");
-  if (!area) return nullptr;
+  if (!area) {
+    return nullptr;
+  }
   for (Entity* b : area->children()) {
     auto* a = b->get<Animator>();
-    if (!b->destroyPending() && b->activeInHierarchy() && a && a->hasParameter(parameter) && a->getBool(parameter))
+    if (!b->destroyPending() && b->activeInHierarchy() && a && a->hasParameter(parameter) && a->getBool(parameter)) {
       return b;
+    }
   }
   return nullptr;
 }
@@ -53,13 +65,19 @@ Entity* boardIn(Engine& engine, const char* parameter) {
 Vec3 arcComesDown(const std::vector<Vec3>& arc, float y) {
   for (size_t k = 1; k < arc.size(); ++k) {
     const Vec3 a = arc[k - 1], b = arc[k];
-    if (a.y >= y && b.y < y) return a + (b - a) * ((a.y - y) / (a.y - b.y));
+    if (a.y >= y && b.y < y) {
+      return a + (b - a) * ((a.y - y) / (a.y - b.y));
+    }
   }
-  if (arc.size() < 3) return arc.back();
+  if (arc.size() < 3) {
+    return arc.back();
+  }
   const Vec3 p0 = arc[arc.size() - 3], p1 = arc[arc.size() - 2], p2 = arc.back();
-  const Vec3 acc = p2 - 2.0f * p1 + p0;  // per step squared
+  const Vec3 acc = p2 - 2.0f * p1 + p0;   // per step squared
   const Vec3 vel = p2 - p1 + 0.5f * acc;  // per step, at p2
-  if (!(acc.y < 0.0f) || p2.y < y) return p2;
+  if (!(acc.y < 0.0f) || p2.y < y) {
+    return p2;
+  }
   // p2.y + vel.y t + acc.y t^2 / 2 = y, the later root.
   const float disc = vel.y * vel.y - 2.0f * acc.y * (p2.y - y);
   const float t = (-vel.y - std::sqrt(std::max(disc, 0.0f))) / acc.y;
@@ -69,17 +87,26 @@ Vec3 arcComesDown(const std::vector<Vec3>& arc, float y) {
 
 Entity* readyLauncher(Engine& engine, Vec2& px) {
   const SharedState& s = engine.state<SharedState>();
-  if (s.DragAndShoot.Delay || !s.MenuManager.StartGameBool) return nullptr;
+  if (s.DragAndShoot.Delay || !s.MenuManager.StartGameBool) {
+    return nullptr;
+  }
   Entity* launcher = engine.scene().findWithTag("Player");
-  if (!launcher || !hasBehaviour(*launcher, "DragAndShoot")) return nullptr;
+  if (!launcher || !hasBehaviour(*launcher, "DragAndShoot")) {
+    return nullptr;
+  }
   Camera* cam = engine.scene().first<Camera>();
-  if (!cam || !cam->worldToScreen(launcher->position(), engine.screenSize(), px)) return nullptr;
+  if (!cam || !cam->worldToScreen(launcher->position(), engine.screenSize(), px)) {
+    return nullptr;
+  }
   return launcher;
 }
 
 const AutoPlaySkill* AutoPlayer::skillNamed(std::string_view name) {
-  for (const AutoPlaySkill& s : kAutoPlaySkills)
-    if (name == s.name) return &s;
+  for (const AutoPlaySkill& s : kAutoPlaySkills) {
+    if (name == s.name) {
+      return &s;
+    }
+  }
   return nullptr;
 }
 
@@ -88,8 +115,11 @@ AutoPlayer::AutoPlayer(Engine& engine, uint64_t seed, const AutoPlaySkill& skill
 
 int AutoPlayer::crowdOn(const Entity& launcher) const {
   int n = 0;
-  for (const Entity* c : launcher.children())
-    for (const char* name : {"Char1", "Char2", "Char3", "Char4", "Char5"}) n += !c->destroyPending() && c->name() == name;
+  for (const Entity* c : launcher.children()) {
+    for (const char* name : {"Char1", "Char2", "Char3", "Char4", "Char5"}) {
+      n += !c->destroyPending() && c->name() == name;
+    }
+  }
   return n;
 }
 
@@ -114,15 +144,20 @@ Vec3 AutoPlayer::chooseAim() {
   };
   const Slot middle{"TahtaOrta", layout::kPlayerMiddleSlot};
   Vec3 aim = middle.at;
-  if (Entity* b = boardIn(engine_, middle.parameter)) aim = b->position();
+  if (Entity* b = boardIn(engine_, middle.parameter)) {
+    aim = b->position();
+  }
   if (skill_.bestBoard) {
     // The middle board wins a tie: it is the easiest to hit.
     int best = -1;
     Camera* cam = engine_.scene().first<Camera>();
-    for (const Slot& s : {middle, Slot{"TahtaSol", layout::kPlayerLeftSlot}, Slot{"TahtaSag", layout::kPlayerRightSlot}}) {
+    for (const Slot& s :
+         {middle, Slot{"TahtaSol", layout::kPlayerLeftSlot}, Slot{"TahtaSag", layout::kPlayerRightSlot}}) {
       Entity* b = boardIn(engine_, s.parameter);
       Vec2 px;
-      if (!b || !cam || !cam->worldToScreen(b->position(), engine_.screenSize(), px)) continue;
+      if (!b || !cam || !cam->worldToScreen(b->position(), engine_.screenSize(), px)) {
+        continue;
+      }
       if (worth(*b) > best) {
         best = worth(*b);
         aim = b->position();
@@ -183,7 +218,9 @@ void AutoPlayer::pointerStage() {
     drag(now);
     return;
   }
-  if (now < nextActionAt_) return;
+  if (now < nextActionAt_) {
+    return;
+  }
   for (const char* b : {"NextLevel", "Retry", "Play"}) {
     if (engine_.clickButton(b)) {
       nextActionAt_ = now + kMenuPause;
@@ -192,7 +229,9 @@ void AutoPlayer::pointerStage() {
   }
   Vec2 px;
   Entity* launcher = readyLauncher(engine_, px);
-  if (!launcher || !readyToLaunch(*launcher, now)) return;
+  if (!launcher || !readyToLaunch(*launcher, now)) {
+    return;
+  }
   engine_.pointerPress(px);
   dragging_ = launcher;
   pressPx_ = px;
@@ -204,7 +243,8 @@ void AutoPlayer::pointerStage() {
     // A first guess from the aim's side; the arc corrects it.
     pull_ = Vec2(-(aim_.x - launcher->position().x) * kAimSidewaysPerUnit, -kAimFirstPull);
   } else {
-    pull_ = Vec2(random_.range(-skill_.dragSideways, skill_.dragSideways), -random_.range(skill_.dragMin, skill_.dragMax));
+    pull_ =
+        Vec2(random_.range(-skill_.dragSideways, skill_.dragSideways), -random_.range(skill_.dragMin, skill_.dragMax));
   }
   phase_ = Phase::Dragging;
 }

@@ -28,12 +28,12 @@
 #include "app/Audio.h"
 #include "app/DisplayWatch.h"
 #include "app/FrameTimes.h"
-#include "app/StopSignal.h"
 #include "app/KeyControl.h"
 #include "app/SceneDraw.h"
+#include "app/Session.h"
+#include "app/StopSignal.h"
 #include "app/WindowIcon.h"
 #include "app/WindowPlace.h"
-#include "app/Session.h"
 #include "content/InputTuning.h"
 #include "flow/SharedState.h"
 #include "platform/UI.h"
@@ -61,8 +61,12 @@ bool PointerInput::handle(const SDL_Event& e, PointerSink& sink) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // made up from a touch we already have
-      if (e.button.button != SDL_BUTTON_LEFT) return true;
+      if (e.button.which == SDL_TOUCH_MOUSEID) {
+        return true;  // made up from a touch we already have
+      }
+      if (e.button.button != SDL_BUTTON_LEFT) {
+        return true;
+      }
       last_ = fromWindow(float(e.button.x), float(e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN && owner_ == Owner::None) {
         owner_ = Owner::Mouse;
@@ -73,14 +77,18 @@ bool PointerInput::handle(const SDL_Event& e, PointerSink& sink) {
       }
       return true;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) {
+        return true;
+      }
       if (owner_ == Owner::Mouse) {
         last_ = fromWindow(float(e.motion.x), float(e.motion.y));
         sink.move(last_);
       }
       return true;
     case SDL_FINGERDOWN:
-      if (owner_ != Owner::None) return true;  // only the first finger drives the pointer
+      if (owner_ != Owner::None) {
+        return true;  // only the first finger drives the pointer
+      }
       owner_ = Owner::Touch;
       finger_ = e.tfinger.fingerId;
       last_ = fromTouch(e.tfinger.x, e.tfinger.y);
@@ -105,7 +113,9 @@ bool PointerInput::handle(const SDL_Event& e, PointerSink& sink) {
 }
 
 void PointerInput::releaseIfLetGo(bool buttonDown, PointerSink& sink) {
-  if (owner_ != Owner::Mouse || buttonDown) return;
+  if (owner_ != Owner::Mouse || buttonDown) {
+    return;
+  }
   owner_ = Owner::None;
   sink.release(last_);
 }
@@ -120,43 +130,74 @@ WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
       const bool down = e.type == SDL_KEYDOWN;
       const SDL_Keycode sym = e.key.keysym.sym;
       const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-      if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT)))
+      if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
         return down && !e.key.repeat ? WindowAction::ToggleFullscreen : WindowAction::None;
-      if (sym == SDLK_F3) return down && !e.key.repeat ? WindowAction::ToggleFrameTimes : WindowAction::None;
-      if (down && e.key.repeat) return WindowAction::None;
-      if (enter || sym == SDLK_SPACE) send(Key::Confirm, down);
-      else if (sym == SDLK_ESCAPE) send(Key::Escape, down);
-      else if (sym == SDLK_UP) send(Key::Up, down);
-      else if (sym == SDLK_DOWN) send(Key::Down, down);
-      else if (sym == SDLK_LEFT) send(Key::Left, down);
-      else if (sym == SDLK_RIGHT) send(Key::Right, down);
-      else if (sym == SDLK_TAB) send(Key::Next, down);
+      }
+      if (sym == SDLK_F3) {
+        return down && !e.key.repeat ? WindowAction::ToggleFrameTimes : WindowAction::None;
+      }
+      if (down && e.key.repeat) {
+        return WindowAction::None;
+      }
+      if (enter || sym == SDLK_SPACE) {
+        send(Key::Confirm, down);
+      } else if (sym == SDLK_ESCAPE) {
+        send(Key::Escape, down);
+      } else if (sym == SDLK_UP) {
+        send(Key::Up, down);
+      } else if (sym == SDLK_DOWN) {
+        send(Key::Down, down);
+      } else if (sym == SDLK_LEFT) {
+        send(Key::Left, down);
+      } else if (sym == SDLK_RIGHT) {
+        send(Key::Right, down);
+      } else if (sym == SDLK_TAB) {
+        send(Key::Next, down);
+      }
       return WindowAction::None;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A: send(Key::Confirm, down); break;
+        case SDL_CONTROLLER_BUTTON_A:
+          send(Key::Confirm, down);
+          break;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_START: send(Key::Escape, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: send(Key::Up, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: send(Key::Down, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: send(Key::Left, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: send(Key::Right, down); break;
-        default: break;
+        case SDL_CONTROLLER_BUTTON_START:
+          send(Key::Escape, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          send(Key::Up, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          send(Key::Down, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          send(Key::Left, down);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          send(Key::Right, down);
+          break;
+        default:
+          break;
       }
       return WindowAction::None;
     }
     case SDL_CONTROLLERAXISMOTION: {
       const float v = float(e.caxis.value) / 32767.0f;
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_.x = v;
-      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_.y = -v;  // SDL's y points down
-      else return WindowAction::None;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        stick_.x = v;
+      } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        stick_.y = -v;  // SDL's y points down
+      } else {
+        return WindowAction::None;
+      }
       const float len = glm::length(stick_);
       keys.setStick(len <= tuning::kStickDeadZone
                         ? Vec2(0.0f)
-                        : stick_ / len * std::min(1.0f, (len - tuning::kStickDeadZone) / (1.0f - tuning::kStickDeadZone)));
+                        : stick_ / len *
+                              std::min(1.0f, (len - tuning::kStickDeadZone) / (1.0f - tuning::kStickDeadZone)));
       return WindowAction::None;
     }
     default:
@@ -187,11 +228,17 @@ class Rumble {
   // Every controller is kept open: only open ones send their buttons and sticks.
   void reopen() {
     closeAll();
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_IsGameController(i))
-        if (SDL_GameController* c = SDL_GameControllerOpen(i)) pads_.push_back(c);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_IsGameController(i)) {
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
+          pads_.push_back(c);
+        }
+      }
+    }
     pad_ = pads_.empty() ? nullptr : pads_.front();
-    if (pad_) return;
+    if (pad_) {
+      return;
+    }
     for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
       haptic_ = SDL_HapticOpen(i);
       if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
@@ -202,17 +249,22 @@ class Rumble {
   }
   void tap() {
     constexpr Uint32 kMs = 75;
-    if (pad_)
+    if (pad_) {
       SDL_GameControllerRumble(pad_, 0xC000, 0xFFFF, kMs);
-    else if (haptic_)
+    } else if (haptic_) {
       SDL_HapticRumblePlay(haptic_, 1.0f, kMs);
+    }
   }
 
  private:
   void closeAll() {
-    for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
+    for (SDL_GameController* c : pads_) {
+      SDL_GameControllerClose(c);
+    }
     pads_.clear();
-    if (haptic_) SDL_HapticClose(haptic_);
+    if (haptic_) {
+      SDL_HapticClose(haptic_);
+    }
     pad_ = nullptr;
     haptic_ = nullptr;
   }
@@ -250,7 +302,9 @@ std::vector<ScreenRect> usableAreas() {
   std::vector<ScreenRect> out;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) {
+      out.push_back({r.x, r.y, r.w, r.h});
+    }
   }
   return out;
 }
@@ -259,8 +313,11 @@ std::vector<ScreenRect> usableAreas() {
 size_t pointerDisplay(const std::vector<ScreenRect>& usable) {
   int x = 0, y = 0;
   SDL_GetGlobalMouseState(&x, &y);
-  for (size_t i = 0; i < usable.size(); ++i)
-    if (onSomeDisplay({x, y, 1, 1}, std::span(&usable[i], 1))) return i;
+  for (size_t i = 0; i < usable.size(); ++i) {
+    if (onSomeDisplay({x, y, 1, 1}, std::span(&usable[i], 1))) {
+      return i;
+    }
+  }
   return 0;
 }
 
@@ -275,10 +332,14 @@ render::WindowOptions placed(render::WindowOptions wo, ScreenRect r) {
 
 // A ring around the button the keys have focused.
 void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
-  if (name.empty()) return;
+  if (name.empty()) {
+    return;
+  }
   for (Button* b : engine.scene().componentsOf<Button>()) {
     const UIRect* r = b->entity().get<UIRect>();
-    if (!r || b->entity().name() != name) continue;
+    if (!r || b->entity().name() != name) {
+      continue;
+    }
     render::RectStyle st;
     st.radius = 40.0f;
     st.outlineWidth = tuning::kFocusRingWidth;
@@ -377,8 +438,9 @@ int runWindowed(Session& session) {
     render::Renderer renderer;
     render::RendererOptions ro;
     // The baked font atlas is kept beside the preferences, so later starts skip the bake.
-    if (const auto& prefsFile = engine.prefs().path(); !prefsFile.empty())
+    if (const auto& prefsFile = engine.prefs().path(); !prefsFile.empty()) {
       ro.fontCacheDir = prefsFile.parent_path() / "cache";
+    }
     if (!renderer.init(error, ro)) {
       std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
       window.reset();
@@ -386,7 +448,9 @@ int runWindowed(Session& session) {
       return 1;
     }
     Audio audio;
-    if (!audio.open(error)) std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", error.c_str());
+    if (!audio.open(error)) {
+      std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", error.c_str());
+    }
     audio.setMusic(true);
     Rumble rumble;
     rumble.reopen();
@@ -402,7 +466,9 @@ int runWindowed(Session& session) {
       window->drawableSize(dw, dh);
       pointer.setSizes(Vec2(float(ww), float(wh)), Vec2(float(dw), float(dh)));
       renderer.resize(dw, dh);
-      if (dw > 0 && dh > 0) engine.setScreenSize(Vec2(float(dw), float(dh)));
+      if (dw > 0 && dh > 0) {
+        engine.setScreenSize(Vec2(float(dw), float(dh)));
+      }
     };
     sizes();
     KeyInput keyInput;
@@ -412,7 +478,9 @@ int runWindowed(Session& session) {
     engine.drawHook = [&] {
       scene.draw(engine, renderer, engine.time().deltaTime);
       focusRing(renderer.ui(), engine, session.keys().focused());
-      if (showFrameTimes) frameTimesOverlay(renderer.ui(), frameTimes, *window);
+      if (showFrameTimes) {
+        frameTimesOverlay(renderer.ui(), frameTimes, *window);
+      }
       renderer.endFrame();
     };
 
@@ -421,13 +489,17 @@ int runWindowed(Session& session) {
     Uint64 last = SDL_GetPerformanceCounter();
     // One pass per display frame; the driver decides who loops (a browser cannot block here).
     auto pass = [&]() -> bool {
-      if (quit || session.finished() || stopSignal()) return false;
+      if (quit || session.finished() || stopSignal()) {
+        return false;
+      }
       const bool wasPaused = minimised || unfocused;
       SDL_Event ev;
       // Paused, the desktop waits for events; a browser's frames stop by themselves when hidden.
       bool any = wasPaused && render::kMainLoopReturns ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
       while (any) {
-        if (ev.type == SDL_QUIT) quit = true;
+        if (ev.type == SDL_QUIT) {
+          quit = true;
+        }
         if (ev.type == SDL_WINDOWEVENT) {
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -449,14 +521,22 @@ int runWindowed(Session& session) {
               break;
           }
         }
-        if (ev.type == SDL_APP_WILLENTERBACKGROUND) minimised = true;
-        if (ev.type == SDL_APP_DIDENTERFOREGROUND) minimised = false;
-        if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) rumble.reopen();
+        if (ev.type == SDL_APP_WILLENTERBACKGROUND) {
+          minimised = true;
+        }
+        if (ev.type == SDL_APP_DIDENTERFOREGROUND) {
+          minimised = false;
+        }
+        if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) {
+          rumble.reopen();
+        }
         // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
         const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
                               SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
         const WindowAction action = minimised || unfocused ? WindowAction::None : keyInput.handle(ev, session.keys());
-        if (action == WindowAction::ToggleFrameTimes) showFrameTimes = !showFrameTimes;
+        if (action == WindowAction::ToggleFrameTimes) {
+          showFrameTimes = !showFrameTimes;
+        }
         if (action == WindowAction::ToggleFullscreen) {
           fullscreen = !fullscreen;
           SDL_SetWindowFullscreen(window->sdl(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -468,8 +548,9 @@ int runWindowed(Session& session) {
           if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN) && !wasHeld && pointer.held()) {
             const Vec2 at = ev.type == SDL_FINGERDOWN ? pointer.fromTouch(ev.tfinger.x, ev.tfinger.y)
                                                       : pointer.fromWindow(float(ev.button.x), float(ev.button.y));
-            if (engine.buttonAt(at) && engine.state<SharedState>().MenuManager.soundon != 0)
+            if (engine.buttonAt(at) && engine.state<SharedState>().MenuManager.soundon != 0) {
               audio.play(Sound::Click, 0.6f);
+            }
           }
         }
         any = SDL_PollEvent(&ev) != 0;
@@ -484,7 +565,9 @@ int runWindowed(Session& session) {
         audio.setMuted(true);
         // Leaving the window in play pauses the level as its pause button would, so coming back
         // finds it waiting under its panel rather than running on by surprise.
-        if (!wasPaused) engine.clickButton("Pause");
+        if (!wasPaused) {
+          engine.clickButton("Pause");
+        }
         if (!minimised && renderer.width() > 0) {
           scene.draw(engine, renderer, 0.0f);
           const Entity* panel = engine.scene().findByName("PausePanel");
@@ -501,7 +584,9 @@ int runWindowed(Session& session) {
         pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, sink);
       }
       const Uint64 now = SDL_GetPerformanceCounter();
-      if (lastPass) frameTimes.add(double(now - lastPass) / frequency);
+      if (lastPass) {
+        frameTimes.add(double(now - lastPass) / frequency);
+      }
       lastPass = now;
       // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
       // display does; a person plays on the real clock.
@@ -511,8 +596,11 @@ int runWindowed(Session& session) {
 
       const bool soundOn = engine.state<SharedState>().MenuManager.soundon != 0;
       audio.setMuted(!soundOn);
-      for (const Cue& c : cues.observe(engine))
-        if (soundOn) audio.play(c.sound, c.gain);
+      for (const Cue& c : cues.observe(engine)) {
+        if (soundOn) {
+          audio.play(c.sound, c.gain);
+        }
+      }
 
       if (!opts.screenshot.empty() && !shot && opts.screenshotAt && engine.time().time + 1e-9 >= *opts.screenshotAt) {
         shot = true;
@@ -526,16 +614,24 @@ int runWindowed(Session& session) {
       window->swap();
       // Without a working vsync (a virtual display) do not spin faster than 120 frames a second.
       const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-      if (render::kMainLoopReturns && spent < 1.0 / 120.0) SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+      if (render::kMainLoopReturns && spent < 1.0 / 120.0) {
+        SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+      }
       return true;
     };
     render::runMainLoop(pass, [&] {
-      if (remember) saveWindowPrefs(engine.prefs(), windowed, fullscreen);
-      if (session.options().autoplay || session.options().untilOutcome) session.summary();
-      if (opts.showFps && frameTimes.frames() > 0)
+      if (remember) {
+        saveWindowPrefs(engine.prefs(), windowed, fullscreen);
+      }
+      if (session.options().autoplay || session.options().untilOutcome) {
+        session.summary();
+      }
+      if (opts.showFps && frameTimes.frames() > 0) {
         std::fprintf(stderr, "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d)\n",
-                     frameTimes.runMeanMs(), frameTimes.runWorstMs(), static_cast<unsigned long long>(frameTimes.frames()),
-                     window->renderer().c_str(), window->samples());
+                     frameTimes.runMeanMs(), frameTimes.runWorstMs(),
+                     static_cast<unsigned long long>(frameTimes.frames()), window->renderer().c_str(),
+                     window->samples());
+      }
       session.close();  // where the loop never returns (the browser), this is the end of the run
     });
     engine.drawHook = nullptr;
@@ -545,7 +641,9 @@ int runWindowed(Session& session) {
   window.reset();
   quitSdl();
   const int code = session.close();
-  if (stopSignal()) return reportStop();
+  if (stopSignal()) {
+    return reportStop();
+  }
   return code != 0 ? code : exitCode;
 }
 

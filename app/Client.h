@@ -20,7 +20,8 @@ enum class WindowAction : std::uint8_t { None, ToggleFullscreen, ToggleFrameTime
 
 // Keyboard and game controllers as the game's keys: Esc, Enter / Space, the arrows and Tab; a
 // controller's A (confirm), B and Start (back / pause), d-pad (arrows) and left stick (aim).
-// F11 and Alt+Enter toggle fullscreen, F3 the frame-time readout. Key repeats are dropped: a held key keeps acting by itself.
+// F11 and Alt+Enter toggle fullscreen, F3 the frame-time readout. Key repeats are dropped: a held key keeps acting by
+// itself.
 class KeyInput {
  public:
   WindowAction handle(const SDL_Event& event, KeyControl& keys);

@@ -17,8 +17,11 @@ bool isCharacter(std::string_view tag) {
 // Riders sit right on the leader or on another rider; a character's own bones are not searched.
 int riders(const Entity& e) {
   int n = 0;
-  for (const Entity* c : e.children())
-    if (c->activeSelf() && !c->destroyPending() && isCharacter(c->tag())) n += 1 + riders(*c);
+  for (const Entity* c : e.children()) {
+    if (c->activeSelf() && !c->destroyPending() && isCharacter(c->tag())) {
+      n += 1 + riders(*c);
+    }
+  }
   return n;
 }
 
@@ -32,10 +35,14 @@ void CrowdWatch::observe(const Scene& scene) {
   events_.clear();
   constexpr float kPowerSpeed = Tahta::kPowerUpSpeed;
   for (const Entity* e : scene.entities()) {
-    if (e->parent() || !e->activeInHierarchy() || e->destroyPending()) continue;
+    if (e->parent() || !e->activeInHierarchy() || e->destroyPending()) {
+      continue;
+    }
     const std::string& tag = e->tag();
     const bool player = tag == "Player" || tag == "Player2";
-    if (!player && tag != "Enemy" && tag != "Enemy2") continue;
+    if (!player && tag != "Enemy" && tag != "Enemy2") {
+      continue;
+    }
     Crowd c{e, player, tag == "Player2" || tag == "Enemy2", crowdSize(*e)};
     crowds_.push_back(c);
     const Animator* anim = e->get<Animator>();
@@ -45,11 +52,15 @@ void CrowdWatch::observe(const Scene& scene) {
     Memory& m = it->second;
     if (!fresh) {
       const Vec3 at = e->position();
-      if (c.flying && m.flying && c.count > m.count)
+      if (c.flying && m.flying && c.count > m.count) {
         events_.push_back({CrowdEvent::Kind::Doubled, player, at, c.count - m.count, c.count});
-      if (scale > m.scale + 0.01f) events_.push_back({CrowdEvent::Kind::Big, player, at, 0, c.count});
-      if (speed >= kPowerSpeed && m.speed < kPowerSpeed)
+      }
+      if (scale > m.scale + 0.01f) {
+        events_.push_back({CrowdEvent::Kind::Big, player, at, 0, c.count});
+      }
+      if (speed >= kPowerSpeed && m.speed < kPowerSpeed) {
         events_.push_back({CrowdEvent::Kind::Power, player, at, 0, c.count});
+      }
     }
     m = Memory{c.count, scale, speed, c.flying, frame_};
   }

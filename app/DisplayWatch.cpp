@@ -21,7 +21,9 @@ Session* gWatched = nullptr;
 
 [[noreturn]] void endForDisplay(const std::string& why) {
   std::fprintf(stderr, "bounce-brawl: %s; the run stops here\n", why.c_str());
-  if (gWatched) gWatched->close();
+  if (gWatched) {
+    gWatched->close();
+  }
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -41,7 +43,9 @@ int displayRefused(Display* d, XErrorEvent* e) {
 
 DisplayWatch::DisplayWatch(Session& session, const char* driver) {
 #ifdef BB_HAVE_X11
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  if (!driver || std::strcmp(driver, "x11") != 0) {
+    return;
+  }
   gWatched = &session;
   oldIo_ = reinterpret_cast<void*>(XSetIOErrorHandler(displayLost));
   oldError_ = reinterpret_cast<void*>(XSetErrorHandler(displayRefused));
@@ -54,7 +58,9 @@ DisplayWatch::DisplayWatch(Session& session, const char* driver) {
 
 DisplayWatch::~DisplayWatch() {
 #ifdef BB_HAVE_X11
-  if (!active_) return;
+  if (!active_) {
+    return;
+  }
   XSetIOErrorHandler(reinterpret_cast<XIOErrorHandler>(oldIo_));
   XSetErrorHandler(reinterpret_cast<XErrorHandler>(oldError_));
   gWatched = nullptr;

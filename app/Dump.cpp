@@ -1,7 +1,6 @@
 #include "app/Dump.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "flow/SharedState.h"
@@ -30,7 +29,9 @@ nlohmann::ordered_json dumpState(Engine& engine) {
   nlohmann::ordered_json ui;
   nlohmann::ordered_json shown = nlohmann::ordered_json::array();
   for (Entity* e : engine.scene().entities()) {
-    if (e->destroyPending()) continue;
+    if (e->destroyPending()) {
+      continue;
+    }
     nlohmann::ordered_json o;
     o["name"] = e->name();
     o["tag"] = e->tag();
@@ -41,17 +42,29 @@ nlohmann::ordered_json dumpState(Engine& engine) {
     auto& bs = o["behaviours"] = nlohmann::ordered_json::array();
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (auto& c : e->components()) {
-      if (c->destroyPending()) continue;
-      if (dynamic_cast<Behaviour*>(c.get())) bs.push_back(c->typeName());
-      if (auto* a = dynamic_cast<Animator*>(c.get()))
-        for (auto& [k, v] : a->parameters())
+      if (c->destroyPending()) {
+        continue;
+      }
+      if (dynamic_cast<Behaviour*>(c.get())) {
+        bs.push_back(c->typeName());
+      }
+      if (auto* a = dynamic_cast<Animator*>(c.get())) {
+        for (auto& [k, v] : a->parameters()) {
           params[k] = std::holds_alternative<bool>(v) ? nlohmann::ordered_json(std::get<bool>(v))
                                                       : nlohmann::ordered_json(double(std::get<float>(v)));
-      if (auto* t = dynamic_cast<Text*>(c.get())) ui[e->name()] = t->text;
-      if (auto* s = dynamic_cast<Slider*>(c.get())) ui[e->name()] = double(s->value());
+        }
+      }
+      if (auto* t = dynamic_cast<Text*>(c.get())) {
+        ui[e->name()] = t->text;
+      }
+      if (auto* s = dynamic_cast<Slider*>(c.get())) {
+        ui[e->name()] = double(s->value());
+      }
     }
     o["params"] = params;
-    if (e->get<UIRect>() && e->activeInHierarchy()) shown.push_back(e->name());
+    if (e->get<UIRect>() && e->activeInHierarchy()) {
+      shown.push_back(e->name());
+    }
     entities.push_back(std::move(o));
   }
   ui["shown"] = shown;

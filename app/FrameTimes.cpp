@@ -7,7 +7,9 @@
 namespace bb {
 
 void FrameTimes::add(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0.0) return;
+  if (!std::isfinite(seconds) || seconds < 0.0) {
+    return;
+  }
   last_[next_] = seconds;
   next_ = (next_ + 1) % kWindow;
   count_ = std::min(count_ + 1, kWindow);
@@ -17,15 +19,21 @@ void FrameTimes::add(double seconds) {
 }
 
 double FrameTimes::meanMs() const {
-  if (count_ == 0) return 0.0;
+  if (count_ == 0) {
+    return 0.0;
+  }
   double sum = 0.0;
-  for (int k = 0; k < count_; ++k) sum += last_[k];
+  for (int k = 0; k < count_; ++k) {
+    sum += last_[k];
+  }
   return 1e3 * sum / double(count_);
 }
 
 double FrameTimes::worstMs() const {
   double worst = 0.0;
-  for (int k = 0; k < count_; ++k) worst = std::max(worst, last_[k]);
+  for (int k = 0; k < count_; ++k) {
+    worst = std::max(worst, last_[k]);
+  }
   return 1e3 * worst;
 }
 

@@ -13,13 +13,13 @@ namespace {
 using namespace tuning;
 
 constexpr std::array<std::pair<const char*, Key>, 8> kNames = {{{"escape", Key::Escape},
-                                                                 {"enter", Key::Confirm},
-                                                                 {"space", Key::Confirm},
-                                                                 {"up", Key::Up},
-                                                                 {"down", Key::Down},
-                                                                 {"left", Key::Left},
-                                                                 {"right", Key::Right},
-                                                                 {"tab", Key::Next}}};
+                                                                {"enter", Key::Confirm},
+                                                                {"space", Key::Confirm},
+                                                                {"up", Key::Up},
+                                                                {"down", Key::Down},
+                                                                {"left", Key::Left},
+                                                                {"right", Key::Right},
+                                                                {"tab", Key::Next}}};
 
 // Buttons that wait for the player, in the order Confirm looks for them when nothing has the focus.
 // While one shows, the arrow keys move the focus instead of aiming.
@@ -27,24 +27,35 @@ constexpr std::array<const char*, 5> kMainButtons = {"Resume", "NextLevel", "Ret
 
 Vec2 direction(Key k) {
   switch (k) {
-    case Key::Up: return {0.0f, 1.0f};
-    case Key::Down: return {0.0f, -1.0f};
-    case Key::Left: return {-1.0f, 0.0f};
-    case Key::Right: return {1.0f, 0.0f};
-    default: return {0.0f, 0.0f};
+    case Key::Up:
+      return {0.0f, 1.0f};
+    case Key::Down:
+      return {0.0f, -1.0f};
+    case Key::Left:
+      return {-1.0f, 0.0f};
+    case Key::Right:
+      return {1.0f, 0.0f};
+    default:
+      return {0.0f, 0.0f};
   }
 }
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
-  for (const auto& [n, k] : kNames)
-    if (name == n) return k;
+  for (const auto& [n, k] : kNames) {
+    if (name == n) {
+      return k;
+    }
+  }
   return std::nullopt;
 }
 
 const char* keyName(Key key) {
-  for (const auto& [n, k] : kNames)
-    if (k == key) return n;
+  for (const auto& [n, k] : kNames) {
+    if (k == key) {
+      return n;
+    }
+  }
   return "?";
 }
 
@@ -53,8 +64,11 @@ void KeyControl::keyUp(Key key) { queue_.emplace_back(key, false); }
 
 std::vector<Entity*> KeyControl::focusable() const {
   std::vector<Entity*> out;
-  for (Button* b : engine_.scene().componentsOf<Button>())
-    if (b->entity().get<UIRect>()) out.push_back(&b->entity());
+  for (Button* b : engine_.scene().componentsOf<Button>()) {
+    if (b->entity().get<UIRect>()) {
+      out.push_back(&b->entity());
+    }
+  }
   // Reading order: top to bottom, then left to right.
   std::stable_sort(out.begin(), out.end(), [](Entity* a, Entity* b) {
     const Vec2 pa = a->get<UIRect>()->center, pb = b->get<UIRect>()->center;
@@ -64,9 +78,13 @@ std::vector<Entity*> KeyControl::focusable() const {
 }
 
 bool KeyControl::aimMode() const {
-  for (const char* name : kMainButtons)
-    for (Button* b : engine_.scene().componentsOf<Button>())
-      if (b->entity().name() == name) return false;
+  for (const char* name : kMainButtons) {
+    for (Button* b : engine_.scene().componentsOf<Button>()) {
+      if (b->entity().name() == name) {
+        return false;
+      }
+    }
+  }
   Vec2 px;
   return readyLauncher(engine_, px) != nullptr || aiming_;
 }
@@ -85,9 +103,13 @@ void KeyControl::moveFocus(int step) {
 
 void KeyControl::aimBy(Vec2 ref) {
   if (!aiming_) {
-    if (engine_.pointerHeld()) return;  // the mouse or a finger has the pointer
+    if (engine_.pointerHeld()) {
+      return;  // the mouse or a finger has the pointer
+    }
     Vec2 px;
-    if (!readyLauncher(engine_, px)) return;
+    if (!readyLauncher(engine_, px)) {
+      return;
+    }
     aiming_ = true;
     pressedAt_ = px;
     pull_ = Vec2(0.0f);
@@ -95,15 +117,20 @@ void KeyControl::aimBy(Vec2 ref) {
   }
   pull_ += ref;
   const float len = glm::length(pull_);
-  if (len > kKeyAimMax) pull_ *= kKeyAimMax / len;
+  if (len > kKeyAimMax) {
+    pull_ *= kKeyAimMax / len;
+  }
   engine_.pointerMove(pressedAt_ + pull_ * UiLayout::fit(engine_.screenSize()).scale);
 }
 
 void KeyControl::down(Key key) {
   switch (key) {
     case Key::Escape:
-      for (const char* name : {"SettingsClose", "Resume", "Pause"})
-        if (engine_.clickButton(name)) return;
+      for (const char* name : {"SettingsClose", "Resume", "Pause"}) {
+        if (engine_.clickButton(name)) {
+          return;
+        }
+      }
       return;
     case Key::Confirm:
       if (aiming_) {
@@ -111,9 +138,14 @@ void KeyControl::down(Key key) {
         engine_.pointerRelease(engine_.pointerPosition());
         return;
       }
-      if (!focus_.empty() && engine_.clickButton(focus_)) return;
-      for (const char* name : kMainButtons)
-        if (engine_.clickButton(name)) return;
+      if (!focus_.empty() && engine_.clickButton(focus_)) {
+        return;
+      }
+      for (const char* name : kMainButtons) {
+        if (engine_.clickButton(name)) {
+          return;
+        }
+      }
       return;
     case Key::Next:
       moveFocus(1);
@@ -133,24 +165,40 @@ void KeyControl::pointerStage() {
   auto queue = std::move(queue_);
   queue_.clear();
   for (auto [key, isDown] : queue) {
-    if (onKey) onKey(key, isDown);
+    if (onKey) {
+      onKey(key, isDown);
+    }
     held_[size_t(key)] = isDown;
-    if (isDown) down(key);
+    if (isDown) {
+      down(key);
+    }
   }
   // A focus whose button went away is dropped, so Confirm falls back to the main button.
   if (!focus_.empty()) {
     bool shown = false;
-    for (Button* b : engine_.scene().componentsOf<Button>()) shown |= b->entity().name() == focus_;
-    if (!shown) focus_.clear();
+    for (Button* b : engine_.scene().componentsOf<Button>()) {
+      shown |= b->entity().name() == focus_;
+    }
+    if (!shown) {
+      focus_.clear();
+    }
   }
-  if (aiming_ && !engine_.pointerHeld()) aiming_ = false;  // the launch went away under the pull
-  if (stick_ != toldStick_ && onStick) onStick(stick_);
+  if (aiming_ && !engine_.pointerHeld()) {
+    aiming_ = false;  // the launch went away under the pull
+  }
+  if (stick_ != toldStick_ && onStick) {
+    onStick(stick_);
+  }
   toldStick_ = stick_;
   Vec2 v = stick_;
-  for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right})
-    if (held_[size_t(k)]) v += direction(k);
-  if (v != Vec2(0.0f) && (aiming_ || aimMode()))
+  for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right}) {
+    if (held_[size_t(k)]) {
+      v += direction(k);
+    }
+  }
+  if (v != Vec2(0.0f) && (aiming_ || aimMode())) {
     aimBy(v * kKeyAimSpeed * float(engine_.time().unscaledDeltaTime));
+  }
 }
 
 }  // namespace bb

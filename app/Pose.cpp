@@ -25,19 +25,33 @@ Quat out(float side, float deg) { return axisDeg(side * deg, Vec3(0, 0, 1)); }
 
 PoseClip clipOf(const Animator& a) {
   const bb::Clip* c = a.currentClip();
-  if (!c) return PoseClip::None;
+  if (!c) {
+    return PoseClip::None;
+  }
   const std::string& n = c->name;
-  if (n == "Idle") return PoseClip::Idle;
-  if (n == "Walk") return PoseClip::Walk;
-  if (n == "Jump") return PoseClip::Jump;
-  if (n == "Dance") return PoseClip::Dance;
-  if (n == "UpperCut") return PoseClip::UpperCut;
+  if (n == "Idle") {
+    return PoseClip::Idle;
+  }
+  if (n == "Walk") {
+    return PoseClip::Walk;
+  }
+  if (n == "Jump") {
+    return PoseClip::Jump;
+  }
+  if (n == "Dance") {
+    return PoseClip::Dance;
+  }
+  if (n == "UpperCut") {
+    return PoseClip::UpperCut;
+  }
   return PoseClip::None;
 }
 
 BoneName boneOf(std::string_view name) {
   constexpr std::string_view prefix = "mixamorig:";
-  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return {};
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
+    return {};
+  }
   name.remove_prefix(prefix.size());
   float side = 0.0f;
   if (name.starts_with("Left")) {
@@ -59,8 +73,11 @@ BoneName boneOf(std::string_view name) {
       {"Hand", Bone::Hand, true},         {"UpLeg", Bone::UpLeg, true},  {"Leg", Bone::Leg, true},
       {"Foot", Bone::Foot, true},
   };
-  for (const Entry& e : kTable)
-    if (e.n == name && e.sided == (side != 0.0f)) return {e.b, side};
+  for (const Entry& e : kTable) {
+    if (e.n == name && e.sided == (side != 0.0f)) {
+      return {e.b, side};
+    }
+  }
   return {};
 }
 
@@ -89,9 +106,12 @@ BonePose poseBone(BoneName b, const PoseInput& in) { return poseAt(b, in.clip, p
 
 int PoseTable::slotOf(BoneName b) {
   const int k = int(b.bone);
-  if (k >= int(Bone::Hips) && k <= int(Bone::Head)) return b.side == 0.0f ? k - int(Bone::Hips) : -1;
-  if (k >= int(Bone::Shoulder) && k <= int(Bone::Foot) && (b.side == 1.0f || b.side == -1.0f))
+  if (k >= int(Bone::Hips) && k <= int(Bone::Head)) {
+    return b.side == 0.0f ? k - int(Bone::Hips) : -1;
+  }
+  if (k >= int(Bone::Shoulder) && k <= int(Bone::Foot) && (b.side == 1.0f || b.side == -1.0f)) {
     return 6 + 2 * (k - int(Bone::Shoulder)) + (b.side < 0.0f ? 1 : 0);
+  }
   return -1;
 }
 
@@ -100,23 +120,30 @@ const PoseTable::Frame& PoseTable::at(const PoseInput& in) {
   int step = int(std::lround(u * float(kSteps)));
   step = poseLoops(in.clip) ? step % kSteps : std::clamp(step, 0, kSteps);
   const size_t index = size_t(in.clip) * size_t(kSteps + 1) + size_t(step);
-  if (frames_.empty()) frames_.resize(size_t(PoseClip::UpperCut) * size_t(kSteps + 1) + size_t(kSteps + 1));
+  if (frames_.empty()) {
+    frames_.resize(size_t(PoseClip::UpperCut) * size_t(kSteps + 1) + size_t(kSteps + 1));
+  }
   std::unique_ptr<Frame>& f = frames_[index];
   if (!f) {
     f = std::make_unique<Frame>();
     const float phase = float(step) / float(kSteps);
-    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k)
+    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k) {
       for (const float side : {0.0f, 1.0f, -1.0f}) {
         const BoneName b{Bone(k), side};
-        if (const int slot = slotOf(b); slot >= 0) f->bones[slot] = poseAt(b, in.clip, phase);
+        if (const int slot = slotOf(b); slot >= 0) {
+          f->bones[slot] = poseAt(b, in.clip, phase);
+        }
       }
+    }
   }
   return *f;
 }
 
 BonePose poseAt(BoneName b, PoseClip clip, float u) {
   BonePose out_;
-  if (b.bone == Bone::None) return out_;
+  if (b.bone == Bone::None) {
+    return out_;
+  }
   const float side = b.side;
   Quat& r = out_.rotation;
   Vec3& o = out_.offset;

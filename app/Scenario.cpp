@@ -1,10 +1,10 @@
 #include "app/Scenario.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "app/KeyControl.h"
 #include "platform/FileRead.h"
@@ -15,17 +15,17 @@ namespace bb {
 
 namespace {
 
-constexpr std::array<const char*, 9> kOperations = {"Play",         "Retry",    "NextLevel",   "Settings",    "SettingsClose",
-                                                     "VolumeOn",     "VolumeOff", "VibrationOn", "VibrationOff"};
+constexpr std::array<const char*, 9> kOperations = {
+    "Play", "Retry", "NextLevel", "Settings", "SettingsClose", "VolumeOn", "VolumeOff", "VibrationOn", "VibrationOff"};
 
-bool toNumber(const std::string& s, double& out) {
-  return parseNumber(s, out) && std::isfinite(out);
-}
+bool toNumber(const std::string& s, double& out) { return parseNumber(s, out) && std::isfinite(out); }
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> w;
   std::istringstream is(line);
-  for (std::string s; is >> s;) w.push_back(s);
+  for (std::string s; is >> s;) {
+    w.push_back(s);
+  }
   return w;
 }
 
@@ -43,15 +43,22 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
   auto quoted = [](const std::string& w) { return "'" + printable(w) + "'"; };
   while (std::getline(in, raw)) {
     ++lineNo;
-    if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);  // editors' byte order mark
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) {
+      raw.erase(0, 3);  // editors' byte order mark
+    }
+    if (auto hash = raw.find('#'); hash != std::string::npos) {
+      raw.resize(hash);
+    }
     const auto w = words(raw);
-    if (w.empty()) continue;
+    if (w.empty()) {
+      continue;
+    }
     auto size = [&](size_t i, std::pair<int, int>& out) {
       double wd = 0, ht = 0;
       if (!toNumber(w[i], wd) || !toNumber(w[i + 1], ht) || wd < 1 || ht < 1 || wd > 16384 || ht > 16384 ||
-          wd != std::floor(wd) || ht != std::floor(ht))
+          wd != std::floor(wd) || ht != std::floor(ht)) {
         return false;
+      }
       out = {int(wd), int(ht)};
       return true;
     };
@@ -59,55 +66,78 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       RecordedFrame f;
       std::pair<int, int> wh;
       if ((w.size() != 2 && w.size() != 4) || !toNumber(w[1], f.dt) || f.dt < 0 || f.dt > 60 ||
-          (w.size() == 4 && !size(2, wh)))
+          (w.size() == 4 && !size(2, wh))) {
         return fail("expected 'frame SECONDS' or 'frame SECONDS WIDTH HEIGHT'");
-      if (w.size() == 4) f.size = wh;
+      }
+      if (w.size() == 4) {
+        f.size = wh;
+      }
       sc.frames.push_back(f);
       continue;
     }
     if (w[0] == "seed") {
       uint64_t v = 0;
-      if (w.size() != 2 || !parseNumber(w[1], v)) return fail("expected 'seed N' (a whole number >= 0)");
+      if (w.size() != 2 || !parseNumber(w[1], v)) {
+        return fail("expected 'seed N' (a whole number >= 0)");
+      }
       sc.seed = v;
       continue;
     }
     if (w[0] == "size") {
       std::pair<int, int> wh;
-      if (w.size() != 3 || !size(1, wh)) return fail("expected 'size WIDTH HEIGHT' (pixels, 1 to 16384)");
+      if (w.size() != 3 || !size(1, wh)) {
+        return fail("expected 'size WIDTH HEIGHT' (pixels, 1 to 16384)");
+      }
       sc.size = wh;
       continue;
     }
     if (w[0] == "pref") {
       double v = 0;
-      if (w.size() != 3 || !toNumber(w[2], v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
+      if (w.size() != 3 || !toNumber(w[2], v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) {
         return fail("expected 'pref KEY INTEGER'");
+      }
       sc.prefs.emplace_back(w[1], int(v));
       continue;
     }
     if (w[0] == "autoplay") {
-      if (w.size() > 2) return fail("expected 'autoplay' or 'autoplay SKILL'");
+      if (w.size() > 2) {
+        return fail("expected 'autoplay' or 'autoplay SKILL'");
+      }
       sc.autoplay = w.size() == 2 ? w[1] : "";
       continue;
     }
-    if (w[0] != "at") return fail("expected 'at SECONDS COMMAND', got " + quoted(w[0]));
-    if (w.size() < 3) return fail("expected a time and a command after 'at'");
+    if (w[0] != "at") {
+      return fail("expected 'at SECONDS COMMAND', got " + quoted(w[0]));
+    }
+    if (w.size() < 3) {
+      return fail("expected a time and a command after 'at'");
+    }
     ScenarioCommand c{};
     c.line = lineNo;
-    if (!toNumber(w[1], c.at) || c.at < 0 || c.at > kMaxSeconds)
+    if (!toNumber(w[1], c.at) || c.at < 0 || c.at > kMaxSeconds) {
       return fail("expected a time in seconds (a number from 0 to 1e7), got " + quoted(w[1]));
+    }
     const std::string& cmd = w[2];
     const size_t args = w.size() - 3;
     if (cmd == "click") {
-      if (args != 1) return fail("expected 'click NAME'");
+      if (args != 1) {
+        return fail("expected 'click NAME'");
+      }
       c.kind = ScenarioCommand::Click;
       c.name = w[3];
     } else if (cmd == "invoke") {
-      if (args != 1) return fail("expected 'invoke OPERATION'");
+      if (args != 1) {
+        return fail("expected 'invoke OPERATION'");
+      }
       bool known = false;
-      for (const char* op : kOperations) known |= w[3] == op;
+      for (const char* op : kOperations) {
+        known |= w[3] == op;
+      }
       if (!known) {
         std::string list;
-        for (const char* op : kOperations) list += std::string(list.empty() ? "" : ", ") + op;
+        for (const char* op : kOperations) {
+          list += std::string(list.empty() ? "" : ", ") + op;
+        }
         return fail("expected an operation of MenuManager (" + list + "), got " + quoted(w[3]));
       }
       c.kind = ScenarioCommand::Invoke;
@@ -126,32 +156,46 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       }
     } else if (cmd == "drag") {
       double x, y;
-      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y)) return fail("expected 'drag DX DY' (pixels, y up)");
+      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y)) {
+        return fail("expected 'drag DX DY' (pixels, y up)");
+      }
       c.kind = ScenarioCommand::Drag;
       c.x = float(x);
       c.y = float(y);
     } else if (cmd == "move" || cmd == "stick" || (cmd == "release" && args == 2)) {
       double x, y;
-      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y))
+      if (args != 2 || !toNumber(w[3], x) || !toNumber(w[4], y)) {
         return fail("expected '" + cmd + " X Y'" + (cmd == "stick" ? " (each -1 to 1, y up)" : " (pixels, y up)"));
-      c.kind = cmd == "move" ? ScenarioCommand::Move : cmd == "stick" ? ScenarioCommand::Stick : ScenarioCommand::ReleaseAt;
+      }
+      c.kind = cmd == "move"    ? ScenarioCommand::Move
+               : cmd == "stick" ? ScenarioCommand::Stick
+                                : ScenarioCommand::ReleaseAt;
       c.x = float(x);
       c.y = float(y);
     } else if (cmd == "key") {
-      if (args < 1 || args > 2 || !keyFromName(w[3]) || (args == 2 && w[4] != "down" && w[4] != "up"))
-        return fail("expected 'key NAME' or 'key NAME down|up' (NAME: escape, enter, space, up, down, left, right, tab)");
+      if (args < 1 || args > 2 || !keyFromName(w[3]) || (args == 2 && w[4] != "down" && w[4] != "up")) {
+        return fail(
+            "expected 'key NAME' or 'key NAME down|up' (NAME: escape, enter, space, up, down, left, right, tab)");
+      }
       c.kind = ScenarioCommand::Key;
       c.name = w[3];
       c.phase = args == 1 ? ScenarioCommand::Tap : w[4] == "down" ? ScenarioCommand::Down : ScenarioCommand::Up;
     } else if (cmd == "release" || cmd == "dump" || cmd == "quit") {
-      if (args != 0) return fail("expected nothing after " + quoted(cmd));
-      c.kind = cmd == "release" ? ScenarioCommand::Release : cmd == "dump" ? ScenarioCommand::Dump : ScenarioCommand::Quit;
+      if (args != 0) {
+        return fail("expected nothing after " + quoted(cmd));
+      }
+      c.kind = cmd == "release" ? ScenarioCommand::Release
+               : cmd == "dump"  ? ScenarioCommand::Dump
+                                : ScenarioCommand::Quit;
     } else {
-      return fail("expected a command (click, invoke, press, drag, move, release, key, stick, dump, quit), got " + quoted(cmd));
+      return fail("expected a command (click, invoke, press, drag, move, release, key, stick, dump, quit), got " +
+                  quoted(cmd));
     }
     sc.commands.push_back(std::move(c));
   }
-  if (in.bad()) return fail("read error");
+  if (in.bad()) {
+    return fail("read error");
+  }
   return sc;
 }
 

@@ -60,11 +60,21 @@ float seedOf(uint64_t serial) {
 render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics& diag) {
   using namespace render::effects;
   const Vec4 c = p.color;
-  if (p.kind == "fire") return handFire();
-  if (p.kind == "fireworks") return fireworks();
-  if (p.kind == "pinwheel") return pinwheel();
-  if (p.kind == "confetti") return confetti();
-  if (p.kind == "puff") return deathPuff(c);
+  if (p.kind == "fire") {
+    return handFire();
+  }
+  if (p.kind == "fireworks") {
+    return fireworks();
+  }
+  if (p.kind == "pinwheel") {
+    return pinwheel();
+  }
+  if (p.kind == "confetti") {
+    return confetti();
+  }
+  if (p.kind == "puff") {
+    return deathPuff(c);
+  }
   if (p.kind == "splash") {
     render::EmitterSettings s = splash();
     s.startColor = Vec4(glm::mix(Vec3(c), Vec3(1.0f), 0.25f), 0.95f);
@@ -80,7 +90,9 @@ render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics
 Vec4 buttonColour(Vec4 c) {
   constexpr Vec3 kBright{0.3f, 0.62f, 1.0f};
   const float luma = glm::dot(Vec3(c), Vec3(0.299f, 0.587f, 0.114f));
-  if (luma >= 0.35f) return Vec4(Vec3(c), 1.0f);
+  if (luma >= 0.35f) {
+    return Vec4(Vec3(c), 1.0f);
+  }
   return Vec4(glm::mix(Vec3(c), kBright, 0.85f + 0.15f * std::clamp((0.35f - luma) / 0.35f, 0.0f, 1.0f)), 1.0f);
 }
 
@@ -148,7 +160,9 @@ const render::Instance& pushMesh(SceneFrame& out, render::Mesh mesh, Vec4 color,
 // The arc shows only while its own character is held: a press that missed it, or one let go, must
 // not leave an arc behind (however the launcher's points were last left).
 void pushArc(Engine& engine, SceneFrame& out, const Entity& e, const LineRenderer& lr) {
-  if (lr.positionCount() < 2 || engine.pointerTarget() != &e) return;
+  if (lr.positionCount() < 2 || engine.pointerTarget() != &e) {
+    return;
+  }
   SceneLine line;
   line.points = lr.points();
   line.style.color = lr.color;
@@ -160,7 +174,9 @@ void pushArc(Engine& engine, SceneFrame& out, const Entity& e, const LineRendere
 
 // A bone's local position and rotation with the character's pose at this frame added.
 void applyPose(const PoseContext& pose, BoneName bone, Vec3& lp, Quat& lr) {
-  if (bone.bone == Bone::None) return;
+  if (bone.bone == Bone::None) {
+    return;
+  }
   const int slot = PoseTable::slotOf(bone);
   const BonePose a = slot >= 0 ? pose.nowFrame->bones[slot] : poseBone(bone, pose.now);
   if (pose.weight < 1.0f) {
@@ -176,7 +192,9 @@ void applyPose(const PoseContext& pose, BoneName bone, Vec3& lp, Quat& lr) {
 }  // namespace
 
 bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent) {
-  if (!e.activeSelf()) return true;  // left out, as the walk leaves it
+  if (!e.activeSelf()) {
+    return true;  // left out, as the walk leaves it
+  }
   Shape::Part p;
   p.parent = parent;
   p.bone = boneOf(e.name());
@@ -187,19 +205,28 @@ bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, i
   p.firstMesh = uint32_t(shape.meshes.size());
   for (const auto& c : e.components()) {
     // A part's own animator may start a pose of its own at any frame: such trees take the walk.
-    if (parent >= 0 && is<Animator>(*c)) return false;
-    if (is<ParticleEffect>(*c) || is<LineRenderer>(*c)) p.extras = true;
+    if (parent >= 0 && is<Animator>(*c)) {
+      return false;
+    }
+    if (is<ParticleEffect>(*c) || is<LineRenderer>(*c)) {
+      p.extras = true;
+    }
     if (!c->destroyPending() && is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
       shape.meshes.push_back({meshOf(mv.mesh), mv.color, mv.size, mv.offset});
     }
   }
-  if (p.extras) extras.push_back(&e);
+  if (p.extras) {
+    extras.push_back(&e);
+  }
   p.meshCount = uint32_t(shape.meshes.size()) - p.firstMesh;
   shape.parts.push_back(p);
   const int self = int(shape.parts.size()) - 1;
-  for (Entity* child : e.children())
-    if (!flatten(shape, extras, *child, self)) return false;
+  for (Entity* child : e.children()) {
+    if (!flatten(shape, extras, *child, self)) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -216,7 +243,9 @@ const SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
   Shape& s = shapeScratch_;
   s.clear();
   mem.extras.clear();
-  if (!flatten(s, mem.extras, e, -1)) return nullptr;
+  if (!flatten(s, mem.extras, e, -1)) {
+    return nullptr;
+  }
   // Characters of one make share a shape; the key is every value that shapes the drawing, bit for bit.
   std::string& key = shapeKey_;
   key.clear();
@@ -238,13 +267,18 @@ const SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
     appendBytes(key, l.offset);
   }
   std::unique_ptr<Shape>& slot = shapes_[key];
-  if (!slot) slot = std::make_unique<Shape>(s);
+  if (!slot) {
+    slot = std::make_unique<Shape>(s);
+  }
   return slot.get();
 }
 
 void SceneDraw::extras(Walk& w, Entity& e, const Mat4& m) {
-  for (const auto& c : e.components())
-    if (!c->destroyPending() && is<LineRenderer>(*c)) pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
+  for (const auto& c : e.components()) {
+    if (!c->destroyPending() && is<LineRenderer>(*c)) {
+      pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
+    }
+  }
   updateEffects(w, e, m);
 }
 
@@ -265,8 +299,12 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
       const Shape::Look& l = shape.meshes[p.firstMesh + i];
       pushMesh(w.out, l.mesh, l.color, l.size, l.offset, m);
     }
-    if (p.meshCount) ++w.drawn;
-    if (p.extras) extras(w, *mem.extras[nextExtra++], m);
+    if (p.meshCount) {
+      ++w.drawn;
+    }
+    if (p.extras) {
+      extras(w, *mem.extras[nextExtra++], m);
+    }
     if (p.caster) {
       const Vec3 at(m[3]);
       w.casters.push_back(
@@ -277,7 +315,9 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
 
 void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
   for (const auto& c : e.components()) {
-    if (!is<ParticleEffect>(*c) || c->destroyPending()) continue;
+    if (!is<ParticleEffect>(*c) || c->destroyPending()) {
+      continue;
+    }
     const auto& pe = static_cast<const ParticleEffect&>(*c);
     EmitterMemory& mem = emitters_[pe.serial()];
     mem.seen = frame_;
@@ -297,14 +337,17 @@ void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
 }
 
 void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext* pose, bool onBody) {
-  if (!e.activeSelf()) return;
+  if (!e.activeSelf()) {
+    return;
+  }
   Animator* anim = nullptr;
   bool hasBody = false;
   for (const auto& c : e.components()) {
-    if (is<Animator>(*c))
+    if (is<Animator>(*c)) {
       anim = static_cast<Animator*>(c.get());
-    else if (is<RigidBody>(*c))
+    } else if (is<RigidBody>(*c)) {
       hasBody = true;
+    }
   }
   onBody = onBody || hasBody;
 
@@ -359,10 +402,11 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       bone = (*pose->bones)[k].second;
     } else {
       bone = boneOf(e.name());
-      if (k < pose->bones->size())
+      if (k < pose->bones->size()) {
         (*pose->bones)[k] = {e.serial(), bone};
-      else
+      } else {
         pose->bones->push_back({e.serial(), bone});
+      }
     }
     applyPose(*pose, bone, lp, lr);
   }
@@ -370,7 +414,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
 
   bool drewMesh = false;
   for (const auto& c : e.components()) {
-    if (c->destroyPending()) continue;
+    if (c->destroyPending()) {
+      continue;
+    }
     if (is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
       const Mat4 model = pushMesh(w.out, meshOf(mv.mesh), mv.color, mv.size, mv.offset, m).model;
@@ -386,12 +432,13 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
           g.top = (model * Vec4(0.0f, 0.5f, 0.0f, 1.0f)).y;
           g.lo = Vec2(1e9f);
           g.hi = Vec2(-1e9f);
-          for (const float x : {-0.5f, 0.5f})
+          for (const float x : {-0.5f, 0.5f}) {
             for (const float z : {-0.5f, 0.5f}) {
               const Vec4 p = model * Vec4(x, 0.5f, z, 1.0f);
               g.lo = glm::min(g.lo, Vec2(p.x, p.z));
               g.hi = glm::max(g.hi, Vec2(p.x, p.z));
             }
+          }
           w.ground.push_back(g);
         }
       }
@@ -399,7 +446,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
     }
   }
-  if (drewMesh) ++w.drawn;
+  if (drewMesh) {
+    ++w.drawn;
+  }
   updateEffects(w, e, m);
   if (isCharacterTag(e.tag())) {
     const float height = glm::length(Vec3(m[1]));
@@ -407,25 +456,36 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
     const Vec3 p(m[3]);
     w.casters.push_back({p, p.y - 0.5f * tuning::kCharacterHeight * height, across});
   }
-  for (Entity* child : e.children()) visit(w, *child, m, pose, onBody);
+  for (Entity* child : e.children()) {
+    visit(w, *child, m, pose, onBody);
+  }
 }
 
 void SceneDraw::groundShadows(Walk& w) {
   for (const Walk::Caster& c : w.casters) {
     float best = -1e9f;
     for (const Walk::Ground& g : w.ground) {
-      if (c.position.x < g.lo.x || c.position.x > g.hi.x || c.position.z < g.lo.y || c.position.z > g.hi.y) continue;
-      if (g.top > c.feet + 0.3f || g.top <= best) continue;
+      if (c.position.x < g.lo.x || c.position.x > g.hi.x || c.position.z < g.lo.y || c.position.z > g.hi.y) {
+        continue;
+      }
+      if (g.top > c.feet + 0.3f || g.top <= best) {
+        continue;
+      }
       const Vec4 local = g.toLocal * Vec4(c.position.x, g.top, c.position.z, 1.0f);
       if (g.round ? local.x * local.x + local.z * local.z > 0.25f
-                  : std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f)
+                  : std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) {
         continue;
+      }
       best = g.top;
     }
-    if (best < -1e8f) continue;
+    if (best < -1e8f) {
+      continue;
+    }
     const float above = std::max(0.0f, c.feet - best);
     const float fade = 1.0f - std::min(1.0f, above / kShadowFadeHeight);
-    if (fade <= 0.0f) continue;
+    if (fade <= 0.0f) {
+      continue;
+    }
     render::Shadow s;
     s.position = Vec3(c.position.x, best, c.position.z);
     s.radius = (tuning::kCharacterRadius * 1.35f + 0.04f * above) * c.width;
@@ -438,12 +498,18 @@ void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
   // The fall-out zone has no look of its own; water at its top gives the level something to float
   // over and the fallers somewhere to fall.
   Entity* zone = engine.scene().findByName("FallOutZone");
-  if (!zone) return;
+  if (!zone) {
+    return;
+  }
   for (const auto& c : zone->components()) {
-    if (is<MeshVisual>(*c)) return;  // it has a look after all
+    if (is<MeshVisual>(*c)) {
+      return;  // it has a look after all
+    }
   }
   const Collider* box = zone->get<Collider>();
-  if (!box || box->shape != ColliderShape::Box) return;
+  if (!box || box->shape != ColliderShape::Box) {
+    return;
+  }
   const Vec3 top = zone->position() + box->center + Vec3(0.0f, 0.5f * box->size.y, 0.0f);
   // Past the zone to the far plane, where the fog has made it sky.
   const float reach = 2.0f * std::max(box->size.x, box->size.z) + 2000.0f;
@@ -459,7 +525,9 @@ bool SceneDraw::emitting(const ParticleEffect& effect) const {
 void SceneDraw::sweep() {
   for (auto it = emitters_.begin(); it != emitters_.end();) {
     if (it->second.seen != frame_) {
-      if (it->second.playing) particles_.stop(it->second.id);
+      if (it->second.playing) {
+        particles_.stop(it->second.id);
+      }
       it = emitters_.erase(it);
     } else {
       ++it;
@@ -505,11 +573,16 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     // Reading every entity's parent costs a cache miss each in a big crowd: keep the roots while
     // no tree changes.
     roots_.clear();
-    for (Entity* e : scene.entities())
-      if (!e->parent()) roots_.push_back(e);
+    for (Entity* e : scene.entities()) {
+      if (!e->parent()) {
+        roots_.push_back(e);
+      }
+    }
     rootsStamp_ = scene.layoutStamp();
   }
-  for (Entity* e : roots_) visit(w, *e, Mat4(1.0f), nullptr, false);
+  for (Entity* e : roots_) {
+    visit(w, *e, Mat4(1.0f), nullptr, false);
+  }
   groundShadows(w);
   if (out.hasCamera) {
     // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
@@ -518,7 +591,9 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     const float perPixel = 2.0f * std::tan(glm::radians(out.camera.fovYDegrees) * 0.5f) / screenH;
     for (SceneLine& l : out.lines) {
       const float d = glm::dot(l.points.front() - out.camera.position, out.camera.forward());
-      if (d <= 0.0f) continue;
+      if (d <= 0.0f) {
+        continue;
+      }
       l.style.width = std::max(l.style.width, kArcDotPixels * perPixel * d);
       l.style.spacing = 1.8f * l.style.width;
       l.style.endWidth = 0.45f * l.style.width;
@@ -543,7 +618,9 @@ constexpr float kPopSeconds = 0.3f;
 
 // A dialog's scale over its first moments: grows past full size and settles back.
 float popScale(float age) {
-  if (age >= kPopSeconds) return 1.0f;
+  if (age >= kPopSeconds) {
+    return 1.0f;
+  }
   const float x = std::max(0.0f, age) / kPopSeconds - 1.0f;
   constexpr float c = 1.9f;  // overshoot
   return 0.55f + 0.45f * (1.0f + (c + 1.0f) * x * x * x + c * x * x);
@@ -562,16 +639,19 @@ bool iconOf(std::string_view name, render::Icon& out) {
       {"vibration-off", render::Icon::VibrationOff},
       {"hand", render::Icon::Hand},
   };
-  for (const Entry& e : kIcons)
+  for (const Entry& e : kIcons) {
     if (e.name == name) {
       out = e.icon;
       return true;
     }
+  }
   return false;
 }
 
 void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale) {
-  if (t.text.empty()) return;
+  if (t.text.empty()) {
+    return;
+  }
   const float size = t.size * scale;
   TextStyle st;
   st.outlineWidth = 0.1f * size;
@@ -646,9 +726,10 @@ void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
   const float alpha = press * (1.0f - lift);
   // Where the finger went down, and the pull so far.
   ui.arc(start, 0.22f * size * (1.2f - 0.2f * press), 10.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.6f * alpha));
-  for (float d = 40.0f; d < glm::length(at - start) - 30.0f; d += 42.0f)
+  for (float d = 40.0f; d < glm::length(at - start) - 30.0f; d += 42.0f) {
     ui.circle(start + Vec2(0.0f, -d), 8.0f, Vec4(1.0f, 1.0f, 1.0f, 0.7f * alpha), 3.0f,
               Vec4(kInk.x, kInk.y, kInk.z, 0.5f * alpha));
+  }
   const float scale = 1.0f - 0.08f * press + 0.08f * lift;
   // The icon's fingertip sits 0.45 of its size above its centre: put the tip on the drag.
   ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * (size * scale), size * scale,
@@ -679,14 +760,19 @@ std::vector<Entity*> uiDrawOrder(const Scene& scene) {
   for (UIRect* r : scene.componentsOf<UIRect>()) {
     // A child never sorts below its parent, whatever its own layer says.
     int layer = r->layer;
-    for (Entity* p = r->entity().parent(); p; p = p->parent())
-      if (const UIRect* pr = p->get<UIRect>()) layer = std::max(layer, pr->layer);
+    for (Entity* p = r->entity().parent(); p; p = p->parent()) {
+      if (const UIRect* pr = p->get<UIRect>()) {
+        layer = std::max(layer, pr->layer);
+      }
+    }
     items.push_back({&r->entity(), layer});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
   std::vector<Entity*> out;
   out.reserve(items.size());
-  for (const Item& it : items) out.push_back(it.e);
+  for (const Item& it : items) {
+    out.push_back(it.e);
+  }
   return out;
 }
 
@@ -712,9 +798,13 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
     Vec2 popCentre(0.0f);
     float pop = 1.0f;
     for (Entity* a = &e; a; a = a->parent()) {
-      if (!isModalPanel(*a)) continue;
+      if (!isModalPanel(*a)) {
+        continue;
+      }
       PanelMemory& m = panels_[a->serial()];
-      if (m.seen + 1 < uiFrame_) m.since = now;  // newly shown (or shown again)
+      if (m.seen + 1 < uiFrame_) {
+        m.since = now;  // newly shown (or shown again)
+      }
       m.seen = uiFrame_;
       const float age = float(now - m.since);
       if (a == &e) {
@@ -734,25 +824,27 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
       ui.button(r, "", down ? Vec4(Vec3(face) * 0.85f, face.a) : face);
       render::Icon icon;
       if (panel && !panel->icon.empty()) {
-        if (iconOf(panel->icon, icon))
+        if (iconOf(panel->icon, icon)) {
           ui.icon(icon, r.centre(), 0.62f * std::min(r.size.x, r.size.y), Vec4(1.0f), kInk);
-        else
+        } else {
           ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
+        }
       }
     } else if (panel) {
       render::Icon icon;
-      if (panel->icon.empty())
+      if (panel->icon.empty()) {
         drawPanel(ui, *panel, r);
-      else if (panel->icon == "sky")
+      } else if (panel->icon == "sky") {
         drawSky(ui, *panel, r, t);
-      else if (panel->icon == "hand")
+      } else if (panel->icon == "hand") {
         drawHand(ui, *panel, r, t);
-      else if (panel->icon == "hand-tap")
+      } else if (panel->icon == "hand-tap") {
         drawTap(ui, *panel, r, t);
-      else if (iconOf(panel->icon, icon))
+      } else if (iconOf(panel->icon, icon)) {
         ui.icon(icon, r.centre(), std::min(r.size.x, r.size.y), panel->color, kInk);
-      else
+      } else {
         ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
+      }
     }
     if (const Slider* s = e.get<Slider>()) {
       const float span = s->maxValue() - s->minValue();
@@ -765,7 +857,9 @@ void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
       st.knob = s->knob;
       ui.slider(r, pct, s->fill, st);
     }
-    if (const Text* text = e.get<Text>()) drawText(ui, *text, centre, pop);
+    if (const Text* text = e.get<Text>()) {
+      drawText(ui, *text, centre, pop);
+    }
   }
   std::erase_if(panels_, [&](const auto& kv) { return kv.second.seen != uiFrame_; });
 }
@@ -777,7 +871,9 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
   renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
   renderer.submit(scratch_.instances);
   renderer.submitShadows(scratch_.shadows);
-  for (const SceneLine& l : scratch_.lines) renderer.submitLine(l.points, l.style);
+  for (const SceneLine& l : scratch_.lines) {
+    renderer.submitLine(l.points, l.style);
+  }
   renderer.submitParticles(particles_);
   hud_.update(engine, dt);
   hud_.draw(engine, renderer.ui());

@@ -1,13 +1,12 @@
 #include "app/Session.h"
 
 #include <cmath>
-#include <set>
 #include <cstdio>
 #include <iostream>
-#include <random>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
 
 #include "app/AutoPlayer.h"
 #include "app/Dump.h"
@@ -51,7 +50,9 @@ bool number(std::string_view s, T& out) {
 }
 
 // Game time as the command line gives it: finite, from 0 to kMaxSeconds.
-bool seconds(std::string_view s, double& out) { return number(s, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds; }
+bool seconds(std::string_view s, double& out) {
+  return number(s, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
+}
 
 }  // namespace
 
@@ -92,14 +93,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       }
     } else if (a == "--fps") {
       auto v = value("a frame rate");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       if (!number(*v, o.fps) || o.fps < 1 || o.fps > 1000) {
         error = "--fps expects a whole number from 1 to 1000, got '" + printable(*v) + "'";
         return std::nullopt;
       }
     } else if (a == "--size") {
       auto v = value("WxH");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       const auto x = v->find('x');
       int w = 0, h = 0;
       if (x == std::string::npos || !number(std::string_view(*v).substr(0, x), w) ||
@@ -111,7 +116,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       o.sizeGiven = true;
     } else if (a == "--seed") {
       auto v = value("a number");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       uint64_t s = 0;
       if (!number(*v, s)) {
         error = "--seed expects a non-negative whole number, got '" + printable(*v) + "'";
@@ -120,23 +127,33 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       o.seed = s;
     } else if (a == "--prefs") {
       auto v = value("a path");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       o.prefs = *v;
     } else if (a == "--script") {
       auto v = value("a file");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       o.script = *v;
     } else if (a == "--record") {
       auto v = value("a file");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       o.record = *v;
     } else if (a == "--trace") {
       auto v = value("a file");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       o.trace = *v;
     } else if (a == "--until") {
       auto v = value("'outcome' or seconds");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       double s = 0;
       if (*v == "outcome") {
         o.untilOutcome = true;
@@ -150,11 +167,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       o.showFps = true;
     } else if (a == "--screenshot") {
       auto v = value("a file");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       o.screenshot = *v;
     } else if (a == "--at") {
       auto v = value("seconds");
-      if (!v) return std::nullopt;
+      if (!v) {
+        return std::nullopt;
+      }
       double s = 0;
       if (!seconds(*v, s)) {
         error = "--at expects a number of seconds from 0 to 1e7, got '" + printable(*v) + "'";
@@ -166,7 +187,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       return std::nullopt;
     }
   }
-  if (!o.screenshot.empty() && !o.screenshotAt) o.screenshotAt = 3.0;
+  if (!o.screenshot.empty() && !o.screenshotAt) {
+    o.screenshotAt = 3.0;
+  }
   return o;
 }
 
@@ -187,8 +210,12 @@ bool Session::init() {
   // A recorded session brings what it took: its seed, screen, preferences and player.
   const bool replay = scenario_ && scenario_->recorded();
   if (scenario_) {
-    if (!opts_.seed) opts_.seed = scenario_->seed;
-    if (scenario_->size && !opts_.sizeGiven) opts_.size = Vec2(float(scenario_->size->first), float(scenario_->size->second));
+    if (!opts_.seed) {
+      opts_.seed = scenario_->seed;
+    }
+    if (scenario_->size && !opts_.sizeGiven) {
+      opts_.size = Vec2(float(scenario_->size->first), float(scenario_->size->second));
+    }
     if (scenario_->autoplay && !opts_.autoplay) {
       opts_.autoplay = true;
       opts_.autoplaySkill = *scenario_->autoplay;
@@ -214,14 +241,17 @@ bool Session::init() {
   if (replay) {
     // Played back in memory from the recorded values, so the player's own file is never touched.
     Prefs p;
-    for (const auto& [k, v] : scenario_->prefs) p.setInt(k, v);
+    for (const auto& [k, v] : scenario_->prefs) {
+      p.setInt(k, v);
+    }
     engine_->setPrefs(std::move(p));
   } else {
     engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   }
   std::filesystem::path record = opts_.record;
-  if (record.empty() && !opts_.headless && !engine_->prefs().path().empty())
+  if (record.empty() && !opts_.headless && !engine_->prefs().path().empty()) {
     record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions);
+  }
   if (!record.empty()) {
     std::string error;
     if (!recorder_.open(record, error)) {
@@ -273,17 +303,25 @@ void Session::pointerRelease(Vec2 p) {
 
 void Session::pointerStage() {
   // The client's pointer events wait in the engine's queue for this stage: they belong to this frame.
-  for (const std::string& c : pendingPointer_) recorder_.command(engine_->time().unscaledTime, c);
+  for (const std::string& c : pendingPointer_) {
+    recorder_.command(engine_->time().unscaledTime, c);
+  }
   pendingPointer_.clear();
-  if (autoplay_) autoplay_->pointerStage();
-  if (scenario_) scenarioCommands();
+  if (autoplay_) {
+    autoplay_->pointerStage();
+  }
+  if (scenario_) {
+    scenarioCommands();
+  }
   keys_->pointerStage();  // after the scenario, so a key of this frame acts in it
 }
 
 void Session::scenarioCommands() {
   Engine& e = *engine_;
   for (ScenarioCommand& c : scenario_->commands) {
-    if (!c.pointerStage() || !due(c)) continue;
+    if (!c.pointerStage() || !due(c)) {
+      continue;
+    }
     c.done = true;
     const std::string where = printable(scenario_->file) + ":" + std::to_string(c.line) + ": ";
     auto failed = [this, where](const std::string& what) {
@@ -295,15 +333,18 @@ void Session::scenarioCommands() {
     switch (c.kind) {
       case ScenarioCommand::Click:
         e.pointerCall([&e, name = c.name, failed] {
-          if (!e.clickButton(name)) failed("click " + printable(name) + ": no shown button of that name");
+          if (!e.clickButton(name)) {
+            failed("click " + printable(name) + ": no shown button of that name");
+          }
         });
         break;
       case ScenarioCommand::Invoke:
         e.pointerCall([&e, name = c.name, failed] {
-          if (MenuManager* m = e.scene().first<MenuManager>())
+          if (MenuManager* m = e.scene().first<MenuManager>()) {
             m->invoke(name);
-          else
+          } else {
             failed("invoke " + name + ": no MenuManager in scene \"" + printable(e.sceneName()) + "\"");
+          }
         });
         break;
       case ScenarioCommand::PressEntity: {
@@ -337,8 +378,12 @@ void Session::scenarioCommands() {
         break;
       case ScenarioCommand::Key: {
         const Key k = *keyFromName(c.name);
-        if (c.phase != ScenarioCommand::Up) keys_->keyDown(k);
-        if (c.phase != ScenarioCommand::Down) keys_->keyUp(k);
+        if (c.phase != ScenarioCommand::Up) {
+          keys_->keyDown(k);
+        }
+        if (c.phase != ScenarioCommand::Down) {
+          keys_->keyUp(k);
+        }
         break;
       }
       default:
@@ -351,7 +396,9 @@ void Session::endOfFrame() {
   Engine& e = *engine_;
   if (scenario_) {
     for (ScenarioCommand& c : scenario_->commands) {
-      if (c.pointerStage() || !due(c)) continue;
+      if (c.pointerStage() || !due(c)) {
+        continue;
+      }
       c.done = true;
       if (c.kind == ScenarioCommand::Dump) {
         out_ << dumpState(e).dump() << "\n";
@@ -361,30 +408,43 @@ void Session::endOfFrame() {
     }
   }
   const LevelOutcome& o = e.state<LevelOutcome>();
-  if (o.decided) lastOutcome_ = o;
-  if (opts_.untilOutcome && o.decided) finished_ = true;
-  if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) finished_ = true;
+  if (o.decided) {
+    lastOutcome_ = o;
+  }
+  if (opts_.untilOutcome && o.decided) {
+    finished_ = true;
+  }
+  if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) {
+    finished_ = true;
+  }
   // Whole frames reach the files as they end, so a run that is killed or loses its display leaves
   // a complete trace up to its last frame.
   out_.flush();
-  if (traceFile_.is_open()) traceFile_.flush();
+  if (traceFile_.is_open()) {
+    traceFile_.flush();
+  }
 }
 
 int Session::close() {
   if (failedSteps_ > 0 && !closed_) {
-    err_ << "bounce-brawl: " << failedSteps_ << " scenario step" << (failedSteps_ == 1 ? "" : "s")
-         << " failed\n";
+    err_ << "bounce-brawl: " << failedSteps_ << " scenario step" << (failedSteps_ == 1 ? "" : "s") << " failed\n";
   }
   closed_ = true;
   recorder_.flush();
   out_.flush();
-  if (traceFile_.is_open()) traceFile_.flush();
-  if (exitCode_ != 0) return exitCode_;
+  if (traceFile_.is_open()) {
+    traceFile_.flush();
+  }
+  if (exitCode_ != 0) {
+    return exitCode_;
+  }
   return failedSteps_ > 0 ? 1 : 0;
 }
 
 void Session::frame(double dt) {
-  if (finished_) return;
+  if (finished_) {
+    return;
+  }
   if (scenario_ && scenario_->recorded()) {
     if (replayFrame_ >= scenario_->frames.size()) {
       finished_ = true;  // the recorded session ended here
@@ -392,11 +452,15 @@ void Session::frame(double dt) {
     }
     const RecordedFrame& f = scenario_->frames[replayFrame_++];
     dt = f.dt;
-    if (f.size) engine_->setScreenSize(Vec2(float(f.size->first), float(f.size->second)));
+    if (f.size) {
+      engine_->setScreenSize(Vec2(float(f.size->first), float(f.size->second)));
+    }
   }
   recorder_.frame(dt, engine_->screenSize());
   engine_->frame(dt);
-  if (scenario_ && scenario_->recorded() && replayFrame_ >= scenario_->frames.size()) finished_ = true;
+  if (scenario_ && scenario_->recorded() && replayFrame_ >= scenario_->frames.size()) {
+    finished_ = true;
+  }
 }
 
 void Session::summary() {

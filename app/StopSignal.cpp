@@ -17,14 +17,19 @@ void catchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = onStop;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM}) {
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 int stopSignal() { return gStop; }
 
 int reportStop() {
   const int sig = gStop;
-  std::fprintf(stderr, "bounce-brawl: stopped by %s\n", sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal");
+  std::fprintf(stderr, "bounce-brawl: stopped by %s\n",
+               sig == SIGINT    ? "SIGINT"
+               : sig == SIGTERM ? "SIGTERM"
+                                : "a signal");
   return 128 + sig;
 }
 

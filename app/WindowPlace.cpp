@@ -30,13 +30,17 @@ WindowPrefs loadWindowPrefs(const Prefs& prefs) {
   WindowPrefs out;
   out.fullscreen = prefs.getInt(kFull) != 0;
   const ScreenRect r{prefs.getInt(kX), prefs.getInt(kY), prefs.getInt(kW), prefs.getInt(kH)};
-  if (prefs.hasKey(kW) && prefs.hasKey(kH) && r.w > 0 && r.h > 0) out.place = r;
+  if (prefs.hasKey(kW) && prefs.hasKey(kH) && r.w > 0 && r.h > 0) {
+    out.place = r;
+  }
   return out;
 }
 
 void saveWindowPrefs(Prefs& prefs, ScreenRect place, bool fullscreen) {
   auto set = [&](const char* key, int v) {
-    if (!prefs.hasKey(key) || prefs.getInt(key) != v) prefs.setInt(key, v);
+    if (!prefs.hasKey(key) || prefs.getInt(key) != v) {
+      prefs.setInt(key, v);
+    }
   };
   set(kX, place.x);
   set(kY, place.y);

@@ -31,7 +31,9 @@ float smooth01(float x) {
 }
 
 void pill(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 color, float alpha) {
-  if (text.empty() || size <= 0.0f || alpha <= 0.0f) return;
+  if (text.empty() || size <= 0.0f || alpha <= 0.0f) {
+    return;
+  }
   const float w = std::max(ui.measureText(text, size) + 0.8f * size, 1.3f * size);
   const Vec2 box(w, 1.35f * size);
   render::RectStyle shadow;
@@ -52,7 +54,9 @@ void pill(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 col
 
 // Big bold text with a thick outline and no box: the floating labels.
 void shout(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 color, float alpha) {
-  if (text.empty() || size <= 0.0f || alpha <= 0.0f) return;
+  if (text.empty() || size <= 0.0f || alpha <= 0.0f) {
+    return;
+  }
   render::TextStyle st;
   st.outlineWidth = 0.12f * size;
   st.outlineColor = Vec4(Vec3(kInk), alpha);
@@ -65,15 +69,23 @@ void shout(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 co
 
 bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit) {
   const Camera* cam = engine.scene().first<Camera>();
-  if (!cam) return false;
+  if (!cam) {
+    return false;
+  }
   const Vec2 screen = engine.screenSize();
   Vec2 px;
-  if (!cam->worldToScreen(world, screen, px)) return false;
+  if (!cam->worldToScreen(world, screen, px)) {
+    return false;
+  }
   const Entity& ce = cam->entity();
   const float depth = glm::dot(world - ce.position(), ce.rotation() * Vec3(0, 0, 1));
-  if (depth <= cam->nearPlane) return false;
+  if (depth <= cam->nearPlane) {
+    return false;
+  }
   const UiLayout m = UiLayout::fit(screen);
-  if (m.scale <= 0.0f) return false;
+  if (m.scale <= 0.0f) {
+    return false;
+  }
   at = (px - m.offset) / m.scale;
   const float pixelsPerUnit = screen.y / (2.0f * std::tan(glm::radians(cam->fovFor(screen)) * 0.5f) * depth);
   perUnit = pixelsPerUnit / m.scale;
@@ -83,9 +95,13 @@ bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit
 void WorldHud::update(Engine& engine, float dt) {
   dt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   watch_.observe(engine.scene());
-  for (Floater& f : floaters_) f.age += dt;
+  for (Floater& f : floaters_) {
+    f.age += dt;
+  }
   std::erase_if(floaters_, [](const Floater& f) { return f.age >= kFloaterSeconds; });
-  for (const CrowdEvent& e : watch_.events()) floaters_.push_back({e, 0.0f});
+  for (const CrowdEvent& e : watch_.events()) {
+    floaters_.push_back({e, 0.0f});
+  }
   std::unordered_map<uint64_t, Bump> bumps;
   for (const Crowd& c : watch_.crowds()) {
     Bump b;
@@ -93,7 +109,9 @@ void WorldHud::update(Engine& engine, float dt) {
     if (it != bumps_.end()) {
       b = it->second;
       b.age += dt;
-      if (c.count > b.count) b = Bump{0.0f, c.count - b.count > 1 ? 1.0f : 0.35f, c.count};
+      if (c.count > b.count) {
+        b = Bump{0.0f, c.count - b.count > 1 ? 1.0f : 0.35f, c.count};
+      }
     }
     b.count = c.count;
     bumps[c.leader->serial()] = b;
@@ -107,14 +125,18 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   float perUnit = 0.0f;
   const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(engine.screenSize()).scale);  // in reference units
   for (const WorldLabel* l : engine.scene().componentsOf<WorldLabel>()) {
-    if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) continue;
+    if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) {
+      continue;
+    }
     out.push_back(
         {HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
   }
   for (const Crowd& c : watch_.crowds()) {
     const Entity& e = *c.leader;
     const float scale = e.localScale().y;
-    if (!worldToReference(engine, e.position() + Vec3(0.0f, kBadgeAbove * scale, 0.0f), at, perUnit)) continue;
+    if (!worldToReference(engine, e.position() + Vec3(0.0f, kBadgeAbove * scale, 0.0f), at, perUnit)) {
+      continue;
+    }
     float size = std::max(kBadgeMinPixels * pixel, kBadgeHeight * perUnit);
     auto it = bumps_.find(e.serial());
     if (it != bumps_.end() && it->second.age < kBumpSeconds) {
@@ -126,7 +148,9 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
                    c.player ? kPlayerBadge : kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
   }
   for (const Floater& f : floaters_) {
-    if (!worldToReference(engine, f.event.position, at, perUnit)) continue;
+    if (!worldToReference(engine, f.event.position, at, perUnit)) {
+      continue;
+    }
     const float life = f.age / kFloaterSeconds;
     HudItem it;
     it.kind = HudItem::Kind::Floater;
@@ -164,7 +188,9 @@ void WorldHud::draw(const Engine& engine, render::Ui& ui) const {
         break;
       case HudItem::Kind::Floater:
         shout(ui, it.at, it.text, it.size, it.color, it.alpha);
-        if (!it.sub.empty()) shout(ui, it.at - Vec2(0.0f, 0.85f * it.size), it.sub, 0.7f * it.size, it.color, it.alpha);
+        if (!it.sub.empty()) {
+          shout(ui, it.at - Vec2(0.0f, 0.85f * it.size), it.sub, 0.7f * it.size, it.color, it.alpha);
+        }
         break;
     }
   }

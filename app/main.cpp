@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
   }
   bb::catchStopSignals();
   bb::Session session(*opts, std::cout, std::cerr);
-  if (!session.init()) return session.exitCode();
+  if (!session.init()) {
+    return session.exitCode();
+  }
   if (!opts->headless) {
 #ifdef BB_HAVE_WINDOW
     return bb::runWindowed(session);
@@ -34,8 +36,12 @@ int main(int argc, char** argv) {
 #endif
   }
   const double dt = 1.0 / opts->fps;
-  while (!session.finished() && !bb::stopSignal()) session.frame(dt);
-  if (session.options().autoplay || session.options().untilOutcome) session.summary();
+  while (!session.finished() && !bb::stopSignal()) {
+    session.frame(dt);
+  }
+  if (session.options().autoplay || session.options().untilOutcome) {
+    session.summary();
+  }
   const int code = session.close();
   return bb::stopSignal() ? bb::reportStop() : code;
 }

@@ -24,12 +24,22 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
     static const Animator::ParamId upperCut = Animator::paramId("UpperCut"), jumpEnd = Animator::paramId("JumpEnd"),
                                    jump = Animator::paramId("Jump"), dance = Animator::paramId("Dance"),
                                    walk = Animator::paramId("Walk");
-    if (a.getBool(upperCut)) return "UpperCut";
+    if (a.getBool(upperCut)) {
+      return "UpperCut";
+    }
     const bool landed = a.getBool(jumpEnd);
-    if (a.getBool(jump) && !landed) return "Jump";
-    if (a.currentClip() && a.currentClip()->name == "Jump" && !landed) return "Jump";
-    if (a.getBool(dance)) return "Dance";
-    if (a.getBool(walk)) return "Walk";
+    if (a.getBool(jump) && !landed) {
+      return "Jump";
+    }
+    if (a.currentClip() && a.currentClip()->name == "Jump" && !landed) {
+      return "Jump";
+    }
+    if (a.getBool(dance)) {
+      return "Dance";
+    }
+    if (a.getBool(walk)) {
+      return "Walk";
+    }
     return "Idle";
   };
   return c;

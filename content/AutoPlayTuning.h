@@ -31,8 +31,8 @@ inline constexpr const char* kDefaultAutoPlaySkill = "casual";
 // Steering the drag by the arc: pixels of pointer per world unit the arc comes down off its aim.
 inline constexpr float kAimGainSideways = 18.0f;
 inline constexpr float kAimGainForward = 9.0f;
-inline constexpr float kAimFirstPull = 200.0f;     // straight down, before the arc shows anything
-inline constexpr float kAimPullMin = 40.0f;        // the drag stays within these, downward
+inline constexpr float kAimFirstPull = 200.0f;  // straight down, before the arc shows anything
+inline constexpr float kAimPullMin = 40.0f;     // the drag stays within these, downward
 inline constexpr float kAimPullMax = 420.0f;
 inline constexpr float kAimSidewaysMax = 300.0f;
 inline constexpr float kAimSidewaysPerUnit = 30.0f;  // first guess: pixels sideways per unit of x

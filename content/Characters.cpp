@@ -178,8 +178,8 @@ void registerCharacterTemplates(Engine& e) {
                          }});
   // The enemy's crowd leaves without it: the trampoline's hand-over answers to the player's tags only,
   // and its `closedrag` would raise the player's hint for every enemy launch.
-  e.addTemplate(
-      Template{"EnemyFirstTranbolin", [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad, Vec3(0.0f)); }});
+  e.addTemplate(Template{"EnemyFirstTranbolin",
+                         [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad, Vec3(0.0f)); }});
 }
 
 }  // namespace bb

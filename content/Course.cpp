@@ -58,7 +58,9 @@ void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Ve
 void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
   root.setTag(kind.tag);
   auto& anim = root.add<Animator>();
-  for (const char* p : side.params) anim.addBool(p, false);
+  for (const char* p : side.params) {
+    anim.addBool(p, false);
+  }
   const Vec3 size = side.size;
   root.add<Collider>(ColliderShape::Box, size);
   switch (kind.kind) {
@@ -66,18 +68,21 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       root.add<MeshVisual>(MeshKind::Box, side.plain, size).castsShadow = true;
       // Chevrons along the fling: this board is a springboard too.
       const float f = side.fling, t = glm::radians(kBoardChevronTurn), half = 0.5f * kBoardChevronBar.z;
-      for (const float tip : kBoardChevronTips)
-        for (const float arm : {-1.0f, 1.0f})
+      for (const float tip : kBoardChevronTips) {
+        for (const float arm : {-1.0f, 1.0f}) {
           mark(root, "Chevron", Vec3(arm * half * std::sin(t), 0.0f, f * (tip - half * std::cos(t))),
                -arm * f * kBoardChevronTurn, kBoardChevronBar, kBoardMark);
+        }
+      }
       break;
     }
     case Kind::TwoX: {
       root.add<MeshVisual>(MeshKind::Box, kBoard2x, size).castsShadow = true;
       // "2" as a seven-segment digit read from the player's camera (three bars stacked along z, the
       // upper right and lower left uprights), "x" as two crossed bars.
-      for (int k = -1; k <= 1; ++k)
+      for (int k = -1; k <= 1; ++k) {
         mark(root, "Two", kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
+      }
       {
         const float side = (kBoardTwoBar.x - kBoardTwoBar.z) * 0.5f;
         const Vec3 upright(kBoardTwoBar.z, kBoardMarkHeight, kBoardTwoGap);
@@ -98,14 +103,18 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       mark(root, "BoltB", Vec3(kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       break;
   }
-  if (*kind.sign) root.add<WorldLabel>(kind.sign, kind.signColor, kBoardSignOffset, kBoardSignHeight);
+  if (*kind.sign) {
+    root.add<WorldLabel>(kind.sign, kind.signColor, kBoardSignOffset, kBoardSignHeight);
+  }
 }
 
 std::string boardName(const BoardSide& side, const BoardKind& kind) { return std::string(side.prefix) + kind.suffix; }
 
 std::vector<const Template*> boardSet(Engine& e, const BoardSide& side) {
   std::vector<const Template*> set;
-  for (const BoardKind& k : kKinds) set.push_back(e.findTemplate(boardName(side, k)));
+  for (const BoardKind& k : kKinds) {
+    set.push_back(e.findTemplate(boardName(side, k)));
+  }
   return set;
 }
 
@@ -136,13 +145,15 @@ void buildScenery(Engine& e) {
     Entity& island = e.create("Island" + std::to_string(++n));
     island.setPosition(Vec3(isle.x, kIslandTop, isle.y));
     const float d = 2.0f * isle.z;
-    island.add<MeshVisual>(MeshKind::Cylinder, kIslandSand, Vec3(d, kIslandDepth, d), Vec3(0.0f, -0.5f * kIslandDepth, 0.0f));
+    island.add<MeshVisual>(MeshKind::Cylinder, kIslandSand, Vec3(d, kIslandDepth, d),
+                           Vec3(0.0f, -0.5f * kIslandDepth, 0.0f));
     island.add<MeshVisual>(MeshKind::Cylinder, kIslandGrass, Vec3(0.6f * d, 0.2f, 0.6f * d), Vec3(0.0f, 0.1f, 0.0f));
     // A palm leaning out over the water, its leaves a tuft of flattened spheres.
     Entity& palm = e.create("Palm", &island);
     palm.setLocalPosition(Vec3(0.15f * isle.z, 0.0f, -0.1f * isle.z));
     palm.setLocalRotation(fromEuler(Vec3(0.0f, 0.0f, isle.x < 0.0f ? 10.0f : -10.0f)));
-    palm.add<MeshVisual>(MeshKind::Cylinder, kPalmTrunk, Vec3(0.45f, kPalmHeight, 0.45f), Vec3(0.0f, 0.5f * kPalmHeight, 0.0f));
+    palm.add<MeshVisual>(MeshKind::Cylinder, kPalmTrunk, Vec3(0.45f, kPalmHeight, 0.45f),
+                         Vec3(0.0f, 0.5f * kPalmHeight, 0.0f));
     for (int k = 0; k < 5; ++k) {
       const float a = glm::radians(72.0f * float(k));
       palm.add<MeshVisual>(MeshKind::Sphere, kPalmLeaves, Vec3(2.2f, 0.5f, 2.2f),
@@ -168,9 +179,11 @@ void buildSpinner(Engine& e) {
 }  // namespace
 
 void registerCourseTemplates(Engine& e) {
-  for (const BoardSide* side : {&kPlayerBoards, &kEnemyBoards})
-    for (const BoardKind& kind : kKinds)
+  for (const BoardSide* side : {&kPlayerBoards, &kEnemyBoards}) {
+    for (const BoardKind& kind : kKinds) {
       e.addTemplate(Template{boardName(*side, kind), [side, &kind](Entity& root) { buildBoard(root, *side, kind); }});
+    }
+  }
 }
 
 void buildCourse(Engine& e, LevelRefs& refs) {

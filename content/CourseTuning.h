@@ -13,14 +13,14 @@ namespace bb::tuning {
 inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 10.0f};
 inline constexpr Vec3 kEnemyBoardSize{3.5f, kBoardSize.y, 7.0f};
 // A plain board is a working springboard in its side's colour, never grey: grey reads as switched off.
-inline constexpr Vec4 kBoardPlain{0.18f, 0.5f, 1.0f, 1.0f};        // player: blue
-inline constexpr Vec4 kBoardPlainEnemy{0.95f, 0.3f, 0.3f, 1.0f};   // enemy: red
-inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};            // green
-inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};          // orange
-inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};      // purple
-inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};          // the kind's sign on top
-inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};          // the power-up's bolts
-inline constexpr float kBoardMarkHeight = 0.06f;                   // signs stand this far proud
+inline constexpr Vec4 kBoardPlain{0.18f, 0.5f, 1.0f, 1.0f};       // player: blue
+inline constexpr Vec4 kBoardPlainEnemy{0.95f, 0.3f, 0.3f, 1.0f};  // enemy: red
+inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};           // green
+inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};         // orange
+inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};     // purple
+inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};         // the kind's sign on top
+inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};         // the power-up's bolts
+inline constexpr float kBoardMarkHeight = 0.06f;                  // signs stand this far proud
 // "2x": a digit-like bar pair and a cross; "Big": a raised block; "PowerUp": two bolts.
 inline constexpr Vec3 kBoardCrossBar{0.22f, kBoardMarkHeight, 2.6f};
 inline constexpr float kBoardCrossTurn = 40.0f;  // degrees either way about y
@@ -51,8 +51,8 @@ inline constexpr Vec4 kBoardSignPowerUp{0.5f, 0.2f, 0.85f, 1.0f};
 // ---- scenery: sandy islands with palms off both sides of the course, outside the phone's view and
 // clear of every flight, so a wide window shows a place around the level instead of empty water.
 // Looks only: no colliders. Each island is x, z (centre) and radius.
-inline constexpr Vec3 kIslands[] = {{-29.0f, -7.0f, 7.5f}, {29.0f, -4.0f, 10.0f}, {-30.0f, 14.0f, 10.0f},
-                                    {27.0f, 20.0f, 8.0f}};
+inline constexpr Vec3 kIslands[] = {
+    {-29.0f, -7.0f, 7.5f}, {29.0f, -4.0f, 10.0f}, {-30.0f, 14.0f, 10.0f}, {27.0f, 20.0f, 8.0f}};
 inline constexpr float kIslandTop = -1.6f;
 inline constexpr float kIslandDepth = 1.2f;
 inline constexpr Vec4 kIslandSand{0.98f, 0.86f, 0.58f, 1.0f};

@@ -22,7 +22,10 @@ using namespace tuning;
 
 std::vector<const Template*> templates(Engine& e, const std::string& prefix) {
   std::vector<const Template*> v;
-  for (int n = 0; n < 6; ++n) v.push_back(e.findTemplate(prefix + std::to_string(n)));
+  for (int n = 0; n < 6; ++n) {
+    // NOLINTNEXTLINE(performance-inefficient-vector-operation): a handful of items
+    v.push_back(e.findTemplate(prefix + std::to_string(n)));
+  }
   return v;
 }
 
@@ -36,8 +39,9 @@ EntityRef point(Engine& e, Entity& group, const std::string& name, Vec3 at) {
 std::vector<EntityRef> spawnPoints(Engine& e, Entity& group, const char* prefix, Vec3 spot, float yaw) {
   const Quat turn = fromEuler(Vec3(0.0f, yaw, 0.0f));
   std::vector<EntityRef> v{point(e, group, std::string(prefix) + "0", spot)};
-  for (size_t n = 0; n < kCrowdOffsets.size(); ++n)
+  for (size_t n = 0; n < kCrowdOffsets.size(); ++n) {
     v.push_back(point(e, group, prefix + std::to_string(n + 1), spot + turn * kCrowdOffsets[n]));
+  }
   return v;
 }
 
@@ -46,6 +50,7 @@ std::vector<EntityRef> spawnPoints(Engine& e, Entity& group, const char* prefix,
 std::vector<EntityRef> twoXPoints(Engine& e, Entity& group, const std::string& prefix, Vec3 slot) {
   std::vector<EntityRef> v;
   for (int j = 0; j < kTwoXPositions; ++j) {
+    // NOLINTNEXTLINE(bugprone-integer-division): whole rows and turns, on purpose
     const float turns = float(j / 2) / float(kTwoXPositions) + (j % 2 ? 0.5f : 0.0f);
     const float a = 2.0f * 3.14159265f * turns;
     const Vec3 at = slot + Vec3(kTwoXRingRadius * std::sin(a), kTwoXHeight, kTwoXRingRadius * std::cos(a));

@@ -17,7 +17,8 @@ inline constexpr float kRingTop = 1.0f;
 // come down on them (a drop makes the landing grow about linearly with the drag, not as its square).
 // The board slots stand far enough from the ring that a board's push carries a character into it.
 inline constexpr Vec3 kPlayerFirstArea{0.0f, 2.0f, -26.5f};
-inline constexpr Vec3 kPlayerLaunchSpot{kPlayerFirstArea.x, kPlayerFirstArea.y + 1.6f, kPlayerFirstArea.z};  // CharsPosition[0]
+inline constexpr Vec3 kPlayerLaunchSpot{kPlayerFirstArea.x, kPlayerFirstArea.y + 1.6f,
+                                        kPlayerFirstArea.z};  // CharsPosition[0]
 inline constexpr float kPlayerSlotZ = -17.5f;
 inline constexpr Vec3 kPlayerLeftSlot{-4.0f, 0.0f, kPlayerSlotZ};
 inline constexpr Vec3 kPlayerMiddleSlot{0.0f, 0.0f, kPlayerSlotZ};
@@ -34,9 +35,9 @@ inline constexpr Vec3 kEnemyRightSlot{-4.0f, 0.0f, kEnemySlotZ};
 // Fall-out zone: trigger boxes all round the level, so that whatever falls off or is flung away meets
 // one: a slab under everything (the first, whose top is the sea), four walls and a lid. Each is thick
 // enough that no body crosses it within one physics step (it would take 5,000 units per second).
-inline constexpr float kPlayHalf = 200.0f;         // the playable area reaches this far along x and z
-inline constexpr float kFallOutTop = -10.0f;       // the slab's top, under everything
-inline constexpr float kPlayCeiling = 150.0f;      // the lid's underside
+inline constexpr float kPlayHalf = 200.0f;     // the playable area reaches this far along x and z
+inline constexpr float kFallOutTop = -10.0f;   // the slab's top, under everything
+inline constexpr float kPlayCeiling = 150.0f;  // the lid's underside
 inline constexpr float kFallOutThickness = 100.0f;
 
 // Play camera: behind the player's launch spot, looking down the course.
@@ -47,9 +48,9 @@ inline constexpr float kCameraFov = 52.5f;
 // and pad, the enemy's pad. The margins leave the bars' strip at the top and the hints' at the bottom
 // free; on a 9:16 phone the fit comes out at about kCameraFov.
 inline constexpr Vec3 kCameraFrame[] = {
-    {-8.3f, 3.2f, -8.0f},   {8.3f, 3.2f, -8.0f},   {-8.3f, 3.2f, 8.0f},   {8.3f, 3.2f, 8.0f},
+    {-8.3f, 3.2f, -8.0f},    {8.3f, 3.2f, -8.0f},    {-8.3f, 3.2f, 8.0f},     {8.3f, 3.2f, 8.0f},
     {-5.75f, 0.25f, -22.5f}, {5.75f, 0.25f, -22.5f}, {-5.75f, 0.25f, -12.5f}, {5.75f, 0.25f, -12.5f},
-    {-2.5f, 1.4f, -29.8f}, {2.5f, 1.4f, -29.8f}, {0.0f, 0.5f, 29.0f},
+    {-2.5f, 1.4f, -29.8f},   {2.5f, 1.4f, -29.8f},   {0.0f, 0.5f, 29.0f},
 };
 inline constexpr Vec3 kCameraFrameMargin{0.1f, 0.22f, 0.05f};  // bottom, top, each side
 

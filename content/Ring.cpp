@@ -41,13 +41,14 @@ void buildRingGeometry(Engine& e, Entity& floor) {
                         Vec3(0.0f, top - kRingFloorThickness - kRingApronHeight * 0.5f, 0.0f));
   // Posts at the corners: blue on the player's end (-z), red on the enemy's.
   Entity& posts = e.create("RingPosts", &floor);
-  for (const float x : {-h, h})
+  for (const float x : {-h, h}) {
     for (const float z : {-h, h}) {
       auto& post = posts.add<MeshVisual>(MeshKind::Cylinder, z < 0.0f ? kRingPostBlue : kRingPostRed,
                                          Vec3(kRingPostRadius * 2.0f, kRingPostHeight, kRingPostRadius * 2.0f),
                                          Vec3(x, top + kRingPostHeight * 0.5f, z));
       post.castsShadow = true;
     }
+  }
   Entity& ropes = e.create("RingRopes", &floor);
   for (const float y : kRingRopeHeights) {
     const float t = kRingRopeThickness;

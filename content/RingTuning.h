@@ -11,7 +11,7 @@ namespace bb::tuning {
 // ---- character clips (seconds of clip time; "Speed" scales playback, a power-up sets 5)
 inline constexpr float kIdleClip = 1.6f;
 inline constexpr float kWalkClip = 0.7f;
-inline constexpr float kJumpClip = 0.9f;   // held on its last pose until the landing
+inline constexpr float kJumpClip = 0.9f;  // held on its last pose until the landing
 inline constexpr float kDanceClip = 1.2f;
 // The uppercut: wind-up, the blow lands, follow-through. Long enough for the opponent to be seen
 // reeling, short enough that a fight of a few dozen fighters ends in seconds.
@@ -19,8 +19,8 @@ inline constexpr float kUpperCutClip = 0.9f;
 // The player's blow lands early in the clip, the enemy's after a long wind-up: a player fighter's
 // punch is cut short whenever any of its contacts ends, and the enemy's crowds come more often, so the
 // player's side needs the quicker hands for a careful player to win most levels.
-inline constexpr float kUpperCutLands = 0.3f;        // raises UpperCut
-inline constexpr float kEnemyUpperCutLands = 0.7f;   // raises UpperCutEnemy
+inline constexpr float kUpperCutLands = 0.3f;          // raises UpperCut
+inline constexpr float kEnemyUpperCutLands = 0.7f;     // raises UpperCutEnemy
 inline constexpr float kUpperCutEnds = kUpperCutClip;  // raises AnimEnd / AnimEndEnemy
 
 // ---- the ring (floor box centred at the origin, top at layout::kRingTop)
@@ -29,7 +29,7 @@ inline constexpr float kRingPostHeight = 2.2f;
 inline constexpr float kRingPostRadius = 0.3f;
 inline constexpr float kRingRopeThickness = 0.08f;
 inline constexpr float kRingRopeHeights[] = {0.7f, 1.3f, 1.9f};  // above the floor
-inline constexpr float kRingApronHeight = 0.6f;  // skirt under the floor's rim
+inline constexpr float kRingApronHeight = 0.6f;                  // skirt under the floor's rim
 inline constexpr Vec4 kRingCanvas{0.93f, 0.92f, 0.86f, 1.0f};
 inline constexpr Vec4 kRingApron{0.14f, 0.18f, 0.32f, 1.0f};
 inline constexpr Vec4 kRingPostBlue{0.16f, 0.45f, 1.0f, 1.0f};

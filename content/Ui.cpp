@@ -2,16 +2,17 @@
 // the sound and vibration toggles, the tutorial hint, the level counter, the two health sliders, the
 // drag blocker shown in flight, the pause button and panel, and the end-of-level panels. Entities a
 // behaviour refers to are named after the field; button entities after the operation they invoke.
+#include "platform/UI.h"
+
 #include <array>
 
 #include "content/Level.h"
 #include "content/Tuning.h"
-#include "flow/MenuManager.h"
 #include "flow/DragHint.h"
+#include "flow/MenuManager.h"
 #include "flow/PauseMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
-#include "platform/UI.h"
 
 namespace bb {
 
@@ -23,12 +24,14 @@ Entity& node(Engine& e, Entity* parent, const char* name, Vec2 center, Vec2 size
   n.add<UIRect>(center, size, layer);
   return n;
 }
-Entity& panel(Engine& e, Entity* parent, const char* name, Vec2 c, Vec2 s, Vec4 color, const char* icon = "", int layer = 0) {
+Entity& panel(Engine& e, Entity* parent, const char* name, Vec2 c, Vec2 s, Vec4 color, const char* icon = "",
+              int layer = 0) {
   Entity& n = node(e, parent, name, c, s, layer);
   n.add<Panel>(color, icon);
   return n;
 }
-Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* text, float size, Vec4 color = kWhite, int layer = 1) {
+Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* text, float size, Vec4 color = kWhite,
+              int layer = 1) {
   Entity& n = node(e, parent, name, c, Vec2(size * 0.6f * float(std::string(text).size()), size), layer);
   n.add<Text>(text, size, color);
   return n;
@@ -38,7 +41,9 @@ Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec
   Entity& n = node(e, parent, op, c, s, layer);
   n.add<Panel>(color, icon);
   n.add<Button>(target, op).color = color;
-  if (*caption) label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1);
+  if (*caption) {
+    label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1);
+  }
   return n;
 }
 
@@ -94,7 +99,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   // says what the game is about. Both belong to the start screen, so the settings hide them with it.
   Entity& tutorial = panel(e, &start, "Tutorial", Vec2(760, 960), Vec2(140, 140), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
   tutorial.add<Animator>().addBool("Hint", true);
-  Entity& tutorialText = label(e, &start, "TutorialText", Vec2(540, kTitleY - 130.0f), "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
+  Entity& tutorialText = label(e, &start, "TutorialText", Vec2(540, kTitleY - 130.0f),
+                               "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
   tutorial.setActive(false);
   tutorialText.setActive(false);
 
@@ -116,10 +122,12 @@ void buildUi(Engine& e, LevelRefs& r) {
   auto& redSlider = red.add<Slider>(kSliderMin, kSliderMax, kRed);
   redSlider.ownTrack = false;
   redSlider.fromRight = true;
-  Entity& you = panel(e, &bars, "BlueSide", Vec2(kBarsAt.x - 0.5f * kBarsSize.x + 90.0f, kBarsAt.y - 80.0f), Vec2(170, 64), kBlue, "", 2);
+  Entity& you = panel(e, &bars, "BlueSide", Vec2(kBarsAt.x - 0.5f * kBarsSize.x + 90.0f, kBarsAt.y - 80.0f),
+                      Vec2(170, 64), kBlue, "", 2);
   you.get<Panel>()->corner = 32.0f;
   label(e, &you, "BlueSideText", you.get<UIRect>()->center, "YOU", 46.0f, kWhite, 3);
-  Entity& cpu = panel(e, &bars, "RedSide", Vec2(kBarsAt.x + 0.5f * kBarsSize.x - 90.0f, kBarsAt.y - 80.0f), Vec2(170, 64), kRed, "", 2);
+  Entity& cpu = panel(e, &bars, "RedSide", Vec2(kBarsAt.x + 0.5f * kBarsSize.x - 90.0f, kBarsAt.y - 80.0f),
+                      Vec2(170, 64), kRed, "", 2);
   cpu.get<Panel>()->corner = 32.0f;
   label(e, &cpu, "RedSideText", cpu.get<UIRect>()->center, "CPU", 46.0f, kWhite, 3);
   r.blueBar = &blue;
@@ -129,7 +137,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   // flight on; a plain label without a button, so it never takes a press.
   Entity& closeDragPanel = node(e, &canvas, "CloseDragPanel", Vec2(540, 960), Vec2(1080, 1920));
   r.closeDragPanel = &closeDragPanel;
-  Entity& closeDrag = label(e, &closeDragPanel, "closedragobj", Vec2(540, 110), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
+  Entity& closeDrag =
+      label(e, &closeDragPanel, "closedragobj", Vec2(540, 110), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
   r.closedragobj = &closeDrag;
 
   // The drag hint stands over the launch character while it waits for the first launch; the hand
@@ -138,7 +147,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& dragHint = node(e, &closeDragPanel, "DragHint", Vec2(540, 960), Vec2(1080, 1920), 3);
   Entity& hand = panel(e, &dragHint, "DragHand", Vec2(540, 500), Vec2(170, 170), Vec4(1, 1, 1, 0.95f), "hand", 4);
   Entity& dragText = label(e, &dragHint, "DragText", Vec2(540, 200), "DRAG BACK & RELEASE!", 64.0f, kWhite, 4);
-  Entity& clickClose = label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), "AIM FOR THE RING", 46.0f, kButtonYellow, 4);
+  Entity& clickClose =
+      label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), "AIM FOR THE RING", 46.0f, kButtonYellow, 4);
   r.clickCloseBtn = &clickClose;
   auto& hint = e.create("DragHintPlacer").add<DragHint>();
   hint.hint = &dragHint;
@@ -157,8 +167,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   pauseButton.setActive(false);
   Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
   label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), "PAUSED", 84.0f, kWhite, 11);
-  const Toggles pauseToggles = toggles(e, pausePanel, menu, 1220, 1030, 11,
-                                       {"pauseVolumeOff", "pauseVolumeOn", "pauseVibOff", "pauseVibOn"});
+  const Toggles pauseToggles =
+      toggles(e, pausePanel, menu, 1220, 1030, 11, {"pauseVolumeOff", "pauseVolumeOn", "pauseVibOff", "pauseVibOn"});
   button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, "RESUME", "", 12);
   button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, "RETRY", "", 12);
   pausePanel.setActive(false);

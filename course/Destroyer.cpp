@@ -3,7 +3,9 @@
 namespace bb {
 
 void Destroyer::onCollisionEnter(const Collision& c) {
-  if (c.other) fallOut(engine(), *c.other);
+  if (c.other) {
+    fallOut(engine(), *c.other);
+  }
 }
 
 void Destroyer::onTriggerEnter(Entity& other) { fallOut(engine(), other); }
@@ -12,9 +14,15 @@ void Destroyer::fallOut(Engine& engine, Entity& e) {
   engine.destroy(&e);
   SharedState& s = engine.state<SharedState>();
   // One entity has one tag, so at most one of these resets.
-  if (e.compareTag("PlayerFighter")) resetPlayerLaunchCycle(s);
-  if (e.compareTag("Player2")) resetPlayerLaunchCycle(s);
-  if (e.compareTag("Player")) resetPlayerLaunchCycle(s);
+  if (e.compareTag("PlayerFighter")) {
+    resetPlayerLaunchCycle(s);
+  }
+  if (e.compareTag("Player2")) {
+    resetPlayerLaunchCycle(s);
+  }
+  if (e.compareTag("Player")) {
+    resetPlayerLaunchCycle(s);
+  }
 }
 
 }  // namespace bb

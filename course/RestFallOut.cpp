@@ -7,7 +7,9 @@ namespace bb {
 
 void RestFallOut::onUpdate() {
   Entity& e = entity();
-  if (e.destroyPending()) return;
+  if (e.destroyPending()) {
+    return;
+  }
   if (e.compareTag("PlayerFighter")) {
     engine().destroy(this);  // landed in the ring: nothing left to watch
     return;
@@ -18,7 +20,9 @@ void RestFallOut::onUpdate() {
     return;
   }
   still_ += deltaTime();
-  if (still_ >= restSeconds) Destroyer::fallOut(engine(), e);
+  if (still_ >= restSeconds) {
+    Destroyer::fallOut(engine(), e);
+  }
 }
 
 }  // namespace bb

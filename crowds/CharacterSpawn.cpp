@@ -22,8 +22,12 @@ void CharacterSpawn::onStart() {
   Starttime = kStepInterval;
   resetSequence();
   std::vector<std::string> problems;
-  if (!Character2x) problems.push_back("no Character2x template");
-  if (!ackapadestroyer) problems.push_back("no ackapadestroyer");
+  if (!Character2x) {
+    problems.push_back("no Character2x template");
+  }
+  if (!ackapadestroyer) {
+    problems.push_back("no ackapadestroyer");
+  }
   reportContent(std::move(problems));
 }
 
@@ -45,10 +49,15 @@ bool CharacterSpawn::paced(int k) {
 
 bool CharacterSpawn::resumeWaiting() {
   Entity* waiting = engine().scene().findWithTag(profile().crowdTag);
-  if (!waiting || waiting->destroyPending()) return false;
+  if (!waiting || waiting->destroyPending()) {
+    return false;
+  }
   int32_t members = 0;
-  for (int n = 1; n < kSteps; ++n)
-    if (waiting->child("Char" + std::to_string(n))) ++members;
+  for (int n = 1; n < kSteps; ++n) {
+    if (waiting->child("Char" + std::to_string(n))) {
+      ++members;
+    }
+  }
   auto& s = shared().CharacterSpawn;
   if (members >= kSteps - 1) {
     s.i = kSteps - 1;
@@ -64,13 +73,19 @@ bool CharacterSpawn::resumeWaiting() {
 
 void CharacterSpawn::stepFailed(int k) {
   // Step 1 is not guarded: it has no routine of its own.
-  if (k >= 2) ackapa(k - 2);
+  if (k >= 2) {
+    ackapa(k - 2);
+  }
 }
 
 Routine CharacterSpawn::ackapa(int /*number*/) {
-  if (Entity* e = ackapadestroyer.get()) e->setActive(true);
+  if (Entity* e = ackapadestroyer.get()) {
+    e->setActive(true);
+  }
   co_await wait(kAckapaSeconds);
-  if (Entity* e = ackapadestroyer.get()) e->setActive(false);
+  if (Entity* e = ackapadestroyer.get()) {
+    e->setActive(false);
+  }
 }
 
 }  // namespace bb

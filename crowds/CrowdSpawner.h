@@ -28,13 +28,13 @@ namespace bb {
 
 // What a side's spawner binds: the tags and names it looks up and the order details of its steps.
 struct SpawnerProfile {
-  const char* owner;           // class name, for reports
-  const char* crowdTag;        // parent of the crowd members of steps 2 to 6
-  const char* flyingTag;       // parent of the doubling clones
-  const char* indicator;       // entity whose bool "Bar" is up while a sequence runs
-  bool indicatorBeforeClone;   // step 1 raises "Bar" before its clone (else after naming it)
-  bool rotateLikeFirstPoint;   // clones take CharsPosition[0]'s rotation (else identity)
-  bool stepRaisesCounter;      // steps 1 to 5 raise i themselves (else a routine does it later)
+  const char* owner;          // class name, for reports
+  const char* crowdTag;       // parent of the crowd members of steps 2 to 6
+  const char* flyingTag;      // parent of the doubling clones
+  const char* indicator;      // entity whose bool "Bar" is up while a sequence runs
+  bool indicatorBeforeClone;  // step 1 raises "Bar" before its clone (else after naming it)
+  bool rotateLikeFirstPoint;  // clones take CharsPosition[0]'s rotation (else identity)
+  bool stepRaisesCounter;     // steps 1 to 5 raise i themselves (else a routine does it later)
 };
 
 class CrowdSpawner : public GameBehaviour {

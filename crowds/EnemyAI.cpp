@@ -20,7 +20,9 @@ void EnemyAI::onStart() {
 
 void EnemyAI::onUpdate() {
   EnemyChar = engine().scene().findWithTag("Enemy");
-  if (shared().EnemyAI.enemyjump) JumpAI();
+  if (shared().EnemyAI.enemyjump) {
+    JumpAI();
+  }
 }
 
 void EnemyAI::JumpAI() {
@@ -29,11 +31,17 @@ void EnemyAI::JumpAI() {
     rand = engine().random().range(1, 7);
     s.randcont = true;
   }
-  if (rand < 1 || rand > 6) return;
-  if (s.Spawnedchar != rand) return;
+  if (rand < 1 || rand > 6) {
+    return;
+  }
+  if (s.Spawnedchar != rand) {
+    return;
+  }
   possi = engine().random().range(0, 3);
   Entity* launched = EnemyChar.get();
-  if (!launched) return;
+  if (!launched) {
+    return;
+  }
   if (auto* body = launched->get<RigidBody>()) {
     body->addForce(launchForce(possi));
   } else if (!reportedNoBody_) {

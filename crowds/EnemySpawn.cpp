@@ -28,12 +28,23 @@ std::array<bool*, 3> EnemySpawn::requests() {
 
 void EnemySpawn::stepStarting(int k) {
   switch (k) {
-    case 1: SpawnBir(); break;
-    case 2: SpawnIki(); break;
-    case 3: SpawnUc(); break;
-    case 4: SpawnDort(); break;
-    case 5: SpawnBes(); break;
-    default: break;  // the last step starts nothing, so i stays 5
+    case 1:
+      SpawnBir();
+      break;
+    case 2:
+      SpawnIki();
+      break;
+    case 3:
+      SpawnUc();
+      break;
+    case 4:
+      SpawnDort();
+      break;
+    case 5:
+      SpawnBes();
+      break;
+    default:
+      break;  // the last step starts nothing, so i stays 5
   }
 }
 

@@ -28,7 +28,9 @@ class DragHint : public GameBehaviour {
 
   void onUpdate() override {
     Entity* h = hint.get();
-    if (!h) return;
+    if (!h) {
+      return;
+    }
     Entity* who = engine().scene().findWithTag("Player");
     const Entity* u = until.get();
     const SharedState& s = shared();
@@ -38,7 +40,9 @@ class DragHint : public GameBehaviour {
     const bool ready = who && cam && u && u->activeSelf() && s.MenuManager.StartGameBool && !s.DragAndShoot.Delay &&
                        !engine().paused() && !engine().pointerHeld() && cam->worldToScreen(who->position(), screen, px);
     h->setActive(ready);
-    if (!ready) return;
+    if (!ready) {
+      return;
+    }
     const Vec2 at = UiLayout::fit(screen).toReference(px);
     place(hand.get(), at + handOffset);
     place(caption.get(), Vec2(kUiRefWidth * 0.5f, std::max(at.y + captionOffset.y, captionLowest)));
@@ -48,11 +52,17 @@ class DragHint : public GameBehaviour {
   // Moves e's rect there and its children's with it (UI rects are placed on the screen, not nested).
   static void place(Entity* e, Vec2 centre) {
     const UIRect* r = e ? e->get<UIRect>() : nullptr;
-    if (r) shift(*e, centre - r->center);
+    if (r) {
+      shift(*e, centre - r->center);
+    }
   }
   static void shift(Entity& e, Vec2 by) {
-    if (auto* r = e.get<UIRect>()) r->center += by;
-    for (Entity* c : e.children()) shift(*c, by);
+    if (auto* r = e.get<UIRect>()) {
+      r->center += by;
+    }
+    for (Entity* c : e.children()) {
+      shift(*c, by);
+    }
   }
 };
 

@@ -4,7 +4,9 @@ namespace bb {
 
 namespace {
 void show(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) e->setActive(v);
+  if (Entity* e = r.get()) {
+    e->setActive(v);
+  }
 }
 }  // namespace
 
@@ -27,8 +29,12 @@ void MenuManager::onStart() {
 }
 
 void MenuManager::onUpdate() {
-  if (levelcount_ == 0) levelcount_ = 1;
-  if (Text* t = LevelText.get()) t->text = std::to_string(levelcount_);
+  if (levelcount_ == 0) {
+    levelcount_ = 1;
+  }
+  if (Text* t = LevelText.get()) {
+    t->text = std::to_string(levelcount_);
+  }
   const auto& m = shared().MenuManager;
   show(vibOn, m.vibrat == 0);
   show(vibOff, m.vibrat != 0);
@@ -59,7 +65,9 @@ void MenuManager::Retry() {
 
 void MenuManager::NextLevel() {
   // Guard the counter against wrapping past the largest level a 32-bit store holds.
-  if (levelcount_ < INT32_MAX) ++levelcount_;
+  if (levelcount_ < INT32_MAX) {
+    ++levelcount_;
+  }
   engine().setTimeScale(1.0f);
   engine().loadScene("Game");
   engine().prefs().setInt(kLevelKey, levelcount_);

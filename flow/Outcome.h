@@ -8,8 +8,8 @@ namespace bb {
 
 struct LevelOutcome {
   bool decided = false;
-  std::string winner;  // "player" or "enemy"
-  double time = 0.0;   // game time of the outcome
+  std::string winner;    // "player" or "enemy"
+  double time = 0.0;     // game time of the outcome
   int playerLanded = 0;  // characters each side brought into the ring this level
   int enemyLanded = 0;
   int levelsPlayed = 0;  // levels of this run that reached an outcome

@@ -4,7 +4,9 @@ namespace bb {
 
 namespace {
 void show(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) e->setActive(v);
+  if (Entity* e = r.get()) {
+    e->setActive(v);
+  }
 }
 }  // namespace
 
@@ -27,7 +29,9 @@ void PauseMenu::onUpdate() {
 }
 
 void PauseMenu::Pause() {
-  if (engine().paused()) return;
+  if (engine().paused()) {
+    return;
+  }
   engine().setPaused(true);
   show(PauseButton, false);
   show(PausePanel, true);

@@ -17,10 +17,13 @@ void steps(nlohmann::ordered_json& j, const SpawnStepFlags& f) {
 
 nlohmann::ordered_json SharedState::toJson() const {
   nlohmann::ordered_json j;
-  j["MenuManager"] = {{"StartGameBool", MenuManager.StartGameBool}, {"vibrat", MenuManager.vibrat}, {"soundon", MenuManager.soundon}};
+  j["MenuManager"] = {
+      {"StartGameBool", MenuManager.StartGameBool}, {"vibrat", MenuManager.vibrat}, {"soundon", MenuManager.soundon}};
   j["DragAndShoot"] = {{"isShoot", DragAndShoot.isShoot}, {"Delay", DragAndShoot.Delay}};
   nlohmann::ordered_json inst = nullptr;
-  if (const Component* d = DrawTrajectory.Instance.component()) inst = d->entity().name();
+  if (const Component* d = DrawTrajectory.Instance.component()) {
+    inst = d->entity().name();
+  }
   j["DrawTrajectory"] = {{"Instance", inst}};
   {
     nlohmann::ordered_json c;
@@ -40,12 +43,17 @@ nlohmann::ordered_json SharedState::toJson() const {
     c["EnemyRightChar2x"] = EnemySpawn.EnemyRightChar2x;
     j["EnemySpawn"] = c;
   }
-  j["EnemyAI"] = {{"Spawnedchar", EnemyAI.Spawnedchar}, {"enemyjump", EnemyAI.enemyjump}, {"randcont", EnemyAI.randcont}};
+  j["EnemyAI"] = {
+      {"Spawnedchar", EnemyAI.Spawnedchar}, {"enemyjump", EnemyAI.enemyjump}, {"randcont", EnemyAI.randcont}};
   const auto& r = RandomTranbolin;
-  j["RandomTranbolin"] = {{"AreaBoolCharacter", r.AreaBoolCharacter}, {"AreaBoolEnemy", r.AreaBoolEnemy},
-                          {"SpawnLeft", r.SpawnLeft},           {"EnemySpawnLeft", r.EnemySpawnLeft},
-                          {"SpawnMiddle", r.SpawnMiddle},       {"EnemySpawnMiddle", r.EnemySpawnMiddle},
-                          {"SpawnRight", r.SpawnRight},         {"EnemySpawnRight", r.EnemySpawnRight},
+  j["RandomTranbolin"] = {{"AreaBoolCharacter", r.AreaBoolCharacter},
+                          {"AreaBoolEnemy", r.AreaBoolEnemy},
+                          {"SpawnLeft", r.SpawnLeft},
+                          {"EnemySpawnLeft", r.EnemySpawnLeft},
+                          {"SpawnMiddle", r.SpawnMiddle},
+                          {"EnemySpawnMiddle", r.EnemySpawnMiddle},
+                          {"SpawnRight", r.SpawnRight},
+                          {"EnemySpawnRight", r.EnemySpawnRight},
                           {"closedrag", r.closedrag}};
   j["PLAYERAI"] = {{"barbool", PLAYERAI.barbool}, {"barbooldelay", PLAYERAI.barbooldelay}};
   j["Enemy"] = {{"barbool", Enemy.barbool}, {"barbooldelay", Enemy.barbooldelay}};

@@ -4,7 +4,6 @@
 // run (and a new Engine) starts from the initial values below. All owners stand in this one header, as
 // one table, so that every behaviour can reach every flag without including the others' headers.
 #include <cstdint>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/Scene.h"
@@ -15,8 +14,7 @@ class DrawTrajectory;
 
 // Six step flags of a spawn sequence.
 struct SpawnStepFlags {
-  bool Char1Bool = false, Char2Bool = false, Char3Bool = false, Char4Bool = false, Char5Bool = false,
-       Char6Bool = false;
+  bool Char1Bool = false, Char2Bool = false, Char3Bool = false, Char4Bool = false, Char5Bool = false, Char6Bool = false;
   void setAll(bool v) { Char1Bool = Char2Bool = Char3Bool = Char4Bool = Char5Bool = Char6Bool = v; }
   bool& step(int k) {  // k = 1..6
     bool* f[] = {&Char1Bool, &Char2Bool, &Char3Bool, &Char4Bool, &Char5Bool, &Char6Bool};
@@ -26,7 +24,7 @@ struct SpawnStepFlags {
 
 struct MenuManagerShared {
   bool StartGameBool = false;
-  int32_t vibrat = 1;   // 0 means haptic taps on
+  int32_t vibrat = 1;  // 0 means haptic taps on
   int32_t soundon = 1;
 };
 

@@ -16,12 +16,20 @@ class TitleExit : public GameBehaviour {
 
   void onUpdate() override {
     auto* anim = entity().get<Animator>();
-    if (!anim || !anim->getBool("Name")) return;
-    if (Entity* b = playButton.get()) b->setActive(false);
+    if (!anim || !anim->getBool("Name")) {
+      return;
+    }
+    if (Entity* b = playButton.get()) {
+      b->setActive(false);
+    }
     auto* rect = entity().get<UIRect>();
-    if (!rect) return;
+    if (!rect) {
+      return;
+    }
     rect->center.y += speed * deltaTime();
-    if (rect->center.y > hideAbove) entity().setActive(false);
+    if (rect->center.y > hideAbove) {
+      entity().setActive(false);
+    }
   }
 };
 

@@ -15,30 +15,41 @@ Animator::ParamId Animator::paramId(std::string_view name) {
   };
   static std::unordered_map<std::string, ParamId, Hash, std::equal_to<>> ids;
   auto it = ids.find(name);
-  if (it == ids.end()) it = ids.emplace(std::string(name), ParamId(ids.size() + 1)).first;
+  if (it == ids.end()) {
+    it = ids.emplace(std::string(name), ParamId(ids.size() + 1)).first;
+  }
   return it->second;
 }
 
 void Animator::declare(std::string name, Value v) {
   const ParamId id = paramId(name);
   auto [it, inserted] = params_.insert_or_assign(std::move(name), v);
-  if (inserted) byId_.emplace_back(id, &it->second);
+  if (inserted) {
+    byId_.emplace_back(id, &it->second);
+  }
 }
 
 Animator::Value* Animator::find(ParamId id) const {
-  for (const auto& [k, v] : byId_)
-    if (k == id) return v;
+  for (const auto& [k, v] : byId_) {
+    if (k == id) {
+      return v;
+    }
+  }
   return nullptr;
 }
 
 void Animator::setBool(ParamId id, bool v) {
   Value* p = find(id);
-  if (p && std::holds_alternative<bool>(*p)) *p = v;
+  if (p && std::holds_alternative<bool>(*p)) {
+    *p = v;
+  }
 }
 
 void Animator::setFloat(ParamId id, float v) {
   Value* p = find(id);
-  if (p && std::holds_alternative<float>(*p)) *p = v;
+  if (p && std::holds_alternative<float>(*p)) {
+    *p = v;
+  }
 }
 
 bool Animator::getBool(ParamId id) const {
@@ -52,7 +63,9 @@ float Animator::getFloat(ParamId id) const {
 }
 
 void Animator::advance(float dt) {
-  if (!controller_) return;
+  if (!controller_) {
+    return;
+  }
   if (controller_->choose) {
     const std::string want = controller_->choose(*this);
     if (!want.empty() && (!clip_ || clip_->name != want)) {
@@ -60,13 +73,20 @@ void Animator::advance(float dt) {
         clip_ = c;
         clipTime_ = 0.0f;
         // Events at time 0 of the new clip fire on this first advance.
-        for (const auto& [t, name] : clip_->events)
-          if (t <= 0.0f) entity().sendEvent(name);
+        for (const auto& [t, name] : clip_->events) {
+          if (t <= 0.0f) {
+            entity().sendEvent(name);
+          }
+        }
       }
     }
   }
-  if (!clip_ && !controller_->clips.empty()) clip_ = &controller_->clips.front();
-  if (!clip_ || clip_->length <= 0.0f) return;
+  if (!clip_ && !controller_->clips.empty()) {
+    clip_ = &controller_->clips.front();
+  }
+  if (!clip_ || clip_->length <= 0.0f) {
+    return;
+  }
   static const ParamId kSpeed = paramId("Speed");
   const float speed = hasParameter(kSpeed) && getFloat(kSpeed) > 0.0f ? getFloat(kSpeed) : 1.0f;
   const float from = clipTime_;
@@ -74,11 +94,14 @@ void Animator::advance(float dt) {
   const Clip* playing = clip_;
   // Raise the events crossed in (from, to], wrapping once per loop.
   auto raise = [&](float a, float b) {
-    for (const auto& [t, name] : playing->events)
+    for (const auto& [t, name] : playing->events) {
       if (t > a && t <= b) {
         entity().sendEvent(name);
-        if (clip_ != playing) return false;  // an event handler switched the state
+        if (clip_ != playing) {
+          return false;  // an event handler switched the state
+        }
       }
+    }
     return true;
   };
   if (to < playing->length) {
@@ -86,7 +109,9 @@ void Animator::advance(float dt) {
     clipTime_ = to;
     return;
   }
-  if (!raise(from, playing->length)) return;
+  if (!raise(from, playing->length)) {
+    return;
+  }
   if (playing->loop) {
     to = std::fmod(to, playing->length);
     raise(-1.0f, to);

@@ -29,8 +29,11 @@ struct AnimatorController {
   // Picks the clip to play from the parameters; an empty name or an unknown one keeps the current.
   std::function<std::string(const class Animator&)> choose;
   const Clip* find(std::string_view name) const {
-    for (const auto& c : clips)
-      if (c.name == name) return &c;
+    for (const auto& c : clips) {
+      if (c.name == name) {
+        return &c;
+      }
+    }
     return nullptr;
   }
 };
@@ -43,7 +46,8 @@ class Animator final : public Component {
   using ParamId = uint32_t;
   static ParamId paramId(std::string_view name);
 
-  explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr) : controller_(std::move(controller)) {}
+  explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr)
+      : controller_(std::move(controller)) {}
   std::string typeName() const override { return "Animator"; }
 
   // Declares a parameter with its initial value. Setting an undeclared parameter does nothing.

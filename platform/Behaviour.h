@@ -55,9 +55,7 @@ class Behaviour : public Component {
   virtual void onPointerUp(const PointerEvent&) {}
 
   // Named operations: bound to UI buttons and raised by animation events.
-  void bindOperation(std::string name, std::function<void()> fn) {
-    operations_[std::move(name)] = std::move(fn);
-  }
+  void bindOperation(std::string name, std::function<void()> fn) { operations_[std::move(name)] = std::move(fn); }
   bool hasOperation(std::string_view name) const { return operations_.find(name) != operations_.end(); }
   // Runs the named operation; false when this behaviour has none of that name.
   bool invoke(std::string_view name);

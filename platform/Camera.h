@@ -25,31 +25,42 @@ class Camera : public Component {
   CameraView lens(Vec2 screen) const {
     return {entity().position(), entity().rotation(), fovFor(screen), nearPlane, farPlane};
   }
-  bool worldToScreen(Vec3 world, Vec2 screen, Vec2& out) const { return lens(screen).worldToScreen(world, screen, out); }
-  void screenRay(Vec2 px, Vec2 screen, Vec3& origin, Vec3& dir) const { lens(screen).screenRay(px, screen, origin, dir); }
+  bool worldToScreen(Vec3 world, Vec2 screen, Vec2& out) const {
+    return lens(screen).worldToScreen(world, screen, out);
+  }
+  void screenRay(Vec2 px, Vec2 screen, Vec3& origin, Vec3& dir) const {
+    lens(screen).screenRay(px, screen, origin, dir);
+  }
   // The vertical field of view in degrees on a screen of this size: `fov`, or the framing's fit.
   float fovFor(Vec2 screen) const {
-    if (frame.empty()) return fov;
+    if (frame.empty()) {
+      return fov;
+    }
     const float aspect = screen.x / std::max(screen.y, 1.0f);
     const Vec3 p = entity().position();
     const Quat r = entity().rotation();
     const Vec3 right = r * Vec3(1, 0, 0), up = r * Vec3(0, 1, 0), fwd = r * Vec3(0, 0, 1);
-    const float top = std::max(0.05f, 1.0f - 2.0f * frameMargin.y), bottom = std::max(0.05f, 1.0f - 2.0f * frameMargin.x);
+    const float top = std::max(0.05f, 1.0f - 2.0f * frameMargin.y),
+                bottom = std::max(0.05f, 1.0f - 2.0f * frameMargin.x);
     const float side = std::max(0.05f, 1.0f - 2.0f * frameMargin.z);
     float t = 0.0f;  // tan of half the vertical field that holds every point
     for (const Vec3& w : frame) {
       const Vec3 d = w - p;
       const float z = glm::dot(d, fwd);
-      if (z <= 1e-3f) continue;  // behind the lens: no field holds it
+      if (z <= 1e-3f) {
+        continue;  // behind the lens: no field holds it
+      }
       const float y = glm::dot(d, up) / z, x = std::abs(glm::dot(d, right)) / z;
       t = std::max({t, y > 0.0f ? y / top : -y / bottom, x / (aspect * side)});
     }
-    if (t <= 0.0f) return fov;
+    if (t <= 0.0f) {
+      return fov;
+    }
     return std::clamp(glm::degrees(2.0f * std::atan(t)), minFov, maxFov);
   }
   float fov;
-  std::vector<Vec3> frame;         // world points kept in view; empty: the field is always `fov`
-  Vec3 frameMargin{0.0f};          // free fraction of the screen: bottom, top (of the height), each side
+  std::vector<Vec3> frame;  // world points kept in view; empty: the field is always `fov`
+  Vec3 frameMargin{0.0f};   // free fraction of the screen: bottom, top (of the height), each side
   float minFov = 20.0f, maxFov = 100.0f;
   float nearPlane = 0.1f;
   float farPlane = 500.0f;

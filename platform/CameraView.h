@@ -35,7 +35,9 @@ struct CameraView {
   // Pixel position of a world point on a screen of that size; false when it is behind the camera.
   bool worldToScreen(Vec3 world, Vec2 screen, Vec2& out) const {
     const Vec4 c = viewProjection(screen) * Vec4(world, 1.0f);
-    if (c.w <= 1e-6f) return false;
+    if (c.w <= 1e-6f) {
+      { return false; }
+    }
     const Vec3 ndc = Vec3(c) / c.w;
     out = Vec2((ndc.x * 0.5f + 0.5f) * screen.x, (ndc.y * 0.5f + 0.5f) * screen.y);
     return true;

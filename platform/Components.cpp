@@ -8,7 +8,9 @@ namespace bb {
 
 void RigidBody::onAttach() {}
 void RigidBody::onDetach() {
-  if (backend) backend->detach(*this);
+  if (backend) {
+    backend->detach(*this);
+  }
   backend = nullptr;
 }
 void RigidBody::setMass(float m) {
@@ -16,7 +18,9 @@ void RigidBody::setMass(float m) {
   configDirty = true;
 }
 void RigidBody::setKinematic(bool k) {
-  if (k == kinematic_) return;
+  if (k == kinematic_) {
+    return;
+  }
   kinematic_ = k;
   configDirty = true;
 }
@@ -41,12 +45,17 @@ Collider* Collider::boxOn(Entity& e, Vec3 size, Vec3 center, bool trigger) {
 }
 void Collider::onAttach() {}
 void Collider::onDetach() {
-  if (backend) backend->detach(*this);
+  if (backend) {
+    backend->detach(*this);
+  }
   backend = nullptr;
 }
 RigidBody* Collider::attachedRigidbody() const {
-  for (const Entity* e = &entity(); e; e = e->parent())
-    if (auto* rb = e->get<RigidBody>()) return rb;
+  for (const Entity* e = &entity(); e; e = e->parent()) {
+    if (auto* rb = e->get<RigidBody>()) {
+      return rb;
+    }
+  }
   return nullptr;
 }
 
@@ -58,7 +67,9 @@ RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {
 
 void NavAgent::onAttach() {}
 void NavAgent::onDetach() {
-  if (backend) backend->detach(*this);
+  if (backend) {
+    backend->detach(*this);
+  }
   backend = nullptr;
 }
 void NavAgent::setEnabled(bool e) {
@@ -66,12 +77,16 @@ void NavAgent::setEnabled(bool e) {
   dirty = true;
 }
 void NavAgent::setSpeed(float s) {
-  if (s == speed_) return;
+  if (s == speed_) {
+    return;
+  }
   speed_ = s;
   dirty = true;
 }
 void NavAgent::setDestination(Vec3 d) {
-  if (hasDestination_ && d == destination_) return;
+  if (hasDestination_ && d == destination_) {
+    return;
+  }
   destination_ = d;
   hasDestination_ = true;
   dirty = true;

@@ -15,7 +15,9 @@ class LineRenderer : public Component {
   void setPositionCount(int n) { points_.resize(n > 0 ? size_t(n) : 0); }
   int positionCount() const { return int(points_.size()); }
   void setPositions(const std::vector<Vec3>& pts) {
-    for (size_t k = 0; k < points_.size() && k < pts.size(); ++k) points_[k] = pts[k];
+    for (size_t k = 0; k < points_.size() && k < pts.size(); ++k) {
+      points_[k] = pts[k];
+    }
   }
   const std::vector<Vec3>& points() const { return points_; }
   Vec4 color{1.0f, 1.0f, 1.0f, 0.9f};

@@ -61,7 +61,9 @@ uint64_t Engine::registerRoutine(coro::coroutine_handle<Routine::promise_type> h
 
 void Engine::routineFinished(uint64_t id) {
   auto it = routines_.find(id);
-  if (it == routines_.end()) return;
+  if (it == routines_.end()) {
+    return;
+  }
   std::erase(it->second.owner->routines_, id);
   routines_.erase(it);
 }
@@ -69,7 +71,9 @@ void Engine::routineFinished(uint64_t id) {
 // A routine killed while it ran is destroyed at its next suspension (here, or at its end).
 bool Engine::suspendRoutine(uint64_t id) {
   auto it = routines_.find(id);
-  if (it == routines_.end()) return false;
+  if (it == routines_.end()) {
+    return false;
+  }
   it->second.running = false;
   if (it->second.killed) {
     killRoutine(id);
@@ -79,16 +83,22 @@ bool Engine::suspendRoutine(uint64_t id) {
 }
 
 void Engine::scheduleWait(uint64_t id, double seconds) {
-  if (suspendRoutine(id)) waiting_.push_back({id, time_.time + seconds});
+  if (suspendRoutine(id)) {
+    waiting_.push_back({id, time_.time + seconds});
+  }
 }
 
 void Engine::scheduleEndOfFrame(uint64_t id) {
-  if (suspendRoutine(id)) endOfFrame_.push_back(id);
+  if (suspendRoutine(id)) {
+    endOfFrame_.push_back(id);
+  }
 }
 
 void Engine::killRoutine(uint64_t id) {
   auto it = routines_.find(id);
-  if (it == routines_.end()) return;
+  if (it == routines_.end()) {
+    return;
+  }
   if (it->second.running) {
     it->second.killed = true;
     return;
@@ -101,26 +111,38 @@ void Engine::killRoutine(uint64_t id) {
 
 void Engine::resume(uint64_t id) {
   auto it = routines_.find(id);
-  if (it == routines_.end()) return;
+  if (it == routines_.end()) {
+    return;
+  }
   it->second.running = true;
   auto h = it->second.handle;
   h.resume();
 }
 
 void Engine::killRoutinesIn(Entity& e) {
-  for (auto& c : e.components())
-    if (Behaviour* b = c->asBehaviour())
-      for (uint64_t r : std::vector<uint64_t>(b->routines_)) killRoutine(r);
-  for (Entity* ch : e.children()) killRoutinesIn(*ch);
+  for (auto& c : e.components()) {
+    if (Behaviour* b = c->asBehaviour()) {
+      for (uint64_t r : std::vector<uint64_t>(b->routines_)) {
+        killRoutine(r);
+      }
+    }
+  }
+  for (Entity* ch : e.children()) {
+    killRoutinesIn(*ch);
+  }
 }
 
 void Behaviour::stopRoutine(const Routine& r) {
-  if (std::find(routines_.begin(), routines_.end(), r.id()) != routines_.end()) engine().killRoutine(r.id());
+  if (std::find(routines_.begin(), routines_.end(), r.id()) != routines_.end()) {
+    engine().killRoutine(r.id());
+  }
 }
 
 bool Behaviour::invoke(std::string_view name) {
   auto it = operations_.find(name);
-  if (it == operations_.end()) return false;
+  if (it == operations_.end()) {
+    return false;
+  }
   auto fn = it->second;  // the operation may rebind itself
   fn();
   return true;
@@ -128,7 +150,9 @@ bool Behaviour::invoke(std::string_view name) {
 
 std::vector<std::string> Behaviour::operationNames() const {
   std::vector<std::string> out;
-  for (auto& [k, v] : operations_) out.push_back(k);
+  for (auto& [k, v] : operations_) {
+    out.push_back(k);
+  }
   return out;
 }
 
@@ -139,23 +163,31 @@ float Behaviour::deltaTime() const { return engine().dt(); }
 Engine::Engine(uint64_t seed) : scene_(*this), random_(seed) { trace_.setClock(&time_); }
 
 Engine::~Engine() {
-  for (auto& s : systems_) s->sceneUnloading();
+  for (auto& s : systems_) {
+    s->sceneUnloading();
+  }
   scene_.clear();
   // Routines whose owners are gone already were destroyed with them; nothing else may remain.
-  for (auto& [id, rec] : routines_) rec.handle.destroy();
+  for (auto& [id, rec] : routines_) {
+    rec.handle.destroy();
+  }
   routines_.clear();
 }
 
 void Engine::addTemplate(Template t) {
   auto name = t.name;
   auto& slot = templates_[name];
-  if (slot) withdrawn_.push_back(std::move(slot));
+  if (slot) {
+    withdrawn_.push_back(std::move(slot));
+  }
   slot = std::make_unique<Template>(std::move(t));
 }
 
 void Engine::removeTemplate(std::string_view name) {
   auto it = templates_.find(name);
-  if (it == templates_.end()) return;
+  if (it == templates_.end()) {
+    return;
+  }
   withdrawn_.push_back(std::move(it->second));
   templates_.erase(it);
 }
@@ -173,37 +205,53 @@ void Engine::addSystem(std::unique_ptr<WorldSystem> s) { systems_.push_back(std:
 
 void Engine::componentAttached(Component& c) {
   Behaviour* b = c.asBehaviour();
-  if (!b) return;
-  if (building_ > 0)
+  if (!b) {
+    return;
+  }
+  if (building_ > 0) {
     pendingAwake_.emplace_back(b);
-  else
+  } else {
     b->onAwake();
+  }
 }
 
 Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
   ++building_;
   Entity& root = scene_.create(t.name + "(Clone)");
-  if (t.build) t.build(root);
+  if (t.build) {
+    t.build(root);
+  }
   root.setPosition(position);
   root.setRotation(rotation);
   if (--building_ == 0) {
     auto awake = std::move(pendingAwake_);
     pendingAwake_.clear();
-    for (auto& r : awake)
-      if (Behaviour* b = r.get()) b->onAwake();
+    for (auto& r : awake) {
+      if (Behaviour* b = r.get()) {
+        b->onAwake();
+      }
+    }
   }
-  if (trace_.enabled()) trace_.event("clone", {{"name", root.name()}, {"tag", root.tag()}});
+  if (trace_.enabled()) {
+    trace_.event("clone", {{"name", root.name()}, {"tag", root.tag()}});
+  }
   return root;
 }
 
 void Engine::destroy(Entity* e) {
-  if (!e || e->destroyPending_) return;
+  if (!e || e->destroyPending_) {
+    return;
+  }
   scene_.markDestroyed(*e);
-  if (trace_.enabled()) trace_.event("destroy", {{"name", e->name()}, {"tag", e->tag()}});
+  if (trace_.enabled()) {
+    trace_.event("destroy", {{"name", e->name()}, {"tag", e->tag()}});
+  }
 }
 
 void Engine::destroy(Component* c) {
-  if (!c || c->destroyPending_) return;
+  if (!c || c->destroyPending_) {
+    return;
+  }
   c->destroyPending_ = true;
   scene_.anyComponentPending_ = true;
   scene_.layoutChanged();
@@ -216,7 +264,9 @@ void Engine::buildScene(std::string_view name) {
                  sceneName_.c_str());
     return;
   }
-  for (auto& s : systems_) s->sceneUnloading();
+  for (auto& s : systems_) {
+    s->sceneUnloading();
+  }
   scene_.clear();
   waiting_.clear();
   endOfFrame_.clear();
@@ -232,11 +282,18 @@ void Engine::buildScene(std::string_view name) {
   if (--building_ == 0) {
     auto awake = std::move(pendingAwake_);
     pendingAwake_.clear();
-    for (auto& r : awake)
-      if (Behaviour* b = r.get()) b->onAwake();
+    for (auto& r : awake) {
+      if (Behaviour* b = r.get()) {
+        b->onAwake();
+      }
+    }
   }
-  for (auto& s : systems_) s->sceneLoaded();
-  if (trace_.enabled()) trace_.event("scene", {{"name", sceneName_}});
+  for (auto& s : systems_) {
+    s->sceneLoaded();
+  }
+  if (trace_.enabled()) {
+    trace_.event("scene", {{"name", sceneName_}});
+  }
 }
 
 void Engine::startScene(std::string_view name) { buildScene(name); }
@@ -244,7 +301,9 @@ void Engine::startScene(std::string_view name) { buildScene(name); }
 void Engine::loadScene(std::string_view name) { pendingScene_ = std::string(name); }
 
 void Engine::startIfNeeded(Behaviour& b) {
-  if (b.started_) return;
+  if (b.started_) {
+    return;
+  }
   b.started_ = true;
   b.onStart();
 }
@@ -255,8 +314,9 @@ void Engine::runStarts() {
   std::vector<Behaviour*> list = std::move(hookList_);
   list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
   for (Behaviour* b : list) {
-    if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy())
+    if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) {
       continue;
+    }
     startIfNeeded(*b);
   }
   hookList_ = std::move(list);
@@ -266,34 +326,50 @@ void Engine::runUpdates() {
   std::vector<Behaviour*> list = std::move(hookList_);
   list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
   for (Behaviour* b : list) {
-    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
-    if (framePaused_ && !b->updatesWhilePaused()) continue;
+    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) {
+      continue;
+    }
+    if (framePaused_ && !b->updatesWhilePaused()) {
+      continue;
+    }
     startIfNeeded(*b);
-    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) continue;
+    if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) {
+      continue;
+    }
     b->onUpdate();
   }
   hookList_ = std::move(list);
 }
 
 void Engine::resumeDue() {
-  if (waiting_.empty()) return;
+  if (waiting_.empty()) {
+    return;
+  }
   std::vector<Waiting> now;
   std::vector<Waiting> later;
-  for (const Waiting& w : waiting_) (w.due <= time_.time + kTimeEpsilon ? now : later).push_back(w);
+  for (const Waiting& w : waiting_) {
+    (w.due <= time_.time + kTimeEpsilon ? now : later).push_back(w);
+  }
   waiting_ = std::move(later);
-  for (const Waiting& w : now) resume(w.id);
+  for (const Waiting& w : now) {
+    resume(w.id);
+  }
 }
 
 void Engine::resumeEndOfFrame() {
   auto list = std::move(endOfFrame_);
   endOfFrame_.clear();
-  for (uint64_t id : list) resume(id);
+  for (uint64_t id : list) {
+    resume(id);
+  }
 }
 
 void Engine::advanceAnimators() {
   const float dt = time_.deltaTime;
   for (Animator* a : scene_.componentsOf<Animator>()) {
-    if (a->destroyPending() || a->entity().destroyPending() || !a->entity().activeInHierarchy()) continue;
+    if (a->destroyPending() || a->entity().destroyPending() || !a->entity().activeInHierarchy()) {
+      continue;
+    }
     a->advance(dt);
   }
 }
@@ -312,7 +388,9 @@ Entity* Engine::buttonAt(Vec2 p) const {
   int bestLayer = -1;
   for (Button* b : scene_.componentsOf<Button>()) {
     auto* r = b->entity().get<UIRect>();
-    if (!r || !r->contains(p, screen_)) continue;
+    if (!r || !r->contains(p, screen_)) {
+      continue;
+    }
     // Later (and higher layer) widgets are drawn on top, so they take the press.
     if (r->layer >= bestLayer) {
       best = &b->entity();
@@ -324,8 +402,12 @@ Entity* Engine::buttonAt(Vec2 p) const {
 
 bool Engine::clickButton(std::string_view name) {
   for (Button* b : scene_.componentsOf<Button>()) {
-    if (b->entity().name() != name) continue;
-    if (trace_.enabled()) trace_.event("click", {{"name", b->entity().name()}});
+    if (b->entity().name() != name) {
+      continue;
+    }
+    if (trace_.enabled()) {
+      trace_.event("click", {{"name", b->entity().name()}});
+    }
     b->press();
     return true;
   }
@@ -333,7 +415,9 @@ bool Engine::clickButton(std::string_view name) {
 }
 
 void Engine::handlePointer() {
-  if (pointerStageHook) pointerStageHook();
+  if (pointerStageHook) {
+    pointerStageHook();
+  }
   auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const PointerRaw& ev : queue) {
@@ -344,7 +428,9 @@ void Engine::handlePointer() {
     pointerPos_ = ev.pos;
     switch (ev.kind) {
       case PointerRaw::Press: {
-        if (pointerHeld_) break;
+        if (pointerHeld_) {
+          break;
+        }
         pointerHeld_ = true;
         pointerTarget_ = EntityRef();
         pressedButton_ = EntityRef();
@@ -354,15 +440,24 @@ void Engine::handlePointer() {
           pressedButton_ = btn;
           break;
         }
-        if (framePaused_) break;
+        if (framePaused_) {
+          break;
+        }
         Camera* cam = scene_.first<Camera>();
-        if (!cam) break;
+        if (!cam) {
+          break;
+        }
         Vec3 o, d;
         cam->screenRay(ev.pos, screen_, o, d);
         Entity* hit = nullptr;
-        for (auto& s : systems_)
-          if ((hit = s->pick(o, d))) break;
-        if (!hit) break;
+        for (auto& s : systems_) {
+          if ((hit = s->pick(o, d))) {
+            break;
+          }
+        }
+        if (!hit) {
+          break;
+        }
         pointerTarget_ = hit;
         forBehaviours(*hit, [&](Behaviour& b) { b.onPointerDown({ev.pos}); });
         break;
@@ -371,13 +466,19 @@ void Engine::handlePointer() {
       case PointerRaw::Call:
         break;
       case PointerRaw::Release: {
-        if (!pointerHeld_) break;
+        if (!pointerHeld_) {
+          break;
+        }
         pointerHeld_ = false;
         if (pointerOnUi_) {
           Entity* btn = pressedButton_.get();
           if (btn && buttonAt(ev.pos) == btn) {
-            if (trace_.enabled()) trace_.event("click", {{"name", btn->name()}});
-            if (auto* b = btn->get<Button>()) b->press();
+            if (trace_.enabled()) {
+              trace_.event("click", {{"name", btn->name()}});
+            }
+            if (auto* b = btn->get<Button>()) {
+              b->press();
+            }
           }
         } else if (Entity* t = pointerTarget_.get()) {
           forBehaviours(*t, [&](Behaviour& b) { b.onPointerUp({ev.pos}); });
@@ -389,8 +490,11 @@ void Engine::handlePointer() {
       }
     }
   }
-  if (pointerHeld_ && !pointerOnUi_ && !framePaused_)
-    if (Entity* t = pointerTarget_.get()) forBehaviours(*t, [&](Behaviour& b) { b.onPointerDrag({pointerPos_}); });
+  if (pointerHeld_ && !pointerOnUi_ && !framePaused_) {
+    if (Entity* t = pointerTarget_.get()) {
+      forBehaviours(*t, [&](Behaviour& b) { b.onPointerDrag({pointerPos_}); });
+    }
+  }
 }
 
 // ---------------------------------------------------------------- frame
@@ -398,7 +502,9 @@ void Engine::handlePointer() {
 void Engine::endFrame() {
   resumeEndOfFrame();
   scene_.flush();
-  if (endOfFrameHook) endOfFrameHook();
+  if (endOfFrameHook) {
+    endOfFrameHook();
+  }
   if (pendingScene_) {
     std::string name = std::move(*pendingScene_);
     pendingScene_.reset();
@@ -417,13 +523,17 @@ void Engine::frame(double unscaledDt) {
   time_.time += scaled;
   time_.unscaledTime += u;
   // 2
-  if (!framePaused_) runStarts();
+  if (!framePaused_) {
+    runStarts();
+  }
   // 3
   time_.fixedAccumulator += scaled;
   while (time_.fixedAccumulator + kTimeEpsilon >= kFixedStepSeconds) {
     time_.fixedAccumulator -= kFixedStepSeconds;
     time_.inFixedStep = true;
-    for (auto& s : systems_) s->fixedStep();
+    for (auto& s : systems_) {
+      s->fixedStep();
+    }
     time_.inFixedStep = false;
   }
   // 4
@@ -437,7 +547,9 @@ void Engine::frame(double unscaledDt) {
     advanceAnimators();
   }
   // 8
-  if (drawHook) drawHook();
+  if (drawHook) {
+    drawHook();
+  }
   // 9
   endFrame();
   ++time_.frame;

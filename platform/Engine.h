@@ -104,8 +104,11 @@ class Engine {
   T& state() {
     // A handful of types, asked for by every fighter every frame: a short scan of keys beats a hash.
     const TypeKey key = typeKey<T>();
-    for (auto& [k, p] : state_)
-      if (k == key) return *static_cast<T*>(p.get());
+    for (auto& [k, p] : state_) {
+      if (k == key) {
+        return *static_cast<T*>(p.get());
+      }
+    }
     state_.emplace_back(key, std::make_shared<T>());
     return *static_cast<T*>(state_.back().second.get());
   }
@@ -132,14 +135,20 @@ class Engine {
   void addSystem(std::unique_ptr<WorldSystem> s);
   template <class T>
   T* system() const {
-    for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (auto& s : systems_) {
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        return t;
+      }
+    }
     return nullptr;
   }
   // Asks the systems in order; the first that answers decides.
   bool raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) {
-    for (auto& s : systems_)
-      if (s->raycast(origin, dir, length, out)) return true;
+    for (auto& s : systems_) {
+      if (s->raycast(origin, dir, length, out)) {
+        return true;
+      }
+    }
     return false;
   }
   std::function<void()> pointerStageHook;  // scenario commands of the pointer stage
@@ -157,26 +166,36 @@ class Engine {
   // Deliver a hook to every live behaviour of an entity (over a snapshot).
   template <class F>
   void forBehaviours(Entity& e, F&& f) {
-    if (e.destroyPending() || !e.activeInHierarchy()) return;
+    if (e.destroyPending() || !e.activeInHierarchy()) {
+      return;
+    }
     // The snapshot sits on the stack for the handful of behaviours an entity usually carries, so that
     // the thousands of contact reports of a step allocate nothing.
     constexpr size_t kInline = 16;
     Behaviour* inlineList[kInline];
     std::vector<Behaviour*> overflow;
     size_t n = 0;
-    for (auto& c : e.components())
+    for (auto& c : e.components()) {
       if (Behaviour* b = c->asBehaviour()) {
-        if (n < kInline)
+        if (n < kInline) {
           inlineList[n++] = b;
-        else
+        } else {
           overflow.push_back(b);
+        }
       }
+    }
     auto run = [&](Behaviour* b) {
-      if (b->destroyPending() || e.destroyPending() || !e.activeInHierarchy()) return;
+      if (b->destroyPending() || e.destroyPending() || !e.activeInHierarchy()) {
+        return;
+      }
       f(*b);
     };
-    for (size_t k = 0; k < n; ++k) run(inlineList[k]);
-    for (Behaviour* b : overflow) run(b);
+    for (size_t k = 0; k < n; ++k) {
+      run(inlineList[k]);
+    }
+    for (Behaviour* b : overflow) {
+      run(b);
+    }
   }
   void startIfNeeded(Behaviour& b);
   // Called by Entity when a subtree is deactivated.
@@ -227,7 +246,7 @@ class Engine {
   std::vector<uint64_t> endOfFrame_;
 
   std::vector<Behaviour*> hookList_;  // the behaviour snapshot of runStarts and runUpdates, reused
-  int building_ = 0;  // >0 while a template or scene is built: awakes wait until it is done
+  int building_ = 0;                  // >0 while a template or scene is built: awakes wait until it is done
   std::vector<Ref<Behaviour>> pendingAwake_;
 
   struct PointerRaw {

@@ -25,31 +25,43 @@ Entity::~Entity() = default;
 Engine& Entity::engine() const { return scene_->engine(); }
 
 void Entity::setTag(std::string tag) {
-  if (tag == tag_) return;
+  if (tag == tag_) {
+    return;
+  }
   tag_ = std::move(tag);
   scene_->layoutChanged();
   Trace& tr = engine().trace();
-  if (tr.enabled()) tr.event("tag", {{"name", name_}, {"tag", tag_}});
+  if (tr.enabled()) {
+    tr.event("tag", {{"name", name_}, {"tag", tag_}});
+  }
 }
 
 void Entity::setActive(bool active) {
-  if (active == activeSelf_) return;
+  if (active == activeSelf_) {
+    return;
+  }
   activeSelf_ = active;
   scene_->layoutChanged();
   const bool was = activeInHierarchy_;
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (was && !activeInHierarchy_) engine().killRoutinesIn(*this);
+  if (was && !activeInHierarchy_) {
+    engine().killRoutinesIn(*this);
+  }
   touch();
 }
 
 void Entity::refreshActive(bool parentActive) {
   activeInHierarchy_ = parentActive && activeSelf_;
-  for (Entity* c : children_) c->refreshActive(activeInHierarchy_);
+  for (Entity* c : children_) {
+    c->refreshActive(activeInHierarchy_);
+  }
 }
 
 void Entity::touch() {
   stamp_ = nextStamp();
-  if (parent_) scene_->layoutChanged();
+  if (parent_) {
+    scene_->layoutChanged();
+  }
 }
 
 void Entity::setName(std::string name) {
@@ -59,7 +71,9 @@ void Entity::setName(std::string name) {
 
 uint64_t Entity::worldStamp() const {
   uint64_t s = stamp_;
-  for (const Entity* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
+  for (const Entity* p = parent_; p; p = p->parent_) {
+    s = std::max(s, p->stamp_);
+  }
   return s;
 }
 
@@ -83,7 +97,9 @@ Mat4 Entity::localToWorld() const {
 }
 
 Vec3 Entity::position() const {
-  if (!parent_) return localPosition_;
+  if (!parent_) {
+    return localPosition_;
+  }
   return Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f));
 }
 
@@ -102,22 +118,33 @@ void Entity::setPosition(Vec3 world) {
 void Entity::setRotation(Quat world) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world); }
 
 bool Entity::isDescendantOf(const Entity& other) const {
-  for (const Entity* p = parent_; p; p = p->parent_)
-    if (p == &other) return true;
+  for (const Entity* p = parent_; p; p = p->parent_) {
+    if (p == &other) {
+      return true;
+    }
+  }
   return false;
 }
 
 void Entity::setParent(Entity* parent, bool keepWorld) {
-  if (parent == parent_) return;
+  if (parent == parent_) {
+    return;
+  }
   assert((!parent || (parent != this && !parent->isDescendantOf(*this))) &&
          "setParent: an entity cannot become a child of itself or of its own descendant");
-  if (parent && (parent == this || parent->isDescendantOf(*this))) return;
+  if (parent && (parent == this || parent->isDescendantOf(*this))) {
+    return;
+  }
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
+  if (parent_) {
+    std::erase(parent_->children_, this);
+  }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+  }
   scene_->layoutChanged();
   if (keepWorld) {
     setPosition(wp);
@@ -127,13 +154,18 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
   }
   const bool was = activeInHierarchy_;
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
-  if (was && !activeInHierarchy_) engine().killRoutinesIn(*this);
+  if (was && !activeInHierarchy_) {
+    engine().killRoutinesIn(*this);
+  }
   touch();
 }
 
 Entity* Entity::child(std::string_view name) const {
-  for (Entity* c : children_)
-    if (c->name_ == name && !c->destroyPending_) return c;
+  for (Entity* c : children_) {
+    if (c->name_ == name && !c->destroyPending_) {
+      return c;
+    }
+  }
   return nullptr;
 }
 
@@ -143,15 +175,20 @@ Entity* Entity::find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
     cur = cur->child(part);
-    if (!cur) return nullptr;
+    if (!cur) {
+      return nullptr;
+    }
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
   return const_cast<Entity*>(cur);
 }
 
 Component* Entity::componentBySerial(uint64_t serial) const {
-  for (const auto& c : components_)
-    if (c->serial_ == serial) return c.get();
+  for (const auto& c : components_) {
+    if (c->serial_ == serial) {
+      return c.get();
+    }
+  }
   return nullptr;
 }
 
@@ -167,7 +204,9 @@ void Entity::attach(std::unique_ptr<Component> c, std::type_index type) {
 
 void Entity::sendEvent(std::string_view name) {
   engine().forBehaviours(*this, [&](Behaviour& b) {
-    if (b.hasOperation(name)) b.invoke(name);
+    if (b.hasOperation(name)) {
+      b.invoke(name);
+    }
   });
 }
 

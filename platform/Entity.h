@@ -84,26 +84,33 @@ class Entity {
   // First (and every) component of class T or, unless T is final, of a class derived from it.
   template <class T>
   T* get() const {
-    for (const auto& c : components_)
-      if (T* t = as<T>(c.get()); t && !c->destroyPending()) return t;
+    for (const auto& c : components_) {
+      if (T* t = as<T>(c.get()); t && !c->destroyPending()) {
+        return t;
+      }
+    }
     return nullptr;
   }
   template <class T>
   std::vector<T*> getAll() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (T* t = as<T>(c.get()); t && !c->destroyPending()) out.push_back(t);
+    for (const auto& c : components_) {
+      if (T* t = as<T>(c.get()); t && !c->destroyPending()) {
+        out.push_back(t);
+      }
+    }
     return out;
   }
   template <class T>
   static T* as(Component* c) {
     // A final class has no subclasses: its key alone tells, without walking the class tree.
-    if constexpr (std::is_final_v<T>)
+    if constexpr (std::is_final_v<T>) {
       return c->typeKey() == typeKey<T>() ? static_cast<T*>(c) : nullptr;
-    else if constexpr (std::is_same_v<T, Behaviour>)
+    } else if constexpr (std::is_same_v<T, Behaviour>) {
       return c->asBehaviour();
-    else
+    } else {
       return dynamic_cast<T*>(c);
+    }
   }
   // First component of T on this entity or its active descendants (depth first), and all of them.
   template <class T>
@@ -126,9 +133,15 @@ class Entity {
   void refreshActive(bool parentActive);
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto* t : getAll<T>()) out.push_back(t);
-    for (auto* c : children_) c->collectInChildren<T>(out, includeInactive);
+    if (!includeInactive && !activeInHierarchy_) {
+      return;
+    }
+    for (auto* t : getAll<T>()) {
+      out.push_back(t);
+    }
+    for (auto* c : children_) {
+      c->collectInChildren<T>(out, includeInactive);
+    }
   }
 
   Scene* scene_;

@@ -10,18 +10,34 @@
 namespace bb {
 
 const char* fileKind(unsigned m) {
-  if (S_ISDIR(m)) return "a directory";
-  if (S_ISCHR(m)) return "a character device";
-  if (S_ISBLK(m)) return "a block device";
-  if (S_ISFIFO(m)) return "a named pipe";
-  if (S_ISSOCK(m)) return "a socket";
-  if (S_ISLNK(m)) return "a symbolic link";
+  if (S_ISDIR(m)) {
+    return "a directory";
+  }
+  if (S_ISCHR(m)) {
+    return "a character device";
+  }
+  if (S_ISBLK(m)) {
+    return "a block device";
+  }
+  if (S_ISFIFO(m)) {
+    return "a named pipe";
+  }
+  if (S_ISSOCK(m)) {
+    return "a socket";
+  }
+  if (S_ISLNK(m)) {
+    return "a symbolic link";
+  }
   return "a special file";
 }
 
 std::string sizeText(size_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MB";
+  }
+  if (bytes >= 1024 && bytes % 1024 == 0) {
+    return std::to_string(bytes >> 10) + " KB";
+  }
   return std::to_string(bytes) + " bytes";
 }
 
@@ -31,13 +47,17 @@ FileText readFdBounded(int fd, size_t limit) {
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       r.status = FileText::Failed;
       r.why = std::strerror(errno);
       r.text.clear();
       return r;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      break;
+    }
     if (r.text.size() + size_t(n) > limit) {
       r.status = FileText::TooLarge;
       r.why = "is larger than " + sizeText(limit);

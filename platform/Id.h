@@ -14,6 +14,7 @@ struct Id {
   uint32_t generation = 0;
   explicit operator bool() const { return generation != 0; }
   friend bool operator==(Id, Id) = default;
+  // NOLINTNEXTLINE(modernize-use-nullptr): the literal 0 is the defaulted comparison's own
   friend auto operator<=>(Id, Id) = default;
 };
 

@@ -7,8 +7,12 @@ namespace bb {
 namespace {
 float wrap360(float deg) {
   float r = std::fmod(deg, 360.0f);
-  if (r < 0.0f) r += 360.0f;
-  if (r >= 360.0f) r -= 360.0f;
+  if (r < 0.0f) {
+    r += 360.0f;
+  }
+  if (r >= 360.0f) {
+    r -= 360.0f;
+  }
   return r;
 }
 }  // namespace
@@ -32,10 +36,14 @@ Vec3 toEuler(Quat q) {
 
 Quat lookRotation(Vec3 dir, Vec3 up) {
   const float len = glm::length(dir);
-  if (len < 1e-6f) return identityRotation();
+  if (len < 1e-6f) {
+    return identityRotation();
+  }
   const Vec3 f = dir / len;
   Vec3 r = glm::cross(up, f);
-  if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1), f);
+  if (glm::length(r) < 1e-6f) {
+    r = glm::cross(Vec3(0, 0, 1), f);
+  }
   r = glm::normalize(r);
   const Vec3 u = glm::cross(f, r);
   glm::mat3 m(r, u, f);

@@ -18,8 +18,7 @@ inline Quat identityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 // Euler angles in degrees, applied z, then x, then y (yaw last), as a game editor shows them.
 inline Quat fromEuler(Vec3 deg) {
   const Vec3 r = glm::radians(deg);
-  return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
-         glm::angleAxis(r.z, Vec3(0, 0, 1));
+  return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 
 // Inverse of fromEuler; angles in [0, 360).

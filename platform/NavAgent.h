@@ -6,8 +6,8 @@
 // Contract (see platform/nav/NavSystem.h): enabled, speed and destination take effect at the next
 // fixed step; radius, height and acceleration are read once, when the agent joins the crowd. Only the
 // first agent of an entity takes part in the crowd (and a slot of it) and steers its body; the
-// others wait outside the crowd, keeping their settings, until they become the first. A dynamic body stops on the spot (x/z velocity zeroed
-// once) when game code disables its agent, unless game code sets a velocity itself that frame.
+// others wait outside the crowd, keeping their settings, until they become the first. A dynamic body stops on the spot
+// (x/z velocity zeroed once) when game code disables its agent, unless game code sets a velocity itself that frame.
 #include <cstdint>
 
 #include "platform/Component.h"

@@ -10,10 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/FileRead.h"
 #include "platform/Printable.h"
@@ -49,8 +48,12 @@ std::string shown(const fs::path& p) { return printable(p.string()); }
 // Moves `from` to `to` unless `to` exists: renameat2 where the file system has it, else link+unlink.
 int renameNoReplace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return -1;
+  }
 #endif
 #ifdef __EMSCRIPTEN__
   // The browser's file system has no hard links, and one thread: look, then rename.
@@ -61,7 +64,9 @@ int renameNoReplace(const char* from, const char* to) {
   }
   return std::rename(from, to);
 #else
-  if (::link(from, to) != 0) return -1;
+  if (::link(from, to) != 0) {
+    return -1;
+  }
   ::unlink(from);
   return 0;
 #endif
@@ -71,13 +76,19 @@ int renameNoReplace(const char* from, const char* to) {
 bool asInt32(const nlohmann::json& v, int& out) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
-    if (u > std::uint64_t(INT32_MAX)) return false;
+    if (u > std::uint64_t(INT32_MAX)) {
+      return false;
+    }
     out = int(u);
     return true;
   }
-  if (!v.is_number_integer()) return false;
+  if (!v.is_number_integer()) {
+    return false;
+  }
   const auto s = v.get<std::int64_t>();
-  if (s < INT32_MIN || s > INT32_MAX) return false;
+  if (s < INT32_MIN || s > INT32_MAX) {
+    return false;
+  }
   out = int(s);
   return true;
 }
@@ -88,21 +99,27 @@ fs::path Prefs::defaultPath() {
 #ifdef __EMSCRIPTEN__
   return fs::path(kWebDataDir) / "bounce-brawl" / "prefs.json";
 #endif
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "bounce-brawl" / "prefs.json";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+    return fs::path(x) / "bounce-brawl" / "prefs.json";
+  }
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "bounce-brawl" / "prefs.json";
 }
 
 Prefs::Prefs(fs::path file) : path_(std::move(file)) {
   const FileText f = readFileBounded(path_.string(), kMaxFileSize, /*followLinks=*/false);
-  if (f.status == FileText::Absent) return;
+  if (f.status == FileText::Absent) {
+    return;
+  }
   if (f.status == FileText::NotRegular) {
     loadFailed_ = true;
     report("preferences path " + shown(path_) + " " + f.why + "; it is left alone and nothing will be saved");
     return;
   }
   nlohmann::json j;
-  if (f.ok()) j = nlohmann::json::parse(f.text, nullptr, false);
+  if (f.ok()) {
+    j = nlohmann::json::parse(f.text, nullptr, false);
+  }
   if (!f.ok() || j.is_discarded() || !j.is_object()) {
     corrupt_ = loadFailed_ = true;
     report("preferences file " + shown(path_) + (f.ok() ? " is corrupt" : " is unreadable or corrupt: it " + f.why) +
@@ -112,10 +129,11 @@ Prefs::Prefs(fs::path file) : path_(std::move(file)) {
   }
   for (auto& [k, v] : j.items()) {
     int n = 0;
-    if (asInt32(v, n))
+    if (asInt32(v, n)) {
       values_.emplace_hint(values_.end(), k, n);
-    else
+    } else {
       report("preferences file " + shown(path_) + ": key \"" + printable(k) + "\" is not a 32-bit integer; ignored");
+    }
   }
 }
 
@@ -137,16 +155,19 @@ bool Prefs::keepCorrupt() {
     fs::path bad = path_;
     bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
     int r = -1;
-    if (const int e = fault("rename-bad"))
+    if (const int e = fault("rename-bad")) {
       errno = e;
-    else
+    } else {
       r = renameNoReplace(path_.c_str(), bad.c_str());
+    }
     if (r == 0) {
       report("kept the unreadable preferences as " + shown(bad));
       corrupt_ = false;
       return true;
     }
-    if (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR) continue;  // that name is taken
+    if (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR) {
+      continue;  // that name is taken
+    }
     report("cannot keep the unreadable preferences " + shown(path_) + " (" + std::strerror(errno) +
            "); not writing over it");
     return false;
@@ -157,33 +178,47 @@ bool Prefs::keepCorrupt() {
 }
 
 bool Prefs::write() {
-  if (path_.empty()) return true;
+  if (path_.empty()) {
+    return true;
+  }
   auto failed = [&](const std::string& what, int err) {
-    report("cannot write preferences " + shown(path_) + ": " + what + (err ? std::string(": ") + std::strerror(err) : ""));
+    report("cannot write preferences " + shown(path_) + ": " + what +
+           (err ? std::string(": ") + std::strerror(err) : ""));
     return false;
   };
   const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   std::error_code ec;
-  if (const int e = fault("mkdir")) return failed("cannot make the folder", e);
+  if (const int e = fault("mkdir")) {
+    return failed("cannot make the folder", e);
+  }
   fs::create_directories(dir, ec);
-  if (ec) return failed("cannot make the folder " + shown(dir), ec.value());
+  if (ec) {
+    return failed("cannot make the folder " + shown(dir), ec.value());
+  }
 
   struct stat old {};
   bool hasOld = false;
-  if (const int e = fault("lstat")) return failed("cannot look at the file", e);
+  if (const int e = fault("lstat")) {
+    return failed("cannot look at the file", e);
+  }
   if (::lstat(path_.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode))
+    if (!S_ISREG(old.st_mode)) {
       return failed(std::string("it is ") + fileKind(old.st_mode) + ", not a regular file; left alone", 0);
+    }
     hasOld = true;
   } else if (errno != ENOENT) {
     return failed("cannot look at the file", errno);
   }
-  if (corrupt_ && hasOld && !keepCorrupt()) return false;
+  if (corrupt_ && hasOld && !keepCorrupt()) {
+    return false;
+  }
   corrupt_ = false;
 
   // Sorted keys, built in a sorted map: linear in the number of keys after the sort.
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values_) j.emplace(k, v);
+  for (auto& [k, v] : values_) {
+    j.emplace(k, v);
+  }
   const std::string text = j.dump(2) + "\n";
 
   std::random_device rd;
@@ -199,14 +234,20 @@ bool Prefs::write() {
     } else {
       fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
-    if (fd < 0 && errno != EEXIST) return failed("cannot make a temporary file", errno);
+    if (fd < 0 && errno != EEXIST) {
+      return failed("cannot make a temporary file", errno);
+    }
   }
-  if (fd < 0) return failed("cannot make a temporary file", EEXIST);
+  if (fd < 0) {
+    return failed("cannot make a temporary file", EEXIST);
+  }
 
   int err = 0;
   const char* step = nullptr;
   auto check = [&](const char* call, auto&& op) {
-    if (step) return;
+    if (step) {
+      return;
+    }
     if (const int e = fault(call)) {
       err = e;
       step = call;
@@ -216,15 +257,20 @@ bool Prefs::write() {
     }
   };
   struct stat now {};
-  if (hasOld && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777))
+  if (hasOld && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777)) {
     check("fchmod", [&] { return ::fchmod(fd, old.st_mode & 07777) == 0; });
+  }
   check("write", [&] {
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
       if (n <= 0) {
-        if (n == 0) errno = EIO;
+        if (n == 0) {
+          errno = EIO;
+        }
         return false;
       }
       done += size_t(n);
@@ -233,7 +279,9 @@ bool Prefs::write() {
   });
   check("fsync", [&] { return ::fsync(fd) == 0; });
   check("close", [&] { return ::close(std::exchange(fd, -1)) == 0; });
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) {
+    ::close(fd);
+  }
   check("rename", [&] { return std::rename(tmp.c_str(), path_.c_str()) == 0; });
   if (step) {
     ::unlink(tmp.c_str());
@@ -245,8 +293,12 @@ bool Prefs::write() {
   const int dfd = e ? -1 : ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = dfd >= 0 && ::fsync(dfd) == 0;
   const int derr = e ? e : errno;
-  if (dfd >= 0) ::close(dfd);
-  if (!synced) return failed("written, but the folder could not be flushed to disk", derr);
+  if (dfd >= 0) {
+    ::close(dfd);
+  }
+  if (!synced) {
+    return failed("written, but the folder could not be flushed to disk", derr);
+  }
   return true;
 }
 

@@ -52,7 +52,7 @@ class Prefs {
 
   std::filesystem::path path_;
   std::map<std::string, int, std::less<>> values_;
-  bool corrupt_ = false;     // to be kept aside before the next write
+  bool corrupt_ = false;  // to be kept aside before the next write
   bool loadFailed_ = false;
   FaultInjector fault_;
 };

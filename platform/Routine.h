@@ -22,7 +22,7 @@ class Routine {
     uint64_t id = 0;
 
     template <class Self, class... Args>
-      requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
+    requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
     explicit promise_type(Self& self, Args&&...) : owner(&self) {}
     promise_type() = default;
 

@@ -19,7 +19,9 @@ Entity& Scene::create(std::string name, Entity* parent) {
   Entity* e = s.entity.get();
   order_.push_back(e);
   layoutChanged();
-  if (parent) e->setParent(parent, false);
+  if (parent) {
+    e->setParent(parent, false);
+  }
   return *e;
 }
 
@@ -29,14 +31,20 @@ Entity* Scene::get(EntityId id) const {
 }
 
 Entity* Scene::findByName(std::string_view name) const {
-  for (Entity* e : order_)
-    if (e->activeInHierarchy() && e->name() == name) return e;
+  for (Entity* e : order_) {
+    if (e->activeInHierarchy() && e->name() == name) {
+      return e;
+    }
+  }
   return nullptr;
 }
 
 Entity* Scene::findWithTag(std::string_view tag) const {
-  for (Entity* e : order_)
-    if (e->activeInHierarchy() && e->tag() == tag) return e;
+  for (Entity* e : order_) {
+    if (e->activeInHierarchy() && e->tag() == tag) {
+      return e;
+    }
+  }
   return nullptr;
 }
 
@@ -44,17 +52,26 @@ Entity* Scene::findPath(std::string_view path) const {
   const size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   for (Entity* e : order_) {
-    if (e->parent() || e->name() != head || e->destroyPending()) continue;
-    if (slash == std::string_view::npos) return e;
-    if (Entity* f = e->find(path.substr(slash + 1))) return f;
+    if (e->parent() || e->name() != head || e->destroyPending()) {
+      continue;
+    }
+    if (slash == std::string_view::npos) {
+      return e;
+    }
+    if (Entity* f = e->find(path.substr(slash + 1))) {
+      return f;
+    }
   }
   return nullptr;
 }
 
 std::vector<Entity*> Scene::roots() const {
   std::vector<Entity*> out;
-  for (Entity* e : order_)
-    if (!e->parent()) out.push_back(e);
+  for (Entity* e : order_) {
+    if (!e->parent()) {
+      out.push_back(e);
+    }
+  }
   return out;
 }
 
@@ -62,7 +79,9 @@ void Scene::registerComponent(Component* c, std::type_index type) {
   c->serial_ = ++lastSerial_;
   byType_[type].push_back(c);
   typeOf_.emplace(c, type);
-  if (Behaviour* b = c->asBehaviour()) behaviours_.push_back(b);
+  if (Behaviour* b = c->asBehaviour()) {
+    behaviours_.push_back(b);
+  }
 }
 
 void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
@@ -70,7 +89,9 @@ void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
   layoutChanged();
   c->onDetach();
   if (Behaviour* b = c->asBehaviour()) {
-    for (uint64_t r : std::vector<uint64_t>(b->routines_)) engine_.killRoutine(r);
+    for (uint64_t r : std::vector<uint64_t>(b->routines_)) {
+      engine_.killRoutine(r);
+    }
   }
   auto t = typeOf_.find(c);
   if (t != typeOf_.end()) {
@@ -86,7 +107,9 @@ size_t Scene::flush() {
   if (anyComponentPending_) {
     anyComponentPending_ = false;
     for (Entity* e : order_) {
-      if (e->destroyPending_) continue;
+      if (e->destroyPending_) {
+        continue;
+      }
       auto& comps = e->components_;
       for (size_t k = 0; k < comps.size();) {
         if (!comps[k]->destroyPending_) {
@@ -100,8 +123,12 @@ size_t Scene::flush() {
     }
   }
   if (!anyEntityPending_) {
-    for (const auto& t : touched) std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
-    if (!touched.empty()) std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+    for (const auto& t : touched) {
+      std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
+    }
+    if (!touched.empty()) {
+      std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+    }
     return 0;
   }
   anyEntityPending_ = false;
@@ -112,25 +139,41 @@ size_t Scene::flush() {
   pendingRoots_.clear();
   for (size_t k = 0; k < roots.size(); ++k) {
     doomed.push_back(roots[k]);
-    for (Entity* c : roots[k]->children_) roots.push_back(c);
+    for (Entity* c : roots[k]->children_) {
+      roots.push_back(c);
+    }
   }
   std::sort(doomed.begin(), doomed.end(), [](const Entity* a, const Entity* b) { return a->serial_ < b->serial_; });
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-  for (Entity* e : doomed) e->destroyPending_ = true;
-  if (!doomed.empty()) layoutChanged();
+  for (Entity* e : doomed) {
+    e->destroyPending_ = true;
+  }
+  if (!doomed.empty()) {
+    layoutChanged();
+  }
   std::vector<std::unique_ptr<Entity>> graveyard;
   graveyard.reserve(doomed.size());
   for (Entity* e : doomed) {
-    for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) retire(it->get(), touched);
-    if (e->parent_ && !e->parent_->destroyPending_) std::erase(e->parent_->children_, e);
+    for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) {
+      retire(it->get(), touched);
+    }
+    if (e->parent_ && !e->parent_->destroyPending_) {
+      std::erase(e->parent_->children_, e);
+    }
     graveyard.push_back(std::move(slots_[e->id_.index].entity));
     slots_.release(e->id_.index);
   }
-  if (!doomed.empty()) std::erase_if(order_, [](Entity* e) { return e->destroyPending_; });
+  if (!doomed.empty()) {
+    std::erase_if(order_, [](Entity* e) { return e->destroyPending_; });
+  }
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  for (const auto& t : touched) std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
-  if (!touched.empty()) std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+  for (const auto& t : touched) {
+    std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
+  }
+  if (!touched.empty()) {
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
+  }
   return doomed.size();  // graveyard and dead components are freed here, after every list dropped them
 }
 
@@ -142,8 +185,11 @@ void Scene::markDestroyed(Entity& e) {
 }
 
 void Scene::clear() {
-  for (Entity* e : order_)
-    if (!e->parent_) markDestroyed(*e);
+  for (Entity* e : order_) {
+    if (!e->parent_) {
+      markDestroyed(*e);
+    }
+  }
   anyEntityPending_ = true;
   flush();
 }

@@ -41,11 +41,17 @@ class Scene {
   std::vector<T*> componentsOf(bool activeOnly = true) const {
     std::vector<T*> out;
     auto it = byType_.find(std::type_index(typeid(T)));
-    if (it == byType_.end()) return out;
+    if (it == byType_.end()) {
+      return out;
+    }
     out.reserve(it->second.size());
     for (Component* c : it->second) {
-      if (c->destroyPending()) continue;
-      if (activeOnly && !c->entity().activeInHierarchy()) continue;
+      if (c->destroyPending()) {
+        continue;
+      }
+      if (activeOnly && !c->entity().activeInHierarchy()) {
+        continue;
+      }
       out.push_back(static_cast<T*>(c));
     }
     return out;
@@ -135,7 +141,9 @@ class Ref {
   // Calls f(T&) when the target is there; nothing otherwise.
   template <class F>
   void call(F&& f) const {
-    if (T* t = get()) f(*t);
+    if (T* t = get()) {
+      f(*t);
+    }
   }
 
  private:

@@ -13,9 +13,9 @@ namespace bb {
 
 struct Time {
   static constexpr float kMaxFrameTime = 0.333f;  // unscaled clamp, so a stall never jumps the game
-  double time = 0.0;            // scaled game time since the program started
+  double time = 0.0;                              // scaled game time since the program started
   double unscaledTime = 0.0;
-  float deltaTime = 0.0f;       // scaled frame time of this frame
+  float deltaTime = 0.0f;  // scaled frame time of this frame
   float unscaledDeltaTime = 0.0f;
   float timeScale = 1.0f;
   double fixedAccumulator = 0.0;
@@ -39,12 +39,15 @@ class Random {
   }
   // lo up to but not including hi; lo when the range is empty.
   int range(int lo, int hi) {
-    if (hi <= lo) return lo;
+    if (hi <= lo) {
+      return lo;
+    }
     const uint64_t span = uint64_t(int64_t(hi) - int64_t(lo));
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
-    do r = next();
-    while (r >= limit);
+    do {
+      r = next();
+    } while (r >= limit);
     return int(int64_t(lo) + int64_t(r % span));
   }
   float range(float lo, float hi) { return lo + float(double(next() >> 11) * 0x1.0p-53) * (hi - lo); }

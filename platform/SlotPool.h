@@ -42,7 +42,9 @@ class SlotPool {
   void release(uint32_t slot) {
     T& r = slots_[slot];
     r.live = false;
-    if (++r.generation == 0) r.generation = 1;
+    if (++r.generation == 0) {
+      { r.generation = 1; }
+    }
     free_.push_back(slot);
     --live_;
   }
@@ -57,7 +59,9 @@ class SlotPool {
   // The live record an id names; nullptr for an empty, stale or out-of-range id.
   template <class Tag>
   T* get(Id<Tag> id) {
-    if (!id || id.index >= slots_.size()) return nullptr;
+    if (!id || id.index >= slots_.size()) {
+      { return nullptr; }
+    }
     T& r = slots_[id.index];
     return r.live && r.generation == id.generation ? &r : nullptr;
   }

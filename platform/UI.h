@@ -64,7 +64,8 @@ class Slider : public Component {
 
 class Text : public Component {
  public:
-  explicit Text(std::string text, float size = 64.0f, Vec4 color = Vec4(1.0f)) : text(std::move(text)), size(size), color(color) {}
+  explicit Text(std::string text, float size = 64.0f, Vec4 color = Vec4(1.0f))
+      : text(std::move(text)), size(size), color(color) {}
   std::string typeName() const override { return "Text"; }
   std::string text;
   float size;  // glyph height in reference pixels

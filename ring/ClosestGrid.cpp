@@ -36,14 +36,18 @@ void ClosestGrid::build(std::span<const Vec3> points) {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, z0 = x0, z1 = -x0;
   size_t n = 0;
   for (const Vec3& q : points) {
-    if (!finite(q)) continue;
+    if (!finite(q)) {
+      continue;
+    }
     ++n;
     x0 = std::min(x0, double(q.x));
     x1 = std::max(x1, double(q.x));
     z0 = std::min(z0, double(q.z));
     z1 = std::max(z1, double(q.z));
   }
-  if (n == 0) return;
+  if (n == 0) {
+    return;
+  }
   const double w = x1 - x0, h = z1 - z0;
   double cell = std::sqrt(kPointsPerCell * std::max(w * h, 1e-12) / double(n));
   cell = std::max({cell, w / double(kMaxCellsPerAxis - 1), h / double(kMaxCellsPerAxis - 1), 1e-6});
@@ -59,13 +63,21 @@ void ClosestGrid::build(std::span<const Vec3> points) {
     return size_t(cz * nx_ + cx);
   };
   cellStart_.assign(size_t(nx_ * nz_) + 1, 0);
-  for (const Vec3& q : points)
-    if (finite(q)) ++cellStart_[cellOf(q) + 1];
-  for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  for (const Vec3& q : points) {
+    if (finite(q)) {
+      ++cellStart_[cellOf(q) + 1];
+    }
+  }
+  for (size_t c = 1; c < cellStart_.size(); ++c) {
+    cellStart_[c] += cellStart_[c - 1];
+  }
   entries_.resize(n);
   std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-  for (size_t k = 0; k < points.size(); ++k)
-    if (finite(points[k])) entries_[fill[cellOf(points[k])]++] = Entry{int(k), points[k]};
+  for (size_t k = 0; k < points.size(); ++k) {
+    if (finite(points[k])) {
+      entries_[fill[cellOf(points[k])]++] = Entry{int(k), points[k]};
+    }
+  }
 }
 
 void ClosestGrid::visitCell(int64_t x, int64_t z, Vec3 p, float& best, int& bestIndex) const {
@@ -81,7 +93,9 @@ void ClosestGrid::visitCell(int64_t x, int64_t z, Vec3 p, float& best, int& best
 }
 
 int ClosestGrid::closest(Vec3 p) const {
-  if (entries_.empty()) return -1;
+  if (entries_.empty()) {
+    return -1;
+  }
   if (!finite(p)) {
     // Every distance is NaN or infinite: as the scan, nothing is chosen.
     return -1;
@@ -100,20 +114,30 @@ int ClosestGrid::closest(Vec3 p) const {
     for (int64_t z = zLo; z <= zHi; ++z) {
       if (z == cz - r || z == cz + r) {
         const int64_t xLo = std::max<int64_t>(cx - r, 0), xHi = std::min<int64_t>(cx + r, nx_ - 1);
-        for (int64_t x = xLo; x <= xHi; ++x) visitCell(x, z, p, best, bestIndex);
+        for (int64_t x = xLo; x <= xHi; ++x) {
+          visitCell(x, z, p, best, bestIndex);
+        }
       } else {
-        if (cx - r >= 0 && cx - r < nx_) visitCell(cx - r, z, p, best, bestIndex);
-        if (r > 0 && cx + r >= 0 && cx + r < nx_) visitCell(cx + r, z, p, best, bestIndex);
+        if (cx - r >= 0 && cx - r < nx_) {
+          visitCell(cx - r, z, p, best, bestIndex);
+        }
+        if (r > 0 && cx + r >= 0 && cx + r < nx_) {
+          visitCell(cx + r, z, p, best, bestIndex);
+        }
       }
     }
-    if (bestIndex < 0) continue;
+    if (bestIndex < 0) {
+      continue;
+    }
     // Every point not yet seen lies outside the box of rings 0..r.
     const double bx0 = minX_ + double(cx - r) * cell_, bx1 = minX_ + double(cx + r + 1) * cell_;
     const double bz0 = minZ_ + double(cz - r) * cell_, bz1 = minZ_ + double(cz + r + 1) * cell_;
     double bound = std::min({double(p.x) - bx0, bx1 - double(p.x), double(p.z) - bz0, bz1 - double(p.z)});
     bound -= 1e-9 * (1.0 + std::abs(double(p.x)) + std::abs(double(p.z)));  // cell-assignment rounding
     // A float squared distance is within a few ulps of the exact one; the margin covers it.
-    if (bound > 0.0 && bound * bound > double(best) * (1.0 + 1e-5)) break;
+    if (bound > 0.0 && bound * bound > double(best) * (1.0 + 1e-5)) {
+      break;
+    }
   }
   return bestIndex;
 }

@@ -53,7 +53,9 @@ struct PendingStep {
   uint64_t mine;
   bool delivered = false;
   ~PendingStep() {
-    if (!delivered && rhythm == mine) flags.barbooldelay = false;
+    if (!delivered && rhythm == mine) {
+      flags.barbooldelay = false;
+    }
   }
 };
 
@@ -67,16 +69,19 @@ Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
 void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
 
 void Fighter::setParam(Animator::ParamId param, bool v) const {
-  if (auto* a = entity().get<Animator>()) a->setBool(param, v);
+  if (auto* a = entity().get<Animator>()) {
+    a->setBool(param, v);
+  }
 }
 
 void Fighter::onUpdate() {
   deathparti = engine().loadResource(profile_.deathResource);
   if (!deathparti) {
     bool& reported = engine().state<FighterSearch>().reportedMissing[opponentSlot()];
-    if (!reported)
+    if (!reported) {
       std::fprintf(stderr, "bounce-brawl: %s: no template \"%s\"; punches remove nobody\n", profile_.owner,
                    profile_.deathResource);
+    }
     reported = true;
   }
   FindClosestEnemy();
@@ -94,7 +99,9 @@ Fighter* Fighter::closestOpponent(size_t& count) {
   if (!side.valid || side.frame != frame || side.epoch != search.epoch) {
     side.list = collectOpponents();
     side.positions.resize(side.list.size());
-    for (size_t k = 0; k < side.list.size(); ++k) side.positions[k] = side.list[k]->entity().position();
+    for (size_t k = 0; k < side.list.size(); ++k) {
+      side.positions[k] = side.list[k]->entity().position();
+    }
     side.grid.build(side.positions);
     side.valid = true;
     side.frame = frame;
@@ -103,18 +110,24 @@ Fighter* Fighter::closestOpponent(size_t& count) {
   count = side.list.size();
   const Vec3 me = entity().position();
   const EntityId id = entity().id();
-  if (id.index >= search.answers.size()) search.answers.resize(size_t(id.index) + 1);
+  if (id.index >= search.answers.size()) {
+    search.answers.resize(size_t(id.index) + 1);
+  }
   FighterSearch::Answer& a = search.answers[id.index];
   if (a.entity != id || a.frame != frame || a.epoch != search.epoch || a.slot != opponentSlot() ||
-      std::memcmp(&a.from, &me, sizeof me) != 0)
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
+      std::memcmp(&a.from, &me, sizeof me) != 0) {
     a = {id, frame, search.epoch, opponentSlot(), me, side.grid.closest(me)};
+  }
   return a.index < 0 ? nullptr : side.list[size_t(a.index)];
 }
 
 void Fighter::FindClosestEnemy() {
   NavAgent* agent = entity().get<NavAgent>();
   nMesh = agent;
-  if (!agent) return;  // nothing to steer: the search ends here
+  if (!agent) {
+    return;  // nothing to steer: the search ends here
+  }
   agent->setSpeed(kAgentSpeed);
 
   FighterShared& flags = sideFlags();
@@ -124,7 +137,9 @@ void Fighter::FindClosestEnemy() {
   if (count == 0) {
     agent->setEnabled(false);
     flags.barbool = true;
-    if (profile_.drivesFireworks) shared().RingBar.barboolhavaifısek = true;
+    if (profile_.drivesFireworks) {
+      shared().RingBar.barboolhavaifısek = true;
+    }
     setParam(kDance, true);
     return;
   }
@@ -134,7 +149,9 @@ void Fighter::FindClosestEnemy() {
   flags.barbool = false;
   flags.barbooldelay = false;
   agent->setEnabled(true);
-  if (profile_.drivesFireworks) shared().RingBar.barboolhavaifısek = false;
+  if (profile_.drivesFireworks) {
+    shared().RingBar.barboolhavaifısek = false;
+  }
 
   const Vec3 me = entity().position();
   const RaycastHit ray = raycast(engine(), me, entity().forward(), distance);
@@ -143,14 +160,18 @@ void Fighter::FindClosestEnemy() {
   h.entity = ray.entity;
   h.bodyEntity = ray.bodyEntity;
   h.any = bool(ray);
-  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) setParam(kUpperCut, true);
+  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) {
+    setParam(kUpperCut, true);
+  }
 
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
   if (target) {
     const Vec3 there = target->entity().position();
     agent->setDestination(there);
     const Vec3 dir = there - me;
-    if (glm::dot(dir, dir) > 1e-12f) entity().setRotation(lookRotation(dir, Vec3(0, 1, 0)));
+    if (glm::dot(dir, dir) > 1e-12f) {
+      entity().setRotation(lookRotation(dir, Vec3(0, 1, 0)));
+    }
   }
 
   const RigidBody* body = entity().get<RigidBody>();
@@ -168,7 +189,9 @@ Routine Fighter::DelayBar() {
   co_await wait(kBarStepWait);
   pending.delivered = true;
   request = true;
-  if (rhythm != pending.mine) co_return;
+  if (rhythm != pending.mine) {
+    co_return;
+  }
   flags.barbool = true;
   flags.barbooldelay = false;
 }
@@ -180,7 +203,9 @@ void Fighter::resolveUpperCut() {
     setParam(kUpperCut, false);
     return;
   }
-  if (!target->compareTag(profile_.opponentTag)) return;
+  if (!target->compareTag(profile_.opponentTag)) {
+    return;
+  }
   if (target->localScale().x > kScaleLimit) {
     // A big opponent survives this one, now small enough to fall to the next.
     target->setLocalScale(Vec3(kShrunkScale));
@@ -198,17 +223,23 @@ void Fighter::resolveUpperCut() {
 void Fighter::endUpperCut() { setParam(kUpperCut, false); }
 
 void Fighter::onCollisionStay(const Collision& c) {
-  if (!c.other || !c.other->compareTag(profile_.opponentTag)) return;
+  if (!c.other || !c.other->compareTag(profile_.opponentTag)) {
+    return;
+  }
   if (time > 0.0f) {
     time -= deltaTime();
     return;
   }
-  if (RigidBody* body = entity().get<RigidBody>()) body->addForce(-entity().forward() * kRecoilForce);
+  if (RigidBody* body = entity().get<RigidBody>()) {
+    body->addForce(-entity().forward() * kRecoilForce);
+  }
   time = kRecoilCountdown;
 }
 
 void Fighter::onCollisionExit(const Collision&) {
-  if (profile_.contactEndStopsPunch) setParam(kUpperCut, false);
+  if (profile_.contactEndStopsPunch) {
+    setParam(kUpperCut, false);
+  }
 }
 
 }  // namespace bb

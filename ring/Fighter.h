@@ -29,13 +29,13 @@ struct FighterHit {
 };
 
 struct FighterProfile {
-  const char* owner;            // class name
-  const char* deathResource;    // template cloned where a defeated opponent stood
-  const char* opponentTag;      // tag that the ray, the punch and the recoil look for
-  const char* upperCutEvent;    // animation event that resolves the punch
-  const char* animEndEvent;     // animation event that ends it
-  bool drivesFireworks;         // writes barboolhavaifısek of RingBar
-  bool contactEndStopsPunch;    // the end of any contact sets "UpperCut" false
+  const char* owner;          // class name
+  const char* deathResource;  // template cloned where a defeated opponent stood
+  const char* opponentTag;    // tag that the ray, the punch and the recoil look for
+  const char* upperCutEvent;  // animation event that resolves the punch
+  const char* animEndEvent;   // animation event that ends it
+  bool drivesFireworks;       // writes barboolhavaifısek of RingBar
+  bool contactEndStopsPunch;  // the end of any contact sets "UpperCut" false
 };
 
 class Fighter : public GameBehaviour {

@@ -8,13 +8,19 @@ namespace bb {
 
 namespace {
 void setActive(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) e->setActive(v);
+  if (Entity* e = r.get()) {
+    e->setActive(v);
+  }
 }
 }  // namespace
 
 void RingBar::onStart() {
-  if (Slider* red = RedBar.get()) red->setValue(float(kırmızıcan));
-  if (Slider* blue = BlueBar.get()) blue->setValue(float(mavıcan));
+  if (Slider* red = RedBar.get()) {
+    red->setValue(float(kırmızıcan));
+  }
+  if (Slider* blue = BlueBar.get()) {
+    blue->setValue(float(mavıcan));
+  }
   shared().RingBar.barboolhavaifısek = false;
   shared().RingBar.fisek = true;
   LevelOutcome& o = engine().state<LevelOutcome>();
@@ -26,18 +32,23 @@ void RingBar::onStart() {
 }
 
 void RingBar::traceStep(const char* side) const {
-  if (engine().trace().enabled())
+  if (engine().trace().enabled()) {
     engine().trace().event("bar", {{"side", side}, {"blue", mavıcan}, {"red", kırmızıcan}});
+  }
 }
 
 void RingBar::recordOutcome(const char* winner) {
   LevelOutcome& o = engine().state<LevelOutcome>();
-  if (o.decided) return;
+  if (o.decided) {
+    return;
+  }
   o.decided = true;
   o.winner = winner;
   o.time = engine().time().time;
   ++o.levelsPlayed;
-  if (engine().trace().enabled()) engine().trace().event("outcome", {{"winner", winner}});
+  if (engine().trace().enabled()) {
+    engine().trace().event("outcome", {{"winner", winner}});
+  }
 }
 
 void RingBar::levelEnds() {

@@ -15,34 +15,48 @@ void RingScript::onStart() {
   shared().RingScript.GameOver = false;
   landed_.clear();
   std::string missing;
-  if (!bluesplash) missing += " bluesplash";
-  if (!redsplash) missing += " redsplash";
-  if (!ClickCloseBtn) missing += " ClickCloseBtn";
-  if (!missing.empty())
+  if (!bluesplash) {
+    missing += " bluesplash";
+  }
+  if (!redsplash) {
+    missing += " redsplash";
+  }
+  if (!ClickCloseBtn) {
+    missing += " ClickCloseBtn";
+  }
+  if (!missing.empty()) {
     std::fprintf(stderr, "bounce-brawl: RingScript: missing%s; spheres land without a splash\n", missing.c_str());
+  }
 }
 
 void RingScript::makeDynamic(Entity& e) {
-  for (RigidBody* body : e.getInChildren<RigidBody>()) body->setKinematic(false);
+  for (RigidBody* body : e.getInChildren<RigidBody>()) {
+    body->setKinematic(false);
+  }
 }
 
 void RingScript::countLanding(Entity& e, bool player) {
-  if (!landed_.insert(e.id()).second) return;
+  if (!landed_.insert(e.id()).second) {
+    return;
+  }
   LevelOutcome& o = engine().state<LevelOutcome>();
   ++(player ? o.playerLanded : o.enemyLanded);
 }
 
 void RingScript::arm(Entity& e, bool player) {
-  if (player)
+  if (player) {
     e.add<PLAYERAI>();
-  else
+  } else {
     e.add<Enemy>();
+  }
   e.add<NavAgent>();
   countLanding(e, player);
 }
 
 void RingScript::onCollisionEnter(const Collision& c) {
-  if (!c.other) return;
+  if (!c.other) {
+    return;
+  }
   Entity& e = *c.other;
   SharedState& s = shared();
 
@@ -56,7 +70,9 @@ void RingScript::onCollisionEnter(const Collision& c) {
     arm(e, true);
     resetPlayerLaunchCycle(s);
     s.RandomTranbolin.closedrag = false;
-    if (Entity* btn = ClickCloseBtn.get()) btn->setActive(false);
+    if (Entity* btn = ClickCloseBtn.get()) {
+      btn->setActive(false);
+    }
     s.DragAndShoot.isShoot = false;
     s.MenuManager.StartGameBool = true;
   }
@@ -64,23 +80,31 @@ void RingScript::onCollisionEnter(const Collision& c) {
     makeDynamic(e);
     e.setTag("EnemyFighter");
     arm(e, false);
-    if (s.RingScript.GameOver) e.setActive(false);
+    if (s.RingScript.GameOver) {
+      e.setActive(false);
+    }
   }
   if (e.compareTag("EnemyFighter")) {
     e.setParent(nullptr);
     arm(e, false);
-    if (s.RingScript.GameOver) e.setActive(false);
+    if (s.RingScript.GameOver) {
+      e.setActive(false);
+    }
   }
 }
 
 // Without its splash template a sphere still goes, so that it is not reported again every step.
 void RingScript::splash(const Template* t, Entity& sphere) {
-  if (t) engine().clone(*t, sphere.position(), t->rotation);
+  if (t) {
+    engine().clone(*t, sphere.position(), t->rotation);
+  }
   engine().destroy(&sphere);
 }
 
 void RingScript::onCollisionStay(const Collision& c) {
-  if (!c.other) return;
+  if (!c.other) {
+    return;
+  }
   Entity& e = *c.other;
   if (e.compareTag("RedSphere")) {
     splash(redsplash, e);

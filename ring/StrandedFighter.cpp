@@ -18,7 +18,9 @@ void StrandedFighter::onUpdate() {
     return;
   }
   off_ += deltaTime();
-  if (off_ >= strandedSeconds) Destroyer::fallOut(engine(), e);
+  if (off_ >= strandedSeconds) {
+    Destroyer::fallOut(engine(), e);
+  }
 }
 
 }  // namespace bb

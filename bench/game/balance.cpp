@@ -73,7 +73,9 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
   };
   while (!o.decided && (playAt < 0.0 || engine.time().time - playAt < limit) && engine.time().time < limit + 60.0) {
     engine.frame(kFrame);
-    if (playAt < 0.0 && s.MenuManager.StartGameBool) playAt = engine.time().time;
+    if (playAt < 0.0 && s.MenuManager.StartGameBool) {
+      playAt = engine.time().time;
+    }
     watch();
   }
   Level l;
@@ -95,10 +97,10 @@ struct Drag {
   int seed = 0;
 };
 struct DragResult {
-  bool launched = false;  // the launch character left with the drag
-  bool ring = false;      // and came down in the ring
+  bool launched = false;    // the launch character left with the drag
+  bool ring = false;        // and came down in the ring
   bool nextLaunch = false;  // a launch character stood ready again afterwards
-  std::string board;      // the slot of the first board it met ("" for none)
+  std::string board;        // the slot of the first board it met ("" for none)
 };
 
 DragResult playDrag(const Drag& d) {
@@ -114,45 +116,69 @@ DragResult playDrag(const Drag& d) {
   double fullAt = -1.0;
   while (engine.time().time < 20.0 && fullAt < 0.0) {
     engine.frame(kFrame);
-    if (s.CharacterSpawn.Char6Bool && s.CharacterSpawn.i == 5) fullAt = engine.time().time;
+    if (s.CharacterSpawn.Char6Bool && s.CharacterSpawn.i == 5) {
+      fullAt = engine.time().time;
+    }
   }
-  while (engine.time().time < fullAt + kPressAfterFullCrowd) engine.frame(kFrame);
+  while (engine.time().time < fullAt + kPressAfterFullCrowd) {
+    engine.frame(kFrame);
+  }
   Vec2 px;
   Entity* launcher = readyLauncher(engine, px);
-  if (!launcher) return r;
+  if (!launcher) {
+    return r;
+  }
   EntityRef flyer = launcher;
   engine.pointerPress(px);
   engine.frame(kFrame);
   engine.pointerMove(px + Vec2(d.dx, d.dy));
   const double releaseAt = engine.time().time + kHold;
-  while (engine.time().time < releaseAt) engine.frame(kFrame);
+  while (engine.time().time < releaseAt) {
+    engine.frame(kFrame);
+  }
   // The boards standing now; the first to leave service (its slot parameter off) met the flight.
   struct Slot {
     const char* parameter;
     const char* name;
     EntityRef board;
   } slots[3] = {{"TahtaSol", "left", {}}, {"TahtaOrta", "middle", {}}, {"TahtaSag", "right", {}}};
-  if (Entity* area = engine.scene().findByName("MainAreaCharacter"))
-    for (Entity* b : area->children())
-      if (auto* a = b->get<Animator>())
-        for (Slot& slot : slots)
-          if (a->hasParameter(slot.parameter) && a->getBool(slot.parameter)) slot.board = b;
+  if (Entity* area = engine.scene().findByName("MainAreaCharacter")) {
+    for (Entity* b : area->children()) {
+      if (auto* a = b->get<Animator>()) {
+        for (Slot& slot : slots) {
+          if (a->hasParameter(slot.parameter) && a->getBool(slot.parameter)) {
+            slot.board = b;
+          }
+        }
+      }
+    }
+  }
   engine.pointerRelease(px + Vec2(d.dx, d.dy));
   const double until = engine.time().time + kWatch;
   while (engine.time().time < until) {
     engine.frame(kFrame);
     Entity* e = flyer.get();
-    if (e && e->tag() == "Player2") r.launched = true;
-    if (e && e->tag() == "PlayerFighter") r.ring = true;
+    if (e && e->tag() == "Player2") {
+      r.launched = true;
+    }
+    if (e && e->tag() == "PlayerFighter") {
+      r.ring = true;
+    }
     for (Slot& slot : slots) {
       Entity* b = slot.board.get();
       const auto* a = b ? b->get<Animator>() : nullptr;
-      if (r.board.empty() && (!a || !a->getBool(slot.parameter))) r.board = slot.name;
+      if (r.board.empty() && (!a || !a->getBool(slot.parameter))) {
+        r.board = slot.name;
+      }
     }
     // The launcher open again, on a new character or (after a hop back onto the pad) the same one.
     Vec2 p;
-    if (readyLauncher(engine, p)) r.nextLaunch = true;
-    if (r.nextLaunch && (r.ring || !e)) break;
+    if (readyLauncher(engine, p)) {
+      r.nextLaunch = true;
+    }
+    if (r.nextLaunch && (r.ring || !e)) {
+      break;
+    }
   }
   return r;
 }
@@ -180,7 +206,9 @@ std::vector<std::string> runJobs(size_t tasks, int jobs, const std::function<std
     if (pid == 0) {
       close(p[0]);
       FILE* f = fdopen(p[1], "w");
-      for (size_t k = size_t(w); k < tasks; k += size_t(jobs)) std::fprintf(f, "%zu %s\n", k, task(k).c_str());
+      for (size_t k = size_t(w); k < tasks; k += size_t(jobs)) {
+        std::fprintf(f, "%zu %s\n", k, task(k).c_str());
+      }
       std::fclose(f);
       _exit(0);
     }
@@ -195,7 +223,9 @@ std::vector<std::string> runJobs(size_t tasks, int jobs, const std::function<std
       int used = 0;
       if (std::sscanf(line, "%zu %n", &k, &used) == 1 && k < tasks) {
         std::string rest(line + used);
-        while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+        while (!rest.empty() && rest.back() == '\n') {
+          rest.pop_back();
+        }
         out[k] = rest;
       }
     }
@@ -211,7 +241,9 @@ std::vector<std::string> runJobs(size_t tasks, int jobs, const std::function<std
 }
 
 double quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
+  if (v.empty()) {
+    return 0.0;
+  }
   std::sort(v.begin(), v.end());
   const double at = q * double(v.size() - 1);
   const size_t lo = size_t(std::floor(at)), hi = size_t(std::ceil(at));
@@ -238,24 +270,27 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int fir
     for (const std::string& line : lines) {
       std::istringstream in(line);
       Level l;
-      in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >> l.reached;
+      in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >>
+          l.reached;
       launches += l.launches;
       reached += l.reached;
       won += l.playerWon;
       player += l.playerLanded;
       enemy += l.enemyLanded;
-      if (l.decided)
+      if (l.decided) {
         lengths.push_back(l.length);
-      else
+      } else {
         stuck += (stuck.empty() ? "" : " ") + std::to_string(l.seed);
+      }
       undecided += !l.decided;
     }
     const double n = double(lines.size());
-    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", skill->name, seeds,
-                100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
-                lengths.empty() ? 0.0 : quantile(lengths, 1.0), player / n, enemy / n, undecided,
-                100.0 * reached / std::max(launches, 1.0));
-    if (!stuck.empty()) std::printf("         no outcome on seeds: %s\n", stuck.c_str());
+    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", skill->name, seeds, 100.0 * won / n,
+                quantile(lengths, 0.5), quantile(lengths, 0.9), lengths.empty() ? 0.0 : quantile(lengths, 1.0),
+                player / n, enemy / n, undecided, 100.0 * reached / std::max(launches, 1.0));
+    if (!stuck.empty()) {
+      std::printf("         no outcome on seeds: %s\n", stuck.c_str());
+    }
     std::fflush(stdout);
   }
 }
@@ -263,16 +298,26 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int fir
 void dragSweep(int jobs) {
   constexpr int kSeeds = 5;
   std::vector<Drag> drags;
-  for (int dy = 100; dy <= 300; dy += 20)
-    for (int s = 1; s <= kSeeds; ++s) drags.push_back({0.0f, -float(dy), s});
+  for (int dy = 100; dy <= 300; dy += 20) {
+    for (int s = 1; s <= kSeeds; ++s) {
+      drags.push_back({0.0f, -float(dy), s});
+    }
+  }
   const size_t straight = drags.size();
-  for (int dx = -240; dx <= 240; dx += 40)
-    for (int s = 1; s <= kSeeds; ++s) drags.push_back({float(dx), -200.0f, s});
+  for (int dx = -240; dx <= 240; dx += 40) {
+    for (int s = 1; s <= kSeeds; ++s) {
+      drags.push_back({float(dx), -200.0f, s});
+    }
+  }
   const size_t sideways = drags.size();
   // Far outside the comfortable range, and pulled the wrong way: each must still give a next launch.
-  const Vec2 odd[] = {{0, 0}, {0, -40}, {0, -70}, {0, -400}, {0, -600}, {-500, -150}, {400, -400}, {0, 150}, {200, 100}};
-  for (const Vec2 d : odd)
-    for (int s = 1; s <= kSeeds; ++s) drags.push_back({d.x, d.y, s});
+  const Vec2 odd[] = {{0, 0},       {0, -40},    {0, -70}, {0, -400}, {0, -600},
+                      {-500, -150}, {400, -400}, {0, 150}, {200, 100}};
+  for (const Vec2 d : odd) {
+    for (int s = 1; s <= kSeeds; ++s) {
+      drags.push_back({d.x, d.y, s});
+    }
+  }
   auto lines = runJobs(drags.size(), jobs, [&](size_t k) {
     const DragResult r = playDrag(drags[k]);
     return std::to_string(r.launched) + " " + std::to_string(r.ring) + " " + std::to_string(r.nextLaunch) + " " +
@@ -294,7 +339,9 @@ void dragSweep(int jobs) {
       ++boards[r.board == "-" ? "none" : r.board];
     }
     std::string b;
-    for (auto& [name, count] : boards) b += name + "x" + std::to_string(count) + " ";
+    for (auto& [name, count] : boards) {
+      b += name + "x" + std::to_string(count) + " ";
+    }
     std::printf("%8.0f %5d/%d %8d/%d   %s\n", shown, t.ring, kSeeds, t.next, kSeeds, b.c_str());
     return t;
   };
@@ -309,7 +356,9 @@ void dragSweep(int jobs) {
   std::printf("straight drags 100-300 px into the ring: %.0f%%; without a next launch: %d\n",
               100.0 * inRing / double(straight), noNext);
   std::printf("\nsideways, 200 px down\n%8s %8s %10s   %s\n", "dx px", "in ring", "next launch", "first board");
-  for (size_t k = straight; k < sideways; k += kSeeds) row(k, drags[k].dx);
+  for (size_t k = straight; k < sideways; k += kSeeds) {
+    row(k, drags[k].dx);
+  }
   std::printf("\nother drags, y up\n%14s %8s %10s   %s\n", "dx, dy px", "in ring", "next launch", "first board");
   for (size_t k = sideways; k < drags.size(); k += kSeeds) {
     std::printf("%5.0f,", drags[k].dx);
@@ -335,10 +384,14 @@ int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     auto number = [&](double lo, double hi) {
-      if (k + 1 >= argc) std::exit(usage((a + " needs a number").c_str()));
+      if (k + 1 >= argc) {
+        std::exit(usage((a + " needs a number").c_str()));
+      }
       char* end = nullptr;
       const double v = std::strtod(argv[++k], &end);
-      if (*end || v < lo || v > hi) std::exit(usage((a + " out of range: " + argv[k]).c_str()));
+      if (*end || v < lo || v > hi) {
+        std::exit(usage((a + " out of range: " + argv[k]).c_str()));
+      }
       return v;
     };
     if (a == "--help" || a == "-h") {
@@ -349,34 +402,44 @@ int main(int argc, char** argv) {
           "  after Play without an outcome; then the drag sweep unless --no-sweep\n");
       return 0;
     }
-    if (a == "--seeds")
+    if (a == "--seeds") {
       seeds = int(number(1, 100000));
-    else if (a == "--first")
+    } else if (a == "--first") {
       first = int(number(0, 1e9));
-    else if (a == "--jobs")
+    } else if (a == "--jobs") {
       jobs = int(number(1, 64));
-    else if (a == "--limit")
+    } else if (a == "--limit") {
       limit = number(1, 1e5);
-    else if (a == "--no-sweep")
+    } else if (a == "--no-sweep") {
       sweep = false;
-    else if (a == "--sweep-only")
+    } else if (a == "--sweep-only") {
       levels = false;
-    else if (a == "--skills" && k + 1 < argc) {
+    } else if (a == "--skills" && k + 1 < argc) {
       std::string list = argv[++k];
       for (size_t p = 0; p <= list.size();) {
         const size_t e = std::min(list.find(',', p), list.size());
         const std::string name = list.substr(p, e - p);
         const auto* s = AutoPlayer::skillNamed(name);
-        if (!s) return usage(("no skill named '" + name + "' (lazy, casual, expert)").c_str());
+        if (!s) {
+          return usage(("no skill named '" + name + "' (lazy, casual, expert)").c_str());
+        }
         skills.push_back(s);
         p = e + 1;
       }
-    } else
+    } else {
       return usage(("unknown option '" + a + "'").c_str());
+    }
   }
-  if (skills.empty())
-    for (const auto& s : tuning::kAutoPlaySkills) skills.push_back(&s);
-  if (levels) levelTable(skills, first, seeds, jobs, limit);
-  if (sweep) dragSweep(jobs);
+  if (skills.empty()) {
+    for (const auto& s : tuning::kAutoPlaySkills) {
+      skills.push_back(&s);
+    }
+  }
+  if (levels) {
+    levelTable(skills, first, seeds, jobs, limit);
+  }
+  if (sweep) {
+    dragSweep(jobs);
+  }
   return 0;
 }

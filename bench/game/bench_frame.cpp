@@ -49,7 +49,9 @@ uint64_t gAllocations = 0;
 }
 void* operator new(std::size_t n) {
   ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (void* p = std::malloc(n ? n : 1)) {
+    return p;
+  }
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -80,8 +82,12 @@ struct Census {
 Census fighters(const Scene& scene) {
   Census c;
   std::set<const Entity*> seen;
-  for (const auto* f : scene.componentsOf<PLAYERAI>()) seen.insert(&f->entity()), ++c.behaviours;
-  for (const auto* f : scene.componentsOf<Enemy>()) seen.insert(&f->entity()), ++c.behaviours;
+  for (const auto* f : scene.componentsOf<PLAYERAI>()) {
+    seen.insert(&f->entity()), ++c.behaviours;
+  }
+  for (const auto* f : scene.componentsOf<Enemy>()) {
+    seen.insert(&f->entity()), ++c.behaviours;
+  }
   c.characters = seen.size();
   return c;
 }
@@ -100,12 +106,17 @@ class Ring {
   Engine& engine() { return engine_; }
 
   void drop(int n) {
-    for (int k = 0; k < n; ++k) dropped_.push_back({dropOne(k % 2 == 1), k % 2 == 1});
+    for (int k = 0; k < n; ++k) {
+      dropped_.push_back({dropOne(k % 2 == 1), k % 2 == 1});
+    }
   }
   // Replaces every dropped character that has been removed.
   void topUp() {
-    for (auto& d : dropped_)
-      if (!d.ref) d.ref = dropOne(d.red);
+    for (auto& d : dropped_) {
+      if (!d.ref) {
+        d.ref = dropOne(d.red);
+      }
+    }
   }
 
  private:
@@ -114,7 +125,9 @@ class Ring {
     const Vec3 at(rng_.range(-half, half), layout::kRingTop + 0.5f + float(count_++ % 4) * 0.6f,
                   rng_.range(-half, half));
     Entity& c = engine_.clone(red ? *red_ : *blue_, at, identityRotation());
-    for (RigidBody* rb : c.getInChildren<RigidBody>()) rb->setKinematic(false);
+    for (RigidBody* rb : c.getInChildren<RigidBody>()) {
+      rb->setKinematic(false);
+    }
     return &c;
   }
 
@@ -141,7 +154,9 @@ double digest(const Scene& scene) {
       std::memcpy(&bits, &f, sizeof bits);
       mix(bits);
     }
-    for (char c : e->tag()) mix(uint64_t(c));
+    for (char c : e->tag()) {
+      mix(uint64_t(c));
+    }
   }
   return double(h % 1000003);
 }
@@ -162,7 +177,9 @@ struct FrameClock {
     ++frames;
   }
   void report(benchmark::State& state) const {
-    if (frames == 0) return;
+    if (frames == 0) {
+      return;
+    }
     state.counters["frame_ms"] = 1e3 * frame / frames;
     state.counters["bullet_ms"] = 1e3 * bullet / frames;
     state.counters["ratio"] = bullet > 0.0 ? frame / bullet : 0.0;
@@ -177,9 +194,13 @@ void BM_LevelFrame(benchmark::State& state) {
     return;
   }
   ring.drop(int(state.range(0)));
-  for (int k = 0; k < kSettleFrames; ++k) ring.engine().frame(kFrame);
+  for (int k = 0; k < kSettleFrames; ++k) {
+    ring.engine().frame(kFrame);
+  }
   FrameClock clock;
-  for (auto _ : state) clock.time(ring.engine(), [&] { ring.engine().frame(kFrame); });
+  for (auto _ : state) {
+    clock.time(ring.engine(), [&] { ring.engine().frame(kFrame); });
+  }
   clock.report(state);
   const Census c = fighters(ring.engine().scene());
   state.counters["fighters"] = double(c.characters);
@@ -232,7 +253,7 @@ BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMi
 
 void BM_AutoplayDoubling(benchmark::State& state) {
   const int doublings = int(state.range(0));
-  constexpr double kLevelCap = 240.0;    // game seconds
+  constexpr double kLevelCap = 240.0;       // game seconds
   constexpr double kRequestGap = 1.5 / 60;  // a served request takes a frame or so
   for (auto _ : state) {
     Engine engine(3);
@@ -251,8 +272,12 @@ void BM_AutoplayDoubling(benchmark::State& state) {
       const double now = engine.time().time;
       for (Flight& f : flights) {
         Entity* e = engine.scene().findWithTag(f.tag);
-        if (!e) continue;
-        if (e->id() != f.id) f = Flight{f.tag, f.request, e->id()};
+        if (!e) {
+          continue;
+        }
+        if (e->id() != f.id) {
+          f = Flight{f.tag, f.request, e->id()};
+        }
         if (f.done < doublings && now - f.last >= kRequestGap) {
           *f.request = true;
           ++f.done;
@@ -292,7 +317,9 @@ void BM_WholeLevelAutoplay(benchmark::State& state) {
     engine.pointerStageHook = [&] { player.pointerStage(); };
     engine.startScene(kLevelScene);
     auto& o = engine.state<LevelOutcome>();
-    while (!o.decided && engine.time().time < 900) engine.frame(1.0 / 60);
+    while (!o.decided && engine.time().time < 900) {
+      engine.frame(1.0 / 60);
+    }
     gameSeconds += engine.time().time;
     ++seed;
   }

@@ -45,6 +45,7 @@ Layout layout(int n) {
   l.half = extent + 2.0f;
   for (int i = 0; i < n; ++i) {
     const float x = -extent + kSpacing * static_cast<float>(i % l.columns);
+    // NOLINTNEXTLINE(bugprone-integer-division): whole rows and turns, on purpose
     const float z = -extent + kSpacing * static_cast<float>(i / l.columns);
     l.starts.push_back({x, 0.5f * kHeight + 0.01f, z});
   }
@@ -63,7 +64,9 @@ std::vector<std::pair<glm::vec3, glm::vec3>> ringBoxes(float half) {
 glm::vec3 pullToward(glm::vec3 p) {
   const glm::vec2 d(-p.x, -p.z);
   const float len = glm::length(d);
-  if (len < 1e-3f) return glm::vec3(0.0f);
+  if (len < 1e-3f) {
+    return glm::vec3(0.0f);
+  }
   return glm::vec3(d.x, 0.0f, d.y) / len * (kPull * kMass);
 }
 
@@ -102,7 +105,9 @@ struct WrappedScene {
   }
 
   void step() {
-    for (ObjectId c : characters) world.addForce(c, pullToward(world.pose(c).position));
+    for (ObjectId c : characters) {
+      world.addForce(c, pullToward(world.pose(c).position));
+    }
     world.step();
   }
 };
@@ -149,8 +154,12 @@ struct PlainScene {
   }
 
   ~PlainScene() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    for (auto& o : statics) world.removeCollisionObject(o.get());
+    for (auto& b : bodies) {
+      world.removeRigidBody(b.get());
+    }
+    for (auto& o : statics) {
+      world.removeCollisionObject(o.get());
+    }
   }
 
   void step() {
@@ -191,21 +200,27 @@ struct EngineScene {
 
   // One frame of exactly one fixed step.
   void step() {
-    for (bb::RigidBody* rb : bodies) rb->addForce(pullToward(rb->entity().position()));
+    for (bb::RigidBody* rb : bodies) {
+      rb->addForce(pullToward(rb->entity().position()));
+    }
     engine.frame(bb::kFixedStepSeconds);
   }
 };
 
 int touchingManifolds(btCollisionDispatcher& d) {
   int n = 0;
-  for (int i = 0; i < d.getNumManifolds(); ++i) n += d.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    n += d.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+  }
   return n;
 }
 
 template <class Scene>
 std::unique_ptr<Scene> warmScene(int n) {
   auto s = std::make_unique<Scene>(n);
-  for (int i = 0; i < kWarmupSteps; ++i) s->step();
+  for (int i = 0; i < kWarmupSteps; ++i) {
+    s->step();
+  }
   return s;
 }
 
@@ -214,25 +229,33 @@ template <class Scene>
 Scene& sceneFor(int n) {
   static std::map<int, std::unique_ptr<Scene>> scenes;
   auto& s = scenes[n];
-  if (!s) s = warmScene<Scene>(n);
+  if (!s) {
+    s = warmScene<Scene>(n);
+  }
   return *s;
 }
 
 void BM_StepWrapped(benchmark::State& state) {
   WrappedScene& scene = sceneFor<WrappedScene>(static_cast<int>(state.range(0)));
-  for (auto _ : state) scene.step();
+  for (auto _ : state) {
+    scene.step();
+  }
   state.counters["pairs"] = scene.world.stats().pairs;
 }
 
 void BM_StepPlainBullet(benchmark::State& state) {
   PlainScene& scene = sceneFor<PlainScene>(static_cast<int>(state.range(0)));
-  for (auto _ : state) scene.step();
+  for (auto _ : state) {
+    scene.step();
+  }
   state.counters["pairs"] = touchingManifolds(scene.dispatcher);
 }
 
 void BM_StepEngine(benchmark::State& state) {
   EngineScene& scene = sceneFor<EngineScene>(static_cast<int>(state.range(0)));
-  for (auto _ : state) scene.step();
+  for (auto _ : state) {
+    scene.step();
+  }
   state.counters["pairs"] = scene.engine.system<bb::PhysicsSystem>()->world().stats().pairs;
 }
 

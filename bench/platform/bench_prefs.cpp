@@ -13,13 +13,17 @@ namespace {
 
 // A prefs file of n keys, written directly so the setup itself stays linear.
 std::filesystem::path fileWithKeys(long n) {
-  const auto file = std::filesystem::temp_directory_path() / ("bb-bench-prefs-" + std::to_string(::getpid())) / "prefs.json";
+  const auto file =
+      std::filesystem::temp_directory_path() / ("bb-bench-prefs-" + std::to_string(::getpid())) / "prefs.json";
   std::filesystem::remove_all(file.parent_path());
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file);
   out << "{";
-  for (long k = 0; k < n; ++k) out << (k ? "," : "") << "\"key" << k << "\":" << k;
+  for (long k = 0; k < n; ++k) {
+    out << (k ? "," : "") << "\"key" << k << "\":" << k;
+  }
   out << "}";
+  // NOLINTNEXTLINE(performance-no-automatic-move): a small value
   return file;
 }
 
@@ -27,7 +31,9 @@ void Prefs_Write(benchmark::State& state) {
   const auto file = fileWithKeys(state.range(0));
   bb::Prefs p(file);
   int v = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(p.setInt("LevelCount", ++v));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(p.setInt("LevelCount", ++v));
+  }
   state.SetComplexityN(state.range(0));
   std::filesystem::remove_all(file.parent_path());
 }
@@ -35,7 +41,9 @@ BENCHMARK(Prefs_Write)->RangeMultiplier(8)->Range(8, 32768)->Complexity()->Unit(
 
 void Prefs_Read(benchmark::State& state) {
   const auto file = fileWithKeys(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(bb::Prefs(file).getInt("key1"));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bb::Prefs(file).getInt("key1"));
+  }
   state.SetComplexityN(state.range(0));
   std::filesystem::remove_all(file.parent_path());
 }

@@ -6,7 +6,9 @@
 namespace bb::render::demo {
 namespace {
 
-Mat4 trs(Vec3 t, Quat r, Vec3 s) { return glm::translate(Mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(Mat4(1.0f), s); }
+Mat4 trs(Vec3 t, Quat r, Vec3 s) {
+  return glm::translate(Mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(Mat4(1.0f), s);
+}
 
 constexpr Vec4 kBlue{0.16f, 0.52f, 1.0f, 1.0f};
 constexpr Vec4 kRed{1.0f, 0.24f, 0.26f, 1.0f};
@@ -60,8 +62,10 @@ void submitArena(Renderer& r) {
   const Vec2 corners[4] = {{-e, -e}, {e, -e}, {e, e}, {-e, e}};
   for (int i = 0; i < 4; ++i) {
     const Vec4 col = corners[i].y < 0 ? kBlue : kRed;
-    r.submit(Mesh::Cylinder, trs(Vec3(corners[i].x, kCanvas + postH * 0.5f, corners[i].y), id, Vec3(0.45f, postH, 0.45f)), col);
-    r.submit(Mesh::Sphere, trs(Vec3(corners[i].x, kCanvas + postH + 0.1f, corners[i].y), id, Vec3(0.6f)), Vec4(1, 0.85f, 0.2f, 1));
+    r.submit(Mesh::Cylinder,
+             trs(Vec3(corners[i].x, kCanvas + postH * 0.5f, corners[i].y), id, Vec3(0.45f, postH, 0.45f)), col);
+    r.submit(Mesh::Sphere, trs(Vec3(corners[i].x, kCanvas + postH + 0.1f, corners[i].y), id, Vec3(0.6f)),
+             Vec4(1, 0.85f, 0.2f, 1));
     r.submitShadow({Vec3(corners[i].x, kCanvas, corners[i].y), 0.5f, 0.35f});
   }
   const Vec4 ropeColors[3] = {Vec4(1, 1, 1, 1), kRed, kBlue};
@@ -73,14 +77,16 @@ void submitArena(Renderer& r) {
     const Quat lay = std::abs(b.x - a.x) > 0.1f ? glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1))
                                                 : glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0));
     for (int k = 0; k < 3; ++k) {
-      r.submit(Mesh::Cylinder, trs(Vec3(mid.x, kCanvas + 0.9f + 0.75f * static_cast<float>(k), mid.y), lay, Vec3(0.12f, len, 0.12f)),
+      r.submit(Mesh::Cylinder,
+               trs(Vec3(mid.x, kCanvas + 0.9f + 0.75f * static_cast<float>(k), mid.y), lay, Vec3(0.12f, len, 0.12f)),
                ropeColors[k]);
     }
   }
   // The three boards beside the launch path, and the launch trampoline.
   const Vec4 boards[3] = {Vec4(1.0f, 0.55f, 0.1f, 1), Vec4(0.7f, 0.3f, 1.0f, 1), Vec4(0.1f, 0.85f, 0.75f, 1)};
   for (int i = 0; i < 3; ++i) {
-    r.submit(Mesh::Box, trs(Vec3(-7.0f + 7.0f * static_cast<float>(i), 0.25f, -12.5f), id, Vec3(3.2f, 0.5f, 2.2f)), boards[i]);
+    r.submit(Mesh::Box, trs(Vec3(-7.0f + 7.0f * static_cast<float>(i), 0.25f, -12.5f), id, Vec3(3.2f, 0.5f, 2.2f)),
+             boards[i]);
     r.submitShadow({Vec3(-7.0f + 7.0f * static_cast<float>(i), 0.0f, -12.5f), 2.0f, 0.3f});
   }
   r.submit(Mesh::Cylinder, trs(Vec3(0, 0.2f, -17.0f), id, Vec3(3.0f, 0.4f, 3.0f)), Vec4(0.15f, 0.2f, 0.35f, 1));
@@ -103,7 +109,8 @@ void submitCharacter(Renderer& r, const Character& c, float time) {
   const float swing = std::sin(time * 5.0f + c.phase);
   for (const float s : {-1.0f, 1.0f}) {
     const Quat arm = yaw * glm::angleAxis(glm::radians(-60.0f - 40.0f * swing * s), Vec3(1, 0, 0));
-    r.submit(Mesh::Capsule, trs(at(Vec3(0.33f * s, 0.72f, 0.05f)) + arm * Vec3(0, -0.15f, 0), arm, Vec3(0.16f, 0.17f, 0.16f)),
+    r.submit(Mesh::Capsule,
+             trs(at(Vec3(0.33f * s, 0.72f, 0.05f)) + arm * Vec3(0, -0.15f, 0), arm, Vec3(0.16f, 0.17f, 0.16f)),
              glm::mix(col, Vec4(1.0f), 0.15f));
   }
   r.submitShadow({c.position, 0.42f, 0.42f});

@@ -2,10 +2,9 @@
 // instanced parts each plus a shadow, over the demo's arena, with particles, the arc and the UI.
 // Frame time includes glFinish, so it is the time the rasteriser needs too. Needs a display:
 // run under xvfb-run on a headless machine (Mesa's software rasteriser then does the drawing).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +40,9 @@ Setup& setup() {
       x.particles.play(effects::confetti(), Vec3(0, 4, 0));
       x.particles.play(effects::fireworks(), Vec3(0, 9, 10));
       x.particles.play(effects::handFire(), Vec3(0, 1, -16));
-      for (int i = 0; i < 60; ++i) x.particles.update(1.0f / 60.0f);
+      for (int i = 0; i < 60; ++i) {
+        x.particles.update(1.0f / 60.0f);
+      }
     } else {
       std::fprintf(stderr, "bench_render_frame: %s\n", error.c_str());
     }
@@ -54,7 +55,9 @@ Setup& setup() {
 void drawFrame(Setup& s, const std::vector<demo::Character>& crowd, float t) {
   s.renderer.beginFrame(demo::levelCamera());
   demo::submitArena(s.renderer);
-  for (const demo::Character& c : crowd) demo::submitCharacter(s.renderer, c, t);
+  for (const demo::Character& c : crowd) {
+    demo::submitCharacter(s.renderer, c, t);
+  }
   s.renderer.submitParticles(s.particles);
   std::vector<Vec3> arc;
   for (int i = 0; i <= 40; ++i) {
@@ -118,8 +121,8 @@ void BM_Submit(benchmark::State& state) {
     drawFrame(s, crowd, t);
     t += 1.0f / 60.0f;
   }
-  state.counters["characters_per_s"] =
-      benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["characters_per_s"] = benchmark::Counter(
+      static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Submit)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 

@@ -40,7 +40,9 @@ Gl& gl() {
     o.vsync = false;
     g.window = render::Window::open(o, error);
     g.ok = g.window && g.renderer.init(error);
-    if (!g.ok) std::fprintf(stderr, "bench_render_scene: %s\n", error.c_str());
+    if (!g.ok) {
+      std::fprintf(stderr, "bench_render_scene: %s\n", error.c_str());
+    }
     return true;
   }();
   (void)once;
@@ -56,7 +58,9 @@ struct Crowd {
   explicit Crowd(int count) {
     registerContent(engine);
     engine.startScene(kLevelScene);
-    for (Camera* c : engine.scene().componentsOf<Camera>()) c->entity().setActive(false);
+    for (Camera* c : engine.scene().componentsOf<Camera>()) {
+      c->entity().setActive(false);
+    }
     Entity& cam = engine.create("BenchCamera");
     cam.setPosition(Vec3(0.0f, 34.0f, -36.0f));
     cam.setRotation(lookRotation(Vec3(0.0f, 0.0f, 2.0f) - cam.position()));
@@ -68,17 +72,22 @@ struct Crowd {
     const char* clips[] = {"Walk", "UpperCut", "Dance", ""};
     for (int i = 0; i < count; ++i) {
       const float x = (float(i % side) - 0.5f * float(side - 1)) * spacing;
+      // NOLINTNEXTLINE(bugprone-integer-division): whole rows and turns, on purpose
       const float z = (float(i / side) - 0.5f * float(side - 1)) * spacing;
       const bool enemy = z > 0.0f;
       Entity& c = engine.clone(*(enemy ? red : blue), Vec3(x, 1.9f, z), fromEuler(Vec3(0, enemy ? 180.0f : 0.0f, 0)));
       auto* a = c.get<Animator>();
-      if (*clips[i % 4]) a->setBool(clips[i % 4], true);
+      if (*clips[i % 4]) {
+        a->setBool(clips[i % 4], true);
+      }
       animators.push_back(a);
     }
     advance(0.37f);
   }
   void advance(float dt) {
-    for (Animator* a : animators) a->advance(dt);
+    for (Animator* a : animators) {
+      a->advance(dt);
+    }
   }
 };
 

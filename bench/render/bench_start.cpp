@@ -28,7 +28,9 @@ void start(benchmark::State& state, bool cold) {
     return;
   }
   for (auto _ : state) {
-    if (cold) fs::remove_all(dir / "cache");
+    if (cold) {
+      fs::remove_all(dir / "cache");
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

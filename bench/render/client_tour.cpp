@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
       o.untilSeconds = std::atof(argv[++i]);
     } else if (a == "--size" && one) {
       int w = 0, h = 0;
-      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 15 && h > 15) o.size = Vec2(float(w), float(h));
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 15 && h > 15) {
+        o.size = Vec2(float(w), float(h));
+      }
     } else if (a == "--at" && two) {
       Shot s;
       s.at = std::atof(argv[++i]);
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove(o.prefs);
 
   Session session(o, std::cout, std::cerr);
-  if (!session.init()) return session.exitCode();
+  if (!session.init()) {
+    return session.exitCode();
+  }
   std::string error;
   render::WindowOptions wo;
   wo.title = "Bounce Brawl tour";
@@ -132,16 +136,23 @@ int main(int argc, char** argv) {
       }
       session.frame(1.0 / 60.0);
       for (Shot& s : shots) {
-        if (s.done) continue;
+        if (s.done) {
+          continue;
+        }
         bool due = false;
         if (!s.effect.empty()) {
-          for (const CrowdEvent& e : draw.hud().watch().events())
-            if (e.player && s.after < 0 && s.effect == effectName(e.kind)) s.after = 14;
+          for (const CrowdEvent& e : draw.hud().watch().events()) {
+            if (e.player && s.after < 0 && s.effect == effectName(e.kind)) {
+              s.after = 14;
+            }
+          }
           due = s.after >= 0 && s.after-- == 0;
         } else {
           due = s.at >= 0.0 ? engine.time().time + 1e-9 >= s.at : engine.scene().findByName(s.entity) != nullptr;
         }
-        if (!due) continue;
+        if (!due) {
+          continue;
+        }
         s.done = true;
         if (!s.entity.empty()) {
           // Let the panel settle on screen; the world holds still meanwhile, since the autoplayer
@@ -162,8 +173,11 @@ int main(int argc, char** argv) {
       window->swap();
     }
     engine.drawHook = nullptr;
-    for (const Shot& s : shots)
-      if (!s.done) std::printf("%s: not taken (the run ended first)\n", s.name.c_str());
+    for (const Shot& s : shots) {
+      if (!s.done) {
+        std::printf("%s: not taken (the run ended first)\n", s.name.c_str());
+      }
+    }
   }
   window.reset();
   SDL_Quit();

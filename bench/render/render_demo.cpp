@@ -32,7 +32,9 @@ bool parse(int argc, char** argv, Args& a) {
     if (arg == "--screenshot" && more) {
       a.screenshot = argv[++i];
     } else if (arg == "--size" && more) {
-      if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0) return false;
+      if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0) {
+        return false;
+      }
     } else if (arg == "--characters" && more) {
       a.characters = std::max(0, std::atoi(argv[++i]));
     } else if (arg == "--frames" && more) {
@@ -60,7 +62,8 @@ struct Effects {
     if (t >= nextPuff) {
       nextPuff = t + 0.35f;
       const float a = t * 3.1f;
-      particles.play(effects::deathPuff(Vec4(1.0f, 0.3f, 0.3f, 1.0f)), Vec3(4.0f * std::cos(a), 1.2f, 2.5f + 1.5f * std::sin(a)));
+      particles.play(effects::deathPuff(Vec4(1.0f, 0.3f, 0.3f, 1.0f)),
+                     Vec3(4.0f * std::cos(a), 1.2f, 2.5f + 1.5f * std::sin(a)));
     }
     particles.update(dt);
   }
@@ -154,16 +157,22 @@ int main(int argc, char** argv) {
     SDL_Event e;
     bool quit = false;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) quit = true;
+      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) {
+        quit = true;
+      }
     }
-    if (quit) break;
+    if (quit) {
+      break;
+    }
     fx.update(t, dt);
     int w = 0, h = 0;
     window->drawableSize(w, h);
     renderer.resize(w, h);
     renderer.beginFrame(demo::levelCamera());
     demo::submitArena(renderer);
-    for (const demo::Character& c : crowd) demo::submitCharacter(renderer, c, t);
+    for (const demo::Character& c : crowd) {
+      demo::submitCharacter(renderer, c, t);
+    }
     demo::submitCharacter(renderer, launcher, 0.0f);
     LineStyle line;
     line.color = Vec4(1.0f, 1.0f, 1.0f, 0.95f);

@@ -32,10 +32,11 @@ std::vector<Vec3> spread(int n, uint32_t seed) {
   std::vector<Vec3> v;
   for (int k = 0; k < n; ++k) {
     // Every tenth fighter on a coarse lattice, for exact ties.
-    if (k % 10 == 0)
+    if (k % 10 == 0) {
       v.push_back({std::round(u(rng)), 1.9f, std::round(u(rng))});
-    else
+    } else {
       v.push_back({u(rng), 1.9f, u(rng)});
+    }
   }
   return v;
 }
@@ -48,8 +49,12 @@ void BM_SearchGrid(benchmark::State& state) {
     blueGrid.build(blue);
     redGrid.build(red);
     int sum = 0;
-    for (const Vec3& p : blue) sum += redGrid.closest(p);
-    for (const Vec3& p : red) sum += blueGrid.closest(p);
+    for (const Vec3& p : blue) {
+      sum += redGrid.closest(p);
+    }
+    for (const Vec3& p : red) {
+      sum += blueGrid.closest(p);
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -61,8 +66,12 @@ void BM_SearchScan(benchmark::State& state) {
   const std::vector<Vec3> blue = spread(n / 2, 1), red = spread(n - n / 2, 2);
   for (auto _ : state) {
     int sum = 0;
-    for (const Vec3& p : blue) sum += ClosestGrid::scan(red, p);
-    for (const Vec3& p : red) sum += ClosestGrid::scan(blue, p);
+    for (const Vec3& p : blue) {
+      sum += ClosestGrid::scan(red, p);
+    }
+    for (const Vec3& p : red) {
+      sum += ClosestGrid::scan(blue, p);
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -82,18 +91,23 @@ void BM_FighterFrames(benchmark::State& state) {
       f.setPosition(at[size_t(k)]);
       f.add<RigidBody>(8.0f);
       auto& a = f.add<Animator>(characterController(enemy));
-      for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) a.addBool(p);
+      for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) {
+        a.addBool(p);
+      }
       a.addFloat("Speed", 1.0f);
-      if (enemy)
+      if (enemy) {
         f.add<Enemy>();
-      else
+      } else {
         f.add<PLAYERAI>();
+      }
       f.add<NavAgent>();
     }
   });
   engine.startScene("Bench");
   engine.frame(1.0 / 60.0);
-  for (auto _ : state) engine.frame(1.0 / 60.0);
+  for (auto _ : state) {
+    engine.frame(1.0 / 60.0);
+  }
   state.SetItemsProcessed(state.iterations() * n);
   state.SetLabel("fighters per frame");
 }

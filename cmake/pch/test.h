@@ -1,5 +1,5 @@
 // The common headers and GoogleTest, precompiled once for every test program.
-#include "common.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "common.h"

@@ -17,15 +17,20 @@ NavSystem::NavSystem(Engine& engine, nav::WorldSettings world, nav::BuildSetting
 NavSystem::~NavSystem() { release(); }
 
 void NavSystem::release() {
-  for (AgentRec& r : agents_)
-    if (r.live && r.agent) r.agent->backend = nullptr;
+  for (AgentRec& r : agents_) {
+    if (r.live && r.agent) {
+      r.agent->backend = nullptr;
+    }
+  }
   agents_.clear();
   world_.reset();
   built_ = false;
 }
 
 void NavSystem::ensureWorld() {
-  if (!world_) world_ = std::make_unique<nav::NavWorld>(worldSettings_);
+  if (!world_) {
+    world_ = std::make_unique<nav::NavWorld>(worldSettings_);
+  }
 }
 
 nav::NavWorld& NavSystem::world() {
@@ -34,8 +39,9 @@ nav::NavWorld& NavSystem::world() {
 }
 
 nav::AgentState NavSystem::state(const NavAgent& agent) const {
-  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size() || !world_)
+  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size() || !world_) {
     return nav::AgentState::Disabled;
+  }
   const AgentRec& r = agents_[size_t(agent.backendId)];
   return r.live && r.agent == &agent ? world_->state(r.id) : nav::AgentState::Disabled;
 }
@@ -52,13 +58,17 @@ void NavSystem::buildMesh() {
   built_ = true;
   std::vector<nav::WalkableBox> boxes;
   for (Collider* c : engine_.scene().componentsOf<Collider>()) {
-    if (!c->walkable || c->isTrigger) continue;
+    if (!c->walkable || c->isTrigger) {
+      continue;
+    }
     if (c->shape != ColliderShape::Box) {
       std::fprintf(stderr, "navigation: walkable collider on \"%s\" is not a box; left out of the mesh\n",
                    c->entity().name().c_str());
       continue;
     }
-    if (c->attachedRigidbody()) continue;  // moving geometry: not part of a static mesh
+    if (c->attachedRigidbody()) {
+      continue;  // moving geometry: not part of a static mesh
+    }
     const Entity& e = c->entity();
     nav::WalkableBox b;
     b.center = Vec3(e.localToWorld() * Vec4(c->center, 1.0f));
@@ -72,14 +82,17 @@ void NavSystem::buildMesh() {
     return;
   }
   lastBuild_ = world_->build(boxes, buildSettings_);
-  if (!lastBuild_.ok)
+  if (!lastBuild_.ok) {
     std::fprintf(stderr, "navigation: mesh build failed: %s; agents stay unsteered\n", lastBuild_.message.c_str());
+  }
 }
 
 // Height of the entity's origin above its feet: the bottom of its first solid collider, upright.
 float NavSystem::feetOffset(const Entity& e) const {
   for (Collider* c : e.getAll<Collider>()) {
-    if (c->isTrigger) continue;
+    if (c->isTrigger) {
+      continue;
+    }
     const float half = c->shape == ColliderShape::Sphere ? c->size.x : c->size.y * 0.5f;
     return std::max(0.0f, (half - c->center.y) * std::abs(e.lossyScale().y));
   }
@@ -93,9 +106,13 @@ float NavSystem::feetOffset(const Entity& e) const {
 // An agent the crowd refuses (it is full) stays unregistered too and tries again at the next step.
 void NavSystem::discover() {
   for (NavAgent* a : engine_.scene().componentsOf<NavAgent>(false)) {
-    if (a->backend) continue;
+    if (a->backend) {
+      continue;
+    }
     Entity& e = a->entity();
-    if (e.get<NavAgent>() != a) continue;  // not its entity's first agent: it waits its turn
+    if (e.get<NavAgent>() != a) {
+      continue;  // not its entity's first agent: it waits its turn
+    }
     nav::AgentParams p;
     p.radius = a->radius;
     p.height = a->height;
@@ -103,7 +120,9 @@ void NavSystem::discover() {
     p.maxAcceleration = a->acceleration;
     p.baseOffset = feetOffset(e);
     const nav::AgentId id = world_->addAgent(e.position(), p);
-    if (!id) continue;  // the crowd is full (reported by the world): a later step tries again
+    if (!id) {
+      continue;  // the crowd is full (reported by the world): a later step tries again
+    }
     const uint32_t slot = agents_.acquireFresh();
     AgentRec& r = agents_[slot];
     r.agent = a;
@@ -117,10 +136,16 @@ void NavSystem::discover() {
 }
 
 void NavSystem::detach(NavAgent& agent) {
-  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size()) return;
+  if (agent.backend != this || agent.backendId < 0 || size_t(agent.backendId) >= agents_.size()) {
+    return;
+  }
   AgentRec& r = agents_[size_t(agent.backendId)];
-  if (!r.live || r.agent != &agent) return;
-  if (world_) world_->removeAgent(r.id);
+  if (!r.live || r.agent != &agent) {
+    return;
+  }
+  if (world_) {
+    world_->removeAgent(r.id);
+  }
   r.agent = nullptr;
   agents_.release(uint32_t(agent.backendId));
   agent.backend = nullptr;
@@ -129,17 +154,23 @@ void NavSystem::detach(NavAgent& agent) {
 
 void NavSystem::fixedStep() {
   ensureWorld();
-  if (!built_) buildMesh();
+  if (!built_) {
+    buildMesh();
+  }
   discover();
   nav::NavWorld& w = *world_;
 
   for (AgentRec& r : agents_) {
-    if (!r.live) continue;
+    if (!r.live) {
+      continue;
+    }
     NavAgent& a = *r.agent;
     Entity& e = a.entity();
     if (a.dirty) {
       w.setMaxSpeed(r.id, a.speed());
-      if (a.hasDestination()) w.setDestination(r.id, a.destination());
+      if (a.hasDestination()) {
+        w.setDestination(r.id, a.destination());
+      }
       a.dirty = false;
     }
     const bool want = a.enabled() && e.activeInHierarchy();
@@ -149,9 +180,11 @@ void NavSystem::fixedStep() {
     }
     if (!want) {
       // Switched off by game code while it drove the body: stop the body's own slide once.
-      if (r.steered && !a.enabled())
-        if (RigidBody* rb = e.get<RigidBody>(); rb && !rb->isKinematic() && !rb->velocityDirty)
+      if (r.steered && !a.enabled()) {
+        if (RigidBody* rb = e.get<RigidBody>(); rb && !rb->isKinematic() && !rb->velocityDirty) {
           rb->setVelocity(Vec3(0.0f, rb->velocity().y, 0.0f));
+        }
+      }
       r.steered = false;
       continue;
     }
@@ -162,7 +195,9 @@ void NavSystem::fixedStep() {
   w.update(kFixedStep);
 
   for (AgentRec& r : agents_) {
-    if (!r.live) continue;
+    if (!r.live) {
+      continue;
+    }
     NavAgent& a = *r.agent;
     if (!r.inCrowd || w.state(r.id) != nav::AgentState::Steering) {
       a.cacheDesired(Vec3(0.0f));
@@ -173,7 +208,9 @@ void NavSystem::fixedStep() {
     a.cacheDesired(v);
     RigidBody* rb = a.entity().get<RigidBody>();
     r.steered = rb && !rb->isKinematic();
-    if (r.steered) rb->setVelocity(Vec3(v.x, rb->velocity().y, v.z));
+    if (r.steered) {
+      rb->setVelocity(Vec3(v.x, rb->velocity().y, v.z));
+    }
   }
 }
 

@@ -28,15 +28,20 @@ Mat4 localMatrix(const Entity& e) {
 
 int depthOf(const Entity& e) {
   int d = 0;
-  for (const Entity* p = e.parent(); p; p = p->parent()) ++d;
+  for (const Entity* p = e.parent(); p; p = p->parent()) {
+    ++d;
+  }
   return d;
 }
 
 // Active as far as the body is concerned: every entity from `e` up to (not including) `body` is
 // switched on. The body's own activity is its object's enabled flag.
 bool activeUpTo(const Entity& e, const Entity& body) {
-  for (const Entity* x = &e; x && x != &body; x = x->parent())
-    if (!x->activeSelf()) return false;
+  for (const Entity* x = &e; x && x != &body; x = x->parent()) {
+    if (!x->activeSelf()) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -70,7 +75,7 @@ struct PhysicsSystem::BodyRec {
   float mass = 1.0f;
   float friction = 0.0f;
   float restitution = 0.0f;
-  std::vector<uint32_t> colliders;  // collider slots that move with this body
+  std::vector<uint32_t> colliders;    // collider slots that move with this body
   std::vector<phys::ObjectId> apart;  // objects of the ancestor bodies it is set apart from
 };
 
@@ -125,7 +130,9 @@ void PhysicsSystem::freeCollider(uint32_t slot) {
 }
 
 PhysicsSystem::BodyRec* PhysicsSystem::bodyOf(const RigidBody* rb) {
-  if (!rb || rb->backend != this || rb->backendId >= bodies_.size()) return nullptr;
+  if (!rb || rb->backend != this || rb->backendId >= bodies_.size()) {
+    return nullptr;
+  }
   BodyRec& b = bodies_[rb->backendId];
   return b.live && b.rb == rb ? &b : nullptr;
 }
@@ -142,7 +149,9 @@ void PhysicsSystem::unlink(uint32_t slot) {
     std::erase(b.colliders, slot);
     // An object about to go with its body needs no reshaping first.
     const bool bodyGoing = b.rb && (b.rb->destroyPending() || b.rb->entity().destroyPending());
-    if (c.id && world_ && !bodyGoing) world_->removeCollider(c.id);
+    if (c.id && world_ && !bodyGoing) {
+      world_->removeCollider(c.id);
+    }
   } else if (c.object && world_) {
     world_->remove(c.object);
   }
@@ -152,10 +161,16 @@ void PhysicsSystem::unlink(uint32_t slot) {
 }
 
 void PhysicsSystem::release() {
-  for (BodyRec& b : bodies_)
-    if (b.live && b.rb) b.rb->backend = nullptr;
-  for (ColliderRec& c : colliders_)
-    if (c.live && c.col) c.col->backend = nullptr;
+  for (BodyRec& b : bodies_) {
+    if (b.live && b.rb) {
+      b.rb->backend = nullptr;
+    }
+  }
+  for (ColliderRec& c : colliders_) {
+    if (c.live && c.col) {
+      c.col->backend = nullptr;
+    }
+  }
   bodies_.clear();
   colliders_.clear();
   newBodies_.clear();
@@ -166,7 +181,9 @@ void PhysicsSystem::release() {
 }
 
 void PhysicsSystem::ensureWorld() {
-  if (!world_) world_ = std::make_unique<phys::PhysicsWorld>();
+  if (!world_) {
+    world_ = std::make_unique<phys::PhysicsWorld>();
+  }
 }
 
 phys::PhysicsWorld& PhysicsSystem::world() {
@@ -185,7 +202,9 @@ void PhysicsSystem::sceneUnloading() { release(); }
 
 void PhysicsSystem::detach(RigidBody& rb) {
   BodyRec* b = bodyOf(&rb);
-  if (!b) return;
+  if (!b) {
+    return;
+  }
   // Its colliders find a new home on the next step (an ancestor's body, or static).
   for (uint32_t c : b->colliders) {
     ColliderRec& rec = colliders_[c];
@@ -195,15 +214,21 @@ void PhysicsSystem::detach(RigidBody& rb) {
     rec.homed = false;
   }
   b->colliders.clear();
-  if (b->object && world_) world_->remove(b->object);
+  if (b->object && world_) {
+    world_->remove(b->object);
+  }
   freeBody(rb.backendId);
   rb.backend = nullptr;
 }
 
 void PhysicsSystem::detach(Collider& col) {
-  if (col.backend != this || col.backendId >= colliders_.size()) return;
+  if (col.backend != this || col.backendId >= colliders_.size()) {
+    return;
+  }
   ColliderRec& c = colliders_[col.backendId];
-  if (!c.live || c.col != &col) return;
+  if (!c.live || c.col != &col) {
+    return;
+  }
   unlink(col.backendId);
   freeCollider(col.backendId);
   col.backend = nullptr;
@@ -215,7 +240,9 @@ void PhysicsSystem::discover() {
   Scene& scene = engine_.scene();
   newBodies_.clear();
   for (RigidBody* rb : scene.componentsOf<RigidBody>(false)) {
-    if (rb->backend) continue;
+    if (rb->backend) {
+      continue;
+    }
     const uint32_t slot = bodies_.acquireFresh();
     bodies_[slot].rb = rb;
     rb->backend = this;
@@ -223,34 +250,48 @@ void PhysicsSystem::discover() {
     newBodies_.push_back(slot);
   }
   for (Collider* col : scene.componentsOf<Collider>(false)) {
-    if (col->backend) continue;
+    if (col->backend) {
+      continue;
+    }
     const uint32_t slot = colliders_.acquireFresh();
     colliders_[slot].col = col;
     col->backend = this;
     col->backendId = slot;
   }
   // Colliders already in the world below a new body now move with it.
-  for (uint32_t slot : newBodies_)
-    for (Collider* col : bodies_[slot].rb->entity().getInChildren<Collider>(true))
-      if (col->backend == this) colliders_[col->backendId].homed = false;
+  for (uint32_t slot : newBodies_) {
+    for (Collider* col : bodies_[slot].rb->entity().getInChildren<Collider>(true)) {
+      if (col->backend == this) {
+        colliders_[col->backendId].homed = false;
+      }
+    }
+  }
 }
 
 void PhysicsSystem::rehome() {
   for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
     ColliderRec& c = colliders_[slot];
-    if (!c.live) continue;
+    if (!c.live) {
+      continue;
+    }
     const Entity& e = c.col->entity();
     if (c.homed) {
       // A collider on its body's own entity keeps that body; others may have been re-parented.
-      if (c.body >= 0 && &bodies_[uint32_t(c.body)].rb->entity() == &e) continue;
-      if (e.worldStamp() == c.stamp) continue;
+      if (c.body >= 0 && &bodies_[uint32_t(c.body)].rb->entity() == &e) {
+        continue;
+      }
+      if (e.worldStamp() == c.stamp) {
+        continue;
+      }
     }
     const BodyRec* owner = bodyOf(c.col->attachedRigidbody());
     const int32_t next = owner ? int32_t(owner - bodies_.data()) : -1;
     if (next != c.body || !c.homed) {
       unlink(slot);
       c.body = next;
-      if (next >= 0) bodies_[uint32_t(next)].colliders.push_back(slot);
+      if (next >= 0) {
+        bodies_[uint32_t(next)].colliders.push_back(slot);
+      }
       c.stamp = 0;  // described afresh below
     }
     c.homed = true;
@@ -279,7 +320,9 @@ phys::ColliderDesc PhysicsSystem::describe(const ColliderRec& rec, const Entity*
   d.offset = col.center;
   d.trigger = col.isTrigger;
   d.user = userOf(uint32_t(&rec - colliders_.data()), rec.generation);
-  if (!bodyEntity || bodyEntity == &e) return d;
+  if (!bodyEntity || bodyEntity == &e) {
+    return d;
+  }
   // On a descendant: placed by the local transforms between it and the body, in the body's
   // unscaled frame (the object's scale is the body's).
   Mat4 m(1.0f);
@@ -303,7 +346,9 @@ void PhysicsSystem::createObjects() {
   std::vector<uint32_t> included;
   for (uint32_t slot : newBodies_) {
     BodyRec& b = bodies_[slot];
-    if (!b.live || b.object) continue;
+    if (!b.live || b.object) {
+      continue;
+    }
     RigidBody& rb = *b.rb;
     Entity& e = rb.entity();
     descs.clear();
@@ -311,7 +356,9 @@ void PhysicsSystem::createObjects() {
     for (uint32_t c : b.colliders) {
       ColliderRec& rec = colliders_[c];
       const Entity& ce = rec.col->entity();
-      if (&ce != &e && !activeUpTo(ce, e)) continue;
+      if (&ce != &e && !activeUpTo(ce, e)) {
+        continue;
+      }
       descs.push_back(describe(rec, &e));
       included.push_back(c);
     }
@@ -366,7 +413,9 @@ void PhysicsSystem::createObjects() {
 void PhysicsSystem::follow(BodyRec& b, bool jumped) {
   Entity& e = b.rb->entity();
   const uint64_t stamp = e.worldStamp();
-  if (stamp == b.stamp && !jumped) return;
+  if (stamp == b.stamp && !jumped) {
+    return;
+  }
   phys::PhysicsWorld& w = *world_;
   const Vec3 scale = glm::abs(e.lossyScale());
   if (scale != b.scale) {
@@ -375,10 +424,11 @@ void PhysicsSystem::follow(BodyRec& b, bool jumped) {
   }
   const Vec3 p = e.position();
   const Quat q = e.rotation();
-  if (jumped || glm::length(p - b.position) > kTeleportDistance)
+  if (jumped || glm::length(p - b.position) > kTeleportDistance) {
     w.teleport(b.object, p, q);
-  else
+  } else {
     w.setPose(b.object, p, q);
+  }
   b.position = p;
   b.rotation = q;
   b.stamp = stamp;
@@ -394,14 +444,26 @@ void PhysicsSystem::follow(BodyRec& b, bool jumped) {
 void PhysicsSystem::linkRiders() {
   phys::PhysicsWorld& w = *world_;
   for (BodyRec& b : bodies_) {
-    if (!b.live || !b.object) continue;
+    if (!b.live || !b.object) {
+      continue;
+    }
     ancestors_.clear();
-    for (const Entity* p = b.rb->entity().parent(); p; p = p->parent())
-      if (const BodyRec* a = bodyOf(p->get<RigidBody>()); a && a->object) ancestors_.push_back(a->object);
-    if (ancestors_ == b.apart) continue;
-    for (phys::ObjectId old : b.apart)
-      if (std::find(ancestors_.begin(), ancestors_.end(), old) == ancestors_.end()) w.setApart(b.object, old, false);
-    for (phys::ObjectId now : ancestors_) w.setApart(b.object, now, true);
+    for (const Entity* p = b.rb->entity().parent(); p; p = p->parent()) {
+      if (const BodyRec* a = bodyOf(p->get<RigidBody>()); a && a->object) {
+        ancestors_.push_back(a->object);
+      }
+    }
+    if (ancestors_ == b.apart) {
+      continue;
+    }
+    for (phys::ObjectId old : b.apart) {
+      if (std::find(ancestors_.begin(), ancestors_.end(), old) == ancestors_.end()) {
+        w.setApart(b.object, old, false);
+      }
+    }
+    for (phys::ObjectId now : ancestors_) {
+      w.setApart(b.object, now, true);
+    }
     b.apart = ancestors_;
   }
 }
@@ -409,7 +471,9 @@ void PhysicsSystem::linkRiders() {
 void PhysicsSystem::pushBodies() {
   phys::PhysicsWorld& w = *world_;
   for (BodyRec& b : bodies_) {
-    if (!b.live || !b.object) continue;
+    if (!b.live || !b.object) {
+      continue;
+    }
     RigidBody& rb = *b.rb;
     Entity& e = rb.entity();
     const bool active = e.activeInHierarchy();
@@ -419,7 +483,9 @@ void PhysicsSystem::pushBodies() {
       b.enabled = active;
       jumped = active;  // back where the entity is now, without a sweep from where it was
     }
-    if (!active) continue;
+    if (!active) {
+      continue;
+    }
     if (rb.configDirty) {
       if (rb.isKinematic() != b.kinematic) {
         b.kinematic = rb.isKinematic();
@@ -476,7 +542,9 @@ void PhysicsSystem::pushBodies() {
       w.setAngularVelocity(b.object, rb.angular_);
     }
     const Vec3 f = rb.pendingForce();
-    if (f != Vec3(0.0f)) w.addForce(b.object, f);
+    if (f != Vec3(0.0f)) {
+      w.addForce(b.object, f);
+    }
   }
 }
 
@@ -484,7 +552,9 @@ void PhysicsSystem::pushColliders() {
   phys::PhysicsWorld& w = *world_;
   for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
     ColliderRec& c = colliders_[slot];
-    if (!c.live || !c.homed) continue;
+    if (!c.live || !c.homed) {
+      continue;
+    }
     Collider& col = *c.col;
     Entity& e = col.entity();
     const bool edited = col.configDirty || col.shape != c.shape || col.size != c.size || col.center != c.center ||
@@ -499,21 +569,31 @@ void PhysicsSystem::pushColliders() {
     };
     if (c.body >= 0) {
       BodyRec& b = bodies_[uint32_t(c.body)];
-      if (!b.object) continue;
+      if (!b.object) {
+        continue;
+      }
       Entity& be = b.rb->entity();
       const bool own = &e == &be;
       const uint64_t stamp = own ? 0 : e.worldStamp();
       if (!own && !activeUpTo(e, be)) {
-        if (c.id) w.removeCollider(c.id);
+        if (c.id) {
+          w.removeCollider(c.id);
+        }
         c.id = {};
         c.stamp = stamp;
         continue;
       }
-      if (c.id && !edited && stamp == c.stamp) continue;
+      if (c.id && !edited && stamp == c.stamp) {
+        continue;
+      }
       const phys::ColliderDesc d = describe(c, &be);
       c.stamp = stamp;
-      if (c.id && !edited && sameDesc(d, c.desc)) continue;
-      if (c.id) w.removeCollider(c.id);
+      if (c.id && !edited && sameDesc(d, c.desc)) {
+        continue;
+      }
+      if (c.id) {
+        w.removeCollider(c.id);
+      }
       c.object = b.object;
       c.id = w.addCollider(b.object, d);
       remember(d);
@@ -546,7 +626,9 @@ void PhysicsSystem::pushColliders() {
     }
     if (edited) {
       const phys::ColliderDesc d = describe(c, nullptr);
-      if (c.id) w.removeCollider(c.id);
+      if (c.id) {
+        w.removeCollider(c.id);
+      }
       c.id = w.addCollider(c.object, d);
       remember(d);
     }
@@ -584,24 +666,34 @@ void PhysicsSystem::writeBack() {
   nested_.clear();
   for (uint32_t slot = 0; slot < bodies_.size(); ++slot) {
     BodyRec& b = bodies_[slot];
-    if (!b.live) continue;
+    if (!b.live) {
+      continue;
+    }
     b.rb->clearPendingForce();
-    if (!b.object || !b.enabled) continue;
+    if (!b.object || !b.enabled) {
+      continue;
+    }
     if (b.kinematic) {
       b.rb->cacheVelocity(w.linearVelocity(b.object), w.angularVelocity(b.object));
       continue;
     }
-    if (b.depth > 0)
+    if (b.depth > 0) {
       nested_.push_back(slot);
-    else
+    } else {
       write(b);
+    }
   }
   // Parents before children, so that a child's world pose is not moved again by its parent's.
   std::stable_sort(nested_.begin(), nested_.end(),
                    [&](uint32_t x, uint32_t y) { return bodies_[x].depth < bodies_[y].depth; });
-  for (uint32_t slot : nested_) write(bodies_[slot]);
-  for (BodyRec& b : bodies_)
-    if (b.live && b.object && b.enabled && b.kinematic) follow(b, false);
+  for (uint32_t slot : nested_) {
+    write(bodies_[slot]);
+  }
+  for (BodyRec& b : bodies_) {
+    if (b.live && b.object && b.enabled && b.kinematic) {
+      follow(b, false);
+    }
+  }
 }
 
 void PhysicsSystem::collectEvents() {
@@ -609,7 +701,9 @@ void PhysicsSystem::collectEvents() {
   const phys::ContactEvents& ev = world_->events();
   auto sideOf = [&](const phys::ContactSide& s, Event::Side& out) {
     const ColliderRec* c = colliderByUser(s.colliderUser);
-    if (!c) return false;
+    if (!c) {
+      return false;
+    }
     out.entity = c->col->entity().id();
     out.collider = c->col->serial();
     if (c->body >= 0) {
@@ -624,7 +718,9 @@ void PhysicsSystem::collectEvents() {
       Event e;
       e.kind = kind;
       e.trigger = p.trigger;
-      if (sideOf(p.a, e.a) && sideOf(p.b, e.b)) events_.push_back(e);
+      if (sideOf(p.a, e.a) && sideOf(p.b, e.b)) {
+        events_.push_back(e);
+      }
     }
   };
   add(Event::Enter, ev.begin);
@@ -640,12 +736,18 @@ void PhysicsSystem::deliverEvents() {
   auto deliver = [&](const Event& ev, const Event::Side& self, const Event::Side& other) {
     for (int k = 0; k < 2; ++k) {
       const EntityId id = k == 0 ? self.entity : self.bodyEntity;
-      if (!id || (k == 1 && id == self.entity)) continue;
+      if (!id || (k == 1 && id == self.entity)) {
+        continue;
+      }
       Entity* receiver = scene.get(id);
-      if (!receiver) continue;
+      if (!receiver) {
+        continue;
+      }
       if (ev.trigger) {
         Entity* o = scene.get(other.entity);
-        if (!o) continue;
+        if (!o) {
+          continue;
+        }
         engine_.forBehaviours(*receiver, [&](Behaviour& b) {
           switch (ev.kind) {
             case Event::Enter:
@@ -665,7 +767,9 @@ void PhysicsSystem::deliverEvents() {
       Entity* colliderEntity = scene.get(other.entity);
       Entity* bodyEntity = other.bodyEntity ? scene.get(other.bodyEntity) : nullptr;
       c.other = bodyEntity ? bodyEntity : colliderEntity;
-      if (!c.other) continue;
+      if (!c.other) {
+        continue;
+      }
       c.collider = static_cast<Collider*>(component(colliderEntity, other.collider));
       c.body = static_cast<RigidBody*>(component(bodyEntity, other.body));
       engine_.forBehaviours(*receiver, [&](Behaviour& b) {
@@ -718,7 +822,9 @@ void PhysicsSystem::fixedStep() {
 void PhysicsSystem::dropStale(ColliderRec& c) {
   phys::PhysicsWorld& w = *world_;
   if (c.body < 0) {
-    if (c.object) w.setEnabled(c.object, false);
+    if (c.object) {
+      w.setEnabled(c.object, false);
+    }
     c.enabled = false;
     return;
   }
@@ -728,11 +834,14 @@ void PhysicsSystem::dropStale(ColliderRec& c) {
     b.enabled = false;
     return;
   }
-  if (c.id) w.removeCollider(c.id);
+  if (c.id) {
+    w.removeCollider(c.id);
+  }
   c.id = {};
 }
 
 namespace {
+// NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
 bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 size_t hashBits(Vec3 o, Vec3 d, float length) {
   uint32_t words[7];
@@ -740,7 +849,9 @@ size_t hashBits(Vec3 o, Vec3 d, float length) {
   std::memcpy(words + 3, &d, 12);
   std::memcpy(words + 6, &length, 4);
   uint64_t h = 1469598103934665603ull;
-  for (uint32_t w : words) h = (h ^ w) * 1099511628211ull;
+  for (uint32_t w : words) {
+    h = (h ^ w) * 1099511628211ull;
+  }
   return size_t(h ^ (h >> 29));
 }
 }  // namespace
@@ -748,7 +859,9 @@ size_t hashBits(Vec3 o, Vec3 d, float length) {
 // Forgets every answer once the world or the frame has moved on.
 void PhysicsSystem::syncMemo() {
   const uint64_t revision = world_ ? world_->revision() : 0, frame = engine_.time().frame;
-  if (revision == rayMemoRevision_ && frame == rayMemoFrame_) return;
+  if (revision == rayMemoRevision_ && frame == rayMemoFrame_) {
+    return;
+  }
   ++rayMemoStamp_;
   rayMemoCount_ = 0;
   rayMemoRevision_ = revision;
@@ -757,13 +870,19 @@ void PhysicsSystem::syncMemo() {
 
 // The entry of this query, or the empty one where it would go; nullptr while the table is empty.
 PhysicsSystem::RayMemo* PhysicsSystem::probe(Vec3 origin, Vec3 dir, float length) {
-  if (rayMemo_.empty()) return nullptr;
+  if (rayMemo_.empty()) {
+    return nullptr;
+  }
   const size_t mask = rayMemo_.size() - 1;
   for (size_t k = hashBits(origin, dir, length) & mask;; k = (k + 1) & mask) {
     RayMemo& m = rayMemo_[k];
-    if (m.stamp != rayMemoStamp_) return &m;
-    if (sameBits(m.origin, origin) && sameBits(m.dir, dir) && std::memcmp(&m.length, &length, sizeof length) == 0)
+    if (m.stamp != rayMemoStamp_) {
       return &m;
+    }
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
+    if (sameBits(m.origin, origin) && sameBits(m.dir, dir) && std::memcmp(&m.length, &length, sizeof length) == 0) {
+      return &m;
+    }
   }
 }
 
@@ -771,20 +890,29 @@ void PhysicsSystem::remember(Vec3 origin, Vec3 dir, float length, bool hit, cons
   if ((rayMemoCount_ + 1) * 2 > rayMemo_.size()) {
     std::vector<RayMemo> old(std::max<size_t>(64, rayMemo_.size() * 2));
     old.swap(rayMemo_);
-    for (const RayMemo& m : old)
-      if (m.stamp == rayMemoStamp_) *probe(m.origin, m.dir, m.length) = m;
+    for (const RayMemo& m : old) {
+      if (m.stamp == rayMemoStamp_) {
+        *probe(m.origin, m.dir, m.length) = m;
+      }
+    }
   }
   RayMemo* m = probe(origin, dir, length);
-  if (m->stamp != rayMemoStamp_) ++rayMemoCount_;
+  if (m->stamp != rayMemoStamp_) {
+    ++rayMemoCount_;
+  }
   *m = RayMemo{origin, dir, length, rayMemoStamp_, hit, out};
 }
 
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) {
-  if (!world_) return false;
+  if (!world_) {
+    return false;
+  }
   syncMemo();
   if (const RayMemo* m = probe(origin, dir, length); m && m->stamp == rayMemoStamp_) {
     // Still the answer unless the collider hit was switched off since (the cast would drop it).
-    if (!m->hit) return false;
+    if (!m->hit) {
+      return false;
+    }
     const Collider* c = m->out.collider;
     if (!c->destroyPending() && c->entity().activeInHierarchy()) {
       out = m->out;
@@ -795,7 +923,9 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out
   const bool hit = castRay(origin, dir, length, found);
   syncMemo();  // a cast that took stale colliders out has moved the world on
   remember(origin, dir, length, hit, found);
-  if (hit) out = found;
+  if (hit) {
+    out = found;
+  }
   return hit;
 }
 
@@ -804,10 +934,14 @@ bool PhysicsSystem::castRay(Vec3 origin, Vec3 dir, float length, RaycastHit& out
   constexpr int kMaxStale = 64;
   for (int k = 0; k < kMaxStale; ++k) {
     const auto hit = world_->rayCast(origin, dir, length);
-    if (!hit) return false;
+    if (!hit) {
+      return false;
+    }
     const uint32_t slot = uint32_t(hit->colliderUser);
     const ColliderRec* c = colliderByUser(hit->colliderUser);
-    if (!c) return false;
+    if (!c) {
+      return false;
+    }
     if (c->col->destroyPending() || !c->col->entity().activeInHierarchy()) {
       dropStale(colliders_[slot]);
       continue;
@@ -825,7 +959,9 @@ bool PhysicsSystem::castRay(Vec3 origin, Vec3 dir, float length, RaycastHit& out
 
 Entity* PhysicsSystem::pick(Vec3 origin, Vec3 dir) {
   RaycastHit hit;
-  if (!raycast(origin, dir, kPickLength, hit)) return nullptr;
+  if (!raycast(origin, dir, kPickLength, hit)) {
+    return nullptr;
+  }
   return hit.bodyEntity;
 }
 

@@ -7,8 +7,8 @@
 //      it moves with, or becomes a static object of its own), colliders whose owner may have changed
 //      are re-homed, objects are created for new bodies with all their colliders at once;
 //   2. every body is set apart from its ancestors' bodies (a rider never pushes what it rides on),
-//      refreshed as parenting changes; game state is pushed: active flags (an inactive entity's object is disabled), mass, kinematic
-//      switch, rotation lock, material, collider shape edits, and transforms whose Entity::worldStamp
+//      refreshed as parenting changes; game state is pushed: active flags (an inactive entity's object is disabled),
+//      mass, kinematic switch, rotation lock, material, collider shape edits, and transforms whose Entity::worldStamp
 //      moved: kinematic bodies and static colliders follow their entity's world pose, a dynamic body
 //      is moved only when game code wrote its own transform (its local pose or parent changed), so
 //      a parent's motion does not drag a dynamic child; scale resizes the object; then velocities set
@@ -124,9 +124,9 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   SlotPool<ColliderRec> colliders_;
   std::vector<uint32_t> newBodies_;
   std::vector<Event> events_;
-  std::vector<Event> spare_;  // the delivered list's buffer, kept for the next step
+  std::vector<Event> spare_;               // the delivered list's buffer, kept for the next step
   std::vector<phys::ObjectId> ancestors_;  // scratch for linkRiders
-  std::vector<uint32_t> nested_;  // scratch: dynamic bodies below the root, written back by depth
+  std::vector<uint32_t> nested_;           // scratch: dynamic bodies below the root, written back by depth
 };
 
 }  // namespace bb

@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -38,7 +38,9 @@ namespace {
 double threadSeconds() {
 #ifdef CLOCK_THREAD_CPUTIME_ID
   timespec t{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) {
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
 #endif
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -81,9 +83,12 @@ constexpr float kDefaultBoxMargin = 0.04f;
 struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
-        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
       return false;
-    if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kGroupCompanion) == 0) return true;
+    }
+    if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kGroupCompanion) == 0) {
+      return true;
+    }
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     return a->getUserIndex() != b->getUserIndex();
@@ -94,7 +99,9 @@ struct PairFilter final : btOverlapFilterCallback {
 struct Waker final : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (rb && !rb->isStaticOrKinematicObject()) rb->activate();
+    if (rb && !rb->isStaticOrKinematicObject()) {
+      rb->activate();
+    }
     return true;
   }
 };
@@ -172,7 +179,7 @@ struct PhysicsWorld::Impl {
 
   SlotPool<Object> objects;
   SlotPool<Collider> colliders;
-  std::vector<Hot> hot;  // by collider slot
+  std::vector<Hot> hot;     // by collider slot
   uint32_t apartPairs = 0;  // none in a fight: the dispatcher then skips the look-up
 
   std::vector<Pair> previous, current;
@@ -194,8 +201,11 @@ struct PhysicsWorld::Impl {
   }
 
   ~Impl() {
-    for (auto& o : objects)
-      if (o.live) detach(o);
+    for (auto& o : objects) {
+      if (o.live) {
+        detach(o);
+      }
+    }
   }
 
   // --- lookup ---------------------------------------------------------------------------------
@@ -217,14 +227,20 @@ struct PhysicsWorld::Impl {
   // Drops the contact algorithms (and their manifolds) Bullet holds between two objects, so no old
   // point keeps pushing or reporting once they are set apart.
   void forgetPairs(Object& x, Object& y) {
-    if (!x.inWorld || !y.inWorld) return;
+    if (!x.inWorld || !y.inWorld) {
+      return;
+    }
     btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-    for (btCollisionObject* a : {x.main.get(), x.companion.get()})
+    for (btCollisionObject* a : {x.main.get(), x.companion.get()}) {
       for (btCollisionObject* b : {y.main.get(), y.companion.get()}) {
-        if (!a || !b || !a->getBroadphaseHandle() || !b->getBroadphaseHandle()) continue;
-        if (btBroadphasePair* pair = cache->findPair(a->getBroadphaseHandle(), b->getBroadphaseHandle()))
+        if (!a || !b || !a->getBroadphaseHandle() || !b->getBroadphaseHandle()) {
+          continue;
+        }
+        if (btBroadphasePair* pair = cache->findPair(a->getBroadphaseHandle(), b->getBroadphaseHandle())) {
           cache->cleanOverlappingPair(*pair, &dispatcher);
+        }
       }
+    }
   }
 
   // Collider slot of a shape inside a Bullet object; `child` is the compound child index.
@@ -240,7 +256,9 @@ struct PhysicsWorld::Impl {
   // --- validation ------------------------------------------------------------------------------
 
   float positive(float v, float fallback, const char* what) {
-    if (std::isfinite(v) && v > 0.0f) return v;
+    if (std::isfinite(v) && v > 0.0f) {
+      return v;
+    }
     warn(std::string(what) + " must be positive and finite; using " + std::to_string(fallback));
     return fallback;
   }
@@ -270,7 +288,9 @@ struct PhysicsWorld::Impl {
 
   glm::quat sanitize(glm::quat q, const char* what) {
     const float len = glm::length(q);
-    if (std::isfinite(len) && len > 1e-6f) return q / len;
+    if (std::isfinite(len) && len > 1e-6f) {
+      return q / len;
+    }
     warn(std::string(what) + " is not a rotation; using identity");
     return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   }
@@ -299,7 +319,9 @@ struct PhysicsWorld::Impl {
     Collider& c = colliders[slot];
     c.object = object;
     c.desc = sanitize(desc);
-    if (hot.size() < colliders.size()) hot.resize(colliders.size());
+    if (hot.size() < colliders.size()) {
+      hot.resize(colliders.size());
+    }
     const Object& o = objects[object];
     hot[slot] = {keyOf(colliderIdOf(slot)), c.desc.user, o.user, object, o.generation, o.epoch, o.kind};
     return slot;
@@ -338,7 +360,9 @@ struct PhysicsWorld::Impl {
   // One Bullet shape for a list of colliders: the bare shape when there is one without an offset,
   // otherwise a compound whose child i is list[i].
   btCollisionShape* buildGroup(Object& o, const std::vector<uint32_t>& list) {
-    if (list.empty()) return nullptr;
+    if (list.empty()) {
+      return nullptr;
+    }
     std::vector<btCollisionShape*> children;
     children.reserve(list.size());
     for (uint32_t slot : list) {
@@ -349,10 +373,14 @@ struct PhysicsWorld::Impl {
     const Collider& first = colliders[list.front()];
     const bool plain = list.size() == 1 && first.desc.offset == glm::vec3(0.0f) &&
                        first.desc.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    if (plain) return children.front();
+    if (plain) {
+      return children.front();
+    }
     // The child AABB tree only pays off for many children.
     auto compound = std::make_unique<btCompoundShape>(list.size() > 8, static_cast<int>(list.size()));
-    for (size_t i = 0; i < list.size(); ++i) compound->addChildShape(colliders[list[i]].local, children[i]);
+    for (size_t i = 0; i < list.size(); ++i) {
+      compound->addChildShape(colliders[list[i]].local, children[i]);
+    }
     o.shapes.push_back(std::move(compound));
     return o.shapes.back().get();
   }
@@ -366,7 +394,9 @@ struct PhysicsWorld::Impl {
     o.shapes.clear();
 
     std::vector<uint32_t> solids, triggers;
-    for (ColliderId id : o.colliders) (colliders[id.index].desc.trigger ? triggers : solids).push_back(id.index);
+    for (ColliderId id : o.colliders) {
+      (colliders[id.index].desc.trigger ? triggers : solids).push_back(id.index);
+    }
     const bool triggerOnly = solids.empty() && !triggers.empty();
     o.mainChildren = triggerOnly ? triggers : solids;
     o.companionChildren = triggerOnly ? std::vector<uint32_t>{} : triggers;
@@ -379,7 +409,9 @@ struct PhysicsWorld::Impl {
     btCollisionShape* companionShape = buildGroup(o, o.companionChildren);
 
     btTransform pose = btTransform::getIdentity();
-    if (o.main) pose = o.main->getWorldTransform();
+    if (o.main) {
+      pose = o.main->getWorldTransform();
+    }
 
     if (!o.main) {
       if (o.kind == BodyKind::Static) {
@@ -412,7 +444,9 @@ struct PhysicsWorld::Impl {
       return list.size() == 1 && shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ? static_cast<int>(list[0]) : -1;
     };
     o.main->setUserIndex3(single(mainShape, o.mainChildren));
-    if (o.companion) o.companion->setUserIndex3(single(companionShape, o.companionChildren));
+    if (o.companion) {
+      o.companion->setUserIndex3(single(companionShape, o.companionChildren));
+    }
     applyKind(o);
     // The old shapes go only now: nothing references them any more.
     old.clear();
@@ -433,8 +467,9 @@ struct PhysicsWorld::Impl {
         rb->setCollisionFlags(response | btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
       } else {
         btVector3 inertia(0, 0, 0);
-        if (rb->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+        if (rb->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE) {
           rb->getCollisionShape()->calculateLocalInertia(o.mass, inertia);
+        }
         rb->setCollisionFlags(response);
         rb->setMassProps(o.mass, inertia);
         rb->setGravity(toBt(kGravity));
@@ -456,7 +491,9 @@ struct PhysicsWorld::Impl {
   // --- world membership ------------------------------------------------------------------------
 
   void attach(Object& o) {
-    if (o.inWorld || !o.enabled) return;
+    if (o.inWorld || !o.enabled) {
+      return;
+    }
     ++revision;
     const int group = groupOf(o.kind), mask = maskOf(o.kind);
     if (btRigidBody* rb = o.body()) {
@@ -480,21 +517,30 @@ struct PhysicsWorld::Impl {
   }
 
   void detach(Object& o) {
-    if (!o.inWorld) return;
+    if (!o.inWorld) {
+      return;
+    }
     ++revision;
-    if (o.companion) world.removeCollisionObject(o.companion.get());
-    if (btRigidBody* rb = o.body())
+    if (o.companion) {
+      world.removeCollisionObject(o.companion.get());
+    }
+    if (btRigidBody* rb = o.body()) {
       world.removeRigidBody(rb);
-    else
+    } else {
       world.removeCollisionObject(o.main.get());
+    }
     o.inWorld = false;
   }
 
   void wakeAround(const Object& o) {
-    if (!o.inWorld) return;
+    if (!o.inWorld) {
+      return;
+    }
     Waker waker;
     for (const btCollisionObject* co : {o.main.get(), o.companion.get()}) {
-      if (!co || !co->getBroadphaseHandle()) continue;
+      if (!co || !co->getBroadphaseHandle()) {
+        continue;
+      }
       const btBroadphaseProxy* p = co->getBroadphaseHandle();
       broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, waker);
     }
@@ -503,18 +549,25 @@ struct PhysicsWorld::Impl {
   // Brings the broadphase up to date after a pose change: at once for sleeping objects (Bullet
   // leaves them alone), lazily for active ones (the next step or ray cast refreshes them).
   void refreshAabbs(Object& o) {
-    if (!o.inWorld) return;
+    if (!o.inWorld) {
+      return;
+    }
     for (btCollisionObject* co : {o.main.get(), o.companion.get()}) {
-      if (!co) continue;
-      if (co->isActive())
+      if (!co) {
+        continue;
+      }
+      if (co->isActive()) {
         aabbsStale = true;
-      else
+      } else {
         world.updateSingleAabb(co);
+      }
     }
   }
 
   void syncCompanion(Object& o) {
-    if (!o.companion) return;
+    if (!o.companion) {
+      return;
+    }
     const btTransform& t = o.main->getWorldTransform();
     o.companion->setWorldTransform(t);
     o.companion->setInterpolationWorldTransform(t);
@@ -539,12 +592,16 @@ struct PhysicsWorld::Impl {
   enum class Move { Derive, Jump };
 
   void place(Object& o, glm::vec3 position, glm::quat rotation, Move move) {
-    if (!sanitizePose(position, rotation)) return;
+    if (!sanitizePose(position, rotation)) {
+      return;
+    }
     ++revision;
     const btTransform t(toBt(rotation), toBt(position));
     // Whatever rested on it at the old pose. An awake dynamic body needs no search: a body resting
     // on it shares its island and is awake too (a fighter turned every frame would pay one).
-    if (o.kind == BodyKind::Static || (o.kind == BodyKind::Dynamic && !o.body()->isActive())) wakeAround(o);
+    if (o.kind == BodyKind::Static || (o.kind == BodyKind::Dynamic && !o.body()->isActive())) {
+      wakeAround(o);
+    }
     switch (o.kind) {
       case BodyKind::Static:
         o.main->setWorldTransform(t);
@@ -553,7 +610,9 @@ struct PhysicsWorld::Impl {
       case BodyKind::Kinematic:
         // Bullet derives the step's velocity from the interpolation pose to the world pose.
         o.main->setWorldTransform(t);
-        if (move == Move::Jump) o.main->setInterpolationWorldTransform(t);
+        if (move == Move::Jump) {
+          o.main->setInterpolationWorldTransform(t);
+        }
         break;
       case BodyKind::Dynamic:
         o.body()->setCenterOfMassTransform(t);
@@ -562,7 +621,9 @@ struct PhysicsWorld::Impl {
     }
     syncCompanion(o);
     refreshAabbs(o);
-    if (o.kind == BodyKind::Static) wakeAround(o);
+    if (o.kind == BodyKind::Static) {
+      wakeAround(o);
+    }
   }
 
   // Closest hit, skipping triggers on request. Bullet's convex casts never report a shape that
@@ -593,14 +654,21 @@ struct PhysicsWorld::Impl {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (skipTriggers && !co->hasContactResponse()) return false;
-      if (entry(from, delta, proxy->m_aabbMin, proxy->m_aabbMax) >= best) return false;
+      if (skipTriggers && !co->hasContactResponse()) {
+        return false;
+      }
+      if (entry(from, delta, proxy->m_aabbMin, proxy->m_aabbMax) >= best) {
+        return false;
+      }
       const btCollisionShape* shape = co->getCollisionShape();
       const int type = shape->getShapeType();
-      if (type != SPHERE_SHAPE_PROXYTYPE && type != BOX_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+      if (type != SPHERE_SHAPE_PROXYTYPE && type != BOX_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) {
         return true;  // Bullet's cast, reported through addSingleResult
+      }
       const auto& list = impl.childList(co);
-      if (list.empty()) return false;
+      if (list.empty()) {
+        return false;
+      }
       const btTransform& t = co->getWorldTransform();
       const btVector3 o = t.invXform(from);
       const btVector3 d = t.getBasis().transpose() * delta;
@@ -625,11 +693,15 @@ struct PhysicsWorld::Impl {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       const auto& list = impl.childList(r.m_collisionObject);
-      if (list.empty()) return m_closestHitFraction;
+      if (list.empty()) {
+        return m_closestHitFraction;
+      }
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
       const uint32_t slot = Impl::childAt(list, child);
       // A cast that starts inside a compound's child reports it at once: not a hit, as for bare shapes.
-      if (r.m_hitFraction <= 0.0f || r.m_hitFraction >= best) return m_closestHitFraction;
+      if (r.m_hitFraction <= 0.0f || r.m_hitFraction >= best) {
+        return m_closestHitFraction;
+      }
       best = r.m_hitFraction;
       bestObject = r.m_collisionObject;
       m_closestHitFraction = r.m_hitFraction;
@@ -648,34 +720,50 @@ struct PhysicsWorld::Impl {
       btScalar t0 = 0.0f, t1 = 1.0f;
       for (int a = 0; a < 3; ++a) {
         if (std::abs(d[a]) < 1e-12f) {
-          if (o[a] < lo[a] || o[a] > hi[a]) return 2.0f;
+          if (o[a] < lo[a] || o[a] > hi[a]) {
+            return 2.0f;
+          }
           continue;
         }
         btScalar near = (lo[a] - o[a]) / d[a], far = (hi[a] - o[a]) / d[a];
-        if (near > far) std::swap(near, far);
+        if (near > far) {
+          std::swap(near, far);
+        }
         t0 = std::max(t0, near);
         t1 = std::min(t1, far);
-        if (t0 > t1) return 2.0f;
+        if (t0 > t1) {
+          return 2.0f;
+        }
       }
       return t0;
     }
 
     static btScalar raySphere(const btVector3& o, const btVector3& d, btScalar r, btVector3& n) {
       const btScalar c = o.length2() - r * r;
-      if (c <= 0.0f) return -1.0f;
+      if (c <= 0.0f) {
+        return -1.0f;
+      }
       const btScalar a = d.length2(), b = o.dot(d);
       const btScalar disc = b * b - a * c;
-      if (disc < 0.0f || b >= 0.0f) return -1.0f;
+      if (disc < 0.0f || b >= 0.0f) {
+        return -1.0f;
+      }
       const btScalar f = (-b - std::sqrt(disc)) / a;
-      if (f > 1.0f) return -1.0f;
+      if (f > 1.0f) {
+        return -1.0f;
+      }
       n = (o + d * f) / r;
       return f;
     }
 
     static btScalar rayBox(const btVector3& o, const btVector3& d, const btVector3& h, btVector3& n) {
-      if (std::abs(o.x()) <= h.x() && std::abs(o.y()) <= h.y() && std::abs(o.z()) <= h.z()) return -1.0f;
+      if (std::abs(o.x()) <= h.x() && std::abs(o.y()) <= h.y() && std::abs(o.z()) <= h.z()) {
+        return -1.0f;
+      }
       const btScalar f = entry(o, d, -h, h);
-      if (f > 1.0f) return -1.0f;
+      if (f > 1.0f) {
+        return -1.0f;
+      }
       // The face entered is the one the entry point lies on (nearest to it, relative to the size).
       const btVector3 p = o + d * f;
       int axis = 0;
@@ -700,7 +788,9 @@ struct PhysicsWorld::Impl {
       const btScalar along = std::clamp(o[u], -half, half);
       btVector3 axisPoint(0, 0, 0);
       axisPoint[u] = along;
-      if ((o - axisPoint).length2() <= r * r) return -1.0f;
+      if ((o - axisPoint).length2() <= r * r) {
+        return -1.0f;
+      }
       btScalar bestF = 2.0f;
       const btScalar a = d[v] * d[v] + d[w] * d[w];
       if (a > 1e-12f) {
@@ -768,36 +858,54 @@ struct PhysicsWorld::Impl {
     for (int i = 0; i < count; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const int points = m->getNumContacts();
-      if (points == 0) continue;
+      if (points == 0) {
+        continue;
+      }
       const btCollisionObject* o0 = m->getBody0();
       const btCollisionObject* o1 = m->getBody1();
       const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
       const int single0 = o0->getUserIndex3(), single1 = o1->getUserIndex3();
       if (single0 >= 0 && single1 >= 0) {
         bool touching = !trigger;
-        for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
-        if (touching) addPair(static_cast<uint32_t>(single0), static_cast<uint32_t>(single1), trigger);
-        if (trigger && (o0->isActive() || o1->isActive())) m->clearManifold();
+        for (int p = 0; p < points && !touching; ++p) {
+          touching = m->getContactPoint(p).getDistance() <= 0.0f;
+        }
+        if (touching) {
+          addPair(static_cast<uint32_t>(single0), static_cast<uint32_t>(single1), trigger);
+        }
+        if (trigger && (o0->isActive() || o1->isActive())) {
+          m->clearManifold();
+        }
         continue;
       }
       const auto& list0 = childList(o0);
       const auto& list1 = childList(o1);
-      if (list0.empty() || list1.empty()) continue;
+      if (list0.empty() || list1.empty()) {
+        continue;
+      }
       if (!isCompound(o0) && !isCompound(o1)) {
         bool touching = !trigger;
-        for (int p = 0; p < points && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0.0f;
-        if (touching) addPair(list0.front(), list1.front(), trigger);
+        for (int p = 0; p < points && !touching; ++p) {
+          touching = m->getContactPoint(p).getDistance() <= 0.0f;
+        }
+        if (touching) {
+          addPair(list0.front(), list1.front(), trigger);
+        }
       } else {
         for (int p = 0; p < points; ++p) {
           const btManifoldPoint& pt = m->getContactPoint(p);
           // A trigger counts real overlap only; solid pairs count every manifold point.
-          if (trigger && pt.getDistance() > 0.0f) continue;
+          if (trigger && pt.getDistance() > 0.0f) {
+            continue;
+          }
           addPair(childAt(list0, isCompound(o0) ? pt.m_index0 : 0), childAt(list1, isCompound(o1) ? pt.m_index1 : 0),
                   trigger);
         }
       }
       // Recomputed next step only if one side is awake; a sleeping pair keeps its points.
-      if (trigger && (o0->isActive() || o1->isActive())) m->clearManifold();
+      if (trigger && (o0->isActive() || o1->isActive())) {
+        m->clearManifold();
+      }
     }
     std::sort(current.begin(), current.end());
     current.erase(
@@ -829,7 +937,9 @@ struct PhysicsWorld::Impl {
     size_t i = 0, j = 0;
     while (i < previous.size() || j < current.size()) {
       if (j == current.size() || (i < previous.size() && previous[i] < current[j])) {
-        if (alive(previous[i])) events.end.push_back(publicPair(previous[i]));
+        if (alive(previous[i])) {
+          events.end.push_back(publicPair(previous[i]));
+        }
         ++i;
       } else if (i == previous.size() || current[j] < previous[i]) {
         events.begin.push_back(publicPair(current[j]));
@@ -851,7 +961,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::setWarningSink(WarningSink sink) {
-  if (sink) impl_->warn = std::move(sink);
+  if (sink) {
+    impl_->warn = std::move(sink);
+  }
 }
 
 ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
@@ -875,11 +987,15 @@ ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
   setMaterial(w.idOf(slot), desc.friction, desc.restitution);
   glm::vec3 p = desc.position;
   glm::quat q = desc.rotation;
-  if (!w.sanitizePose(p, q)) p = glm::vec3(0.0f);
+  if (!w.sanitizePose(p, q)) {
+    p = glm::vec3(0.0f);
+  }
   const btTransform t(toBt(q), toBt(p));
   o.main->setWorldTransform(t);
   o.main->setInterpolationWorldTransform(t);
-  if (btRigidBody* rb = o.body()) rb->setCenterOfMassTransform(t);
+  if (btRigidBody* rb = o.body()) {
+    rb->setCenterOfMassTransform(t);
+  }
   w.syncCompanion(o);
   w.attach(o);
   return w.idOf(slot);
@@ -888,13 +1004,19 @@ ObjectId PhysicsWorld::create(const ObjectDesc& desc) {
 void PhysicsWorld::remove(ObjectId id) {
   Impl& w = *impl_;
   Impl::Object* o = w.get(id);
-  if (!o) return;
+  if (!o) {
+    return;
+  }
   w.wakeAround(*o);
   w.detach(*o);
-  for (uint32_t other : o->apart) std::erase(w.objects[other].apart, id.index);
+  for (uint32_t other : o->apart) {
+    std::erase(w.objects[other].apart, id.index);
+  }
   w.apartPairs -= static_cast<uint32_t>(o->apart.size());
   o->apart.clear();
-  for (ColliderId c : o->colliders) w.freeCollider(c.index);
+  for (ColliderId c : o->colliders) {
+    w.freeCollider(c.index);
+  }
   o->colliders.clear();
   o->mainChildren.clear();
   o->companionChildren.clear();
@@ -909,7 +1031,9 @@ bool PhysicsWorld::valid(ColliderId id) const { return impl_->get(id) != nullptr
 
 ColliderId PhysicsWorld::addCollider(ObjectId id, const ColliderDesc& desc) {
   Impl& w = *impl_;
-  if (!w.get(id)) return {};
+  if (!w.get(id)) {
+    return {};
+  }
   ColliderId added;
   w.reshape(id.index, [&](Impl::Object& o) {
     added = w.colliderIdOf(w.allocCollider(id.index, desc));
@@ -921,7 +1045,9 @@ ColliderId PhysicsWorld::addCollider(ObjectId id, const ColliderDesc& desc) {
 void PhysicsWorld::removeCollider(ColliderId id) {
   Impl& w = *impl_;
   const Impl::Collider* c = w.get(id);
-  if (!c) return;
+  if (!c) {
+    return;
+  }
   w.reshape(c->object, [&](Impl::Object& o) {
     o.colliders.erase(std::find(o.colliders.begin(), o.colliders.end(), id));
     w.freeCollider(id.index);
@@ -956,12 +1082,18 @@ BodyKind PhysicsWorld::kind(ObjectId id) const {
 void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
   Impl& w = *impl_;
   Impl::Object* o = w.get(id);
-  if (!o) return;
+  if (!o) {
+    return;
+  }
   assert(o->kind != BodyKind::Static &&
          "setKinematic on a static object: create it as BodyKind::Dynamic or BodyKind::Kinematic");
-  if (o->kind == BodyKind::Static) return;
+  if (o->kind == BodyKind::Static) {
+    return;
+  }
   const BodyKind next = kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-  if (o->kind == next) return;
+  if (o->kind == next) {
+    return;
+  }
   const bool was = o->inWorld;
   w.detach(*o);
   o->kind = next;
@@ -974,7 +1106,9 @@ void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
   rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
   rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
   w.applyKind(*o);
-  if (was) w.attach(*o);
+  if (was) {
+    w.attach(*o);
+  }
 }
 
 float PhysicsWorld::mass(ObjectId id) const {
@@ -985,7 +1119,9 @@ float PhysicsWorld::mass(ObjectId id) const {
 void PhysicsWorld::setMass(ObjectId id, float mass) {
   Impl& w = *impl_;
   Impl::Object* o = w.get(id);
-  if (!o || o->kind == BodyKind::Static) return;
+  if (!o || o->kind == BodyKind::Static) {
+    return;
+  }
   o->mass = w.positive(mass, o->mass, "mass");
   if (o->kind == BodyKind::Dynamic) {
     // Mass properties are safe to change in place; gravity's force follows the mass.
@@ -996,34 +1132,46 @@ void PhysicsWorld::setMass(ObjectId id, float mass) {
 
 void PhysicsWorld::setRotationLocked(ObjectId id, bool locked) {
   Impl::Object* o = impl_->get(id);
-  if (!o || o->kind == BodyKind::Static) return;
+  if (!o || o->kind == BodyKind::Static) {
+    return;
+  }
   o->lockRotation = locked;
   btRigidBody* rb = o->body();
   rb->setAngularFactor(locked ? 0.0f : 1.0f);
-  if (locked) rb->setAngularVelocity(btVector3(0, 0, 0));
+  if (locked) {
+    rb->setAngularVelocity(btVector3(0, 0, 0));
+  }
   rb->activate();
 }
 
 void PhysicsWorld::setMaterial(ObjectId id, float friction, float restitution) {
   Impl::Object* o = impl_->get(id);
-  if (!o) return;
+  if (!o) {
+    return;
+  }
   if (!std::isfinite(friction) || friction < 0.0f || !std::isfinite(restitution) || restitution < 0.0f) {
     impl_->warn("friction and restitution must be finite and not negative; keeping the old ones");
     return;
   }
   o->main->setFriction(friction);
   o->main->setRestitution(restitution);
-  if (btRigidBody* rb = o->body()) rb->activate();
+  if (btRigidBody* rb = o->body()) {
+    rb->activate();
+  }
 }
 
 void PhysicsWorld::setEnabled(ObjectId id, bool enabled) {
   Impl& w = *impl_;
   Impl::Object* o = w.get(id);
-  if (!o || o->enabled == enabled) return;
+  if (!o || o->enabled == enabled) {
+    return;
+  }
   if (!enabled) {
     w.wakeAround(*o);
     w.detach(*o);
-    if (btRigidBody* rb = o->body()) rb->clearForces();
+    if (btRigidBody* rb = o->body()) {
+      rb->clearForces();
+    }
     o->enabled = false;
     ++o->epoch;  // its open pairs are dropped, not ended
     w.refreshHot(*o);
@@ -1038,9 +1186,13 @@ void PhysicsWorld::setApart(ObjectId a, ObjectId b, bool apart) {
   Impl& w = *impl_;
   Impl::Object* x = w.get(a);
   Impl::Object* y = w.get(b);
-  if (!x || !y || x == y) return;
+  if (!x || !y || x == y) {
+    return;
+  }
   const bool was = std::find(x->apart.begin(), x->apart.end(), b.index) != x->apart.end();
-  if (was == apart) return;
+  if (was == apart) {
+    return;
+  }
   if (apart) {
     x->apart.push_back(b.index);
     y->apart.push_back(a.index);
@@ -1051,8 +1203,11 @@ void PhysicsWorld::setApart(ObjectId a, ObjectId b, bool apart) {
     std::erase(y->apart, a.index);
     --w.apartPairs;
     // A resting body would not notice the other is back.
-    for (Impl::Object* o : {x, y})
-      if (btRigidBody* rb = o->body(); rb && o->kind == BodyKind::Dynamic && o->inWorld) rb->activate();
+    for (Impl::Object* o : {x, y}) {
+      if (btRigidBody* rb = o->body(); rb && o->kind == BodyKind::Dynamic && o->inWorld) {
+        rb->activate();
+      }
+    }
   }
 }
 
@@ -1069,9 +1224,13 @@ bool PhysicsWorld::enabled(ObjectId id) const {
 void PhysicsWorld::setScale(ObjectId id, glm::vec3 scale) {
   Impl& w = *impl_;
   Impl::Object* o = w.get(id);
-  if (!o) return;
+  if (!o) {
+    return;
+  }
   const glm::vec3 s = w.sanitizeScale(scale);
-  if (s == o->scale) return;
+  if (s == o->scale) {
+    return;
+  }
   w.reshape(id.index, [&](Impl::Object& obj) { obj.scale = s; });
 }
 
@@ -1081,23 +1240,31 @@ glm::vec3 PhysicsWorld::scale(ObjectId id) const {
 }
 
 void PhysicsWorld::setPose(ObjectId id, glm::vec3 position, glm::quat rotation) {
-  if (Impl::Object* o = impl_->get(id)) impl_->place(*o, position, rotation, Impl::Move::Derive);
+  if (Impl::Object* o = impl_->get(id)) {
+    impl_->place(*o, position, rotation, Impl::Move::Derive);
+  }
 }
 
 void PhysicsWorld::teleport(ObjectId id, glm::vec3 position, glm::quat rotation) {
-  if (Impl::Object* o = impl_->get(id)) impl_->place(*o, position, rotation, Impl::Move::Jump);
+  if (Impl::Object* o = impl_->get(id)) {
+    impl_->place(*o, position, rotation, Impl::Move::Jump);
+  }
 }
 
 Pose PhysicsWorld::pose(ObjectId id) const {
   const Impl::Object* o = impl_->get(id);
-  if (!o) return {};
+  if (!o) {
+    return {};
+  }
   const btTransform& t = o->main->getWorldTransform();
   return {toGlm(t.getOrigin()), toGlm(t.getRotation())};
 }
 
 void PhysicsWorld::setLinearVelocity(ObjectId id, glm::vec3 v) {
   Impl::Object* o = impl_->get(id);
-  if (!o || o->kind != BodyKind::Dynamic) return;
+  if (!o || o->kind != BodyKind::Dynamic) {
+    return;
+  }
   if (!finite(v)) {
     impl_->warn("linear velocity is not finite; ignoring it");
     return;
@@ -1113,7 +1280,9 @@ glm::vec3 PhysicsWorld::linearVelocity(ObjectId id) const {
 
 void PhysicsWorld::setAngularVelocity(ObjectId id, glm::vec3 w) {
   Impl::Object* o = impl_->get(id);
-  if (!o || o->kind != BodyKind::Dynamic) return;
+  if (!o || o->kind != BodyKind::Dynamic) {
+    return;
+  }
   if (!finite(w)) {
     impl_->warn("angular velocity is not finite; ignoring it");
     return;
@@ -1129,7 +1298,9 @@ glm::vec3 PhysicsWorld::angularVelocity(ObjectId id) const {
 
 void PhysicsWorld::addForce(ObjectId id, glm::vec3 force) {
   Impl::Object* o = impl_->get(id);
-  if (!o || o->kind != BodyKind::Dynamic || !o->inWorld) return;
+  if (!o || o->kind != BodyKind::Dynamic || !o->inWorld) {
+    return;
+  }
   if (!finite(force)) {
     impl_->warn("force is not finite; ignoring it");
     return;
@@ -1146,8 +1317,11 @@ void PhysicsWorld::step() {
   w.bulletSeconds += threadSeconds() - t0;
   ++w.steps;
   ++w.revision;
-  for (Impl::Object& o : w.objects)
-    if (o.live && o.inWorld && o.companion && o.kind == BodyKind::Dynamic) w.syncCompanion(o);
+  for (Impl::Object& o : w.objects) {
+    if (o.live && o.inWorld && o.companion && o.kind == BodyKind::Dynamic) {
+      w.syncCompanion(o);
+    }
+  }
   w.aabbsStale = true;  // integration moved the bodies after Bullet computed their AABBs
   w.collectPairs();
   w.diffPairs();
@@ -1161,8 +1335,9 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
                                             RayOptions options) const {
   Impl& w = *impl_;
   const float len2 = glm::dot(direction, direction);
-  if (!finite(origin) || !std::isfinite(len2) || len2 < 1e-12f || !std::isfinite(length) || length <= 0.0f)
+  if (!finite(origin) || !std::isfinite(len2) || len2 < 1e-12f || !std::isfinite(length) || length <= 0.0f) {
     return std::nullopt;
+  }
   const glm::vec3 dir = direction / std::sqrt(len2);
   if (w.aabbsStale) {
     w.world.updateAabbs();
@@ -1171,7 +1346,9 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   Impl::RayCallback cb(w, from, to, options.skipTriggers);
   w.world.rayTest(from, to, cb);
-  if (!cb.found()) return std::nullopt;
+  if (!cb.found()) {
+    return std::nullopt;
+  }
   const Impl::Collider& c = w.colliders[cb.collider];
   const Impl::Object& o = w.objects[c.object];
   RayHit hit;

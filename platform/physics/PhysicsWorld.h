@@ -21,12 +21,11 @@
 #ifndef GLM_FORCE_SILENT_WARNINGS
 #define GLM_FORCE_SILENT_WARNINGS
 #endif
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <span>
@@ -229,8 +228,7 @@ class PhysicsWorld {
   // Closest collider along origin + t * direction, 0 <= t <= length. Colliders that contain the
   // origin are skipped, so a character's own ray does not hit itself. Nothing for a zero
   // direction or a non-positive length.
-  std::optional<RayHit> rayCast(glm::vec3 origin, glm::vec3 direction, float length,
-                                RayOptions options = {}) const;
+  std::optional<RayHit> rayCast(glm::vec3 origin, glm::vec3 direction, float length, RayOptions options = {}) const;
 
   WorldStats stats() const;
 

@@ -3,18 +3,18 @@
 // tallest first so rows waste little). Layout walks the codepoints with advances and kerning.
 #include "platform/render/Font.h"
 
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <utility>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -33,7 +33,9 @@ namespace {
 std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* family) {
   std::string path;
   FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-  if (!want) return path;
+  if (!want) {
+    return path;
+  }
   FcConfigSubstitute(config, want, FcMatchPattern);
   FcDefaultSubstitute(want);
   FcResult result = FcResultNoMatch;
@@ -44,8 +46,9 @@ std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* f
                           std::string_view(reinterpret_cast<char*>(format)) == "CFF");
     const bool familyOk = !family || (FcPatternGetString(got, FC_FAMILY, 0, &fam) == FcResultMatch &&
                                       std::string_view(reinterpret_cast<char*>(fam)) == family);
-    if (outline && familyOk && FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch)
+    if (outline && familyOk && FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch) {
       path = reinterpret_cast<char*>(file);
+    }
     FcPatternDestroy(got);
   }
   FcPatternDestroy(want);
@@ -57,7 +60,9 @@ std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* f
 std::vector<std::string> defaultFontPaths() {
   std::vector<std::string> paths;
   auto add = [&](std::string p) {
-    if (!p.empty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(std::move(p));
+    if (!p.empty() && std::find(paths.begin(), paths.end(), p) == paths.end()) {
+      paths.push_back(std::move(p));
+    }
   };
 #ifndef __EMSCRIPTEN__
   // DejaVu Sans Bold when fontconfig knows it, else whatever bold sans serif it offers.
@@ -69,9 +74,10 @@ std::vector<std::string> defaultFontPaths() {
 #endif
   // Where DejaVu lives on common distributions, for a system whose fontconfig is broken; the web
   // build carries the font at the first of these.
-  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-                        "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"})
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                        "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf", "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"}) {
     add(p);
+  }
   return paths;
 }
 
@@ -101,9 +107,10 @@ FontLookup findFont(const char* envValue, std::span<const std::string> candidate
     }
     looked += "  " + c + "\n";
   }
-  r.error = "no UI font was found (DejaVu Sans Bold preferred, any sans serif font fontconfig knows will do); "
-            "looked at:\n" + looked + "install the package fonts-dejavu-core, or point $" + kFontEnvVar +
-            " at a .ttf or .otf file";
+  r.error =
+      "no UI font was found (DejaVu Sans Bold preferred, any sans serif font fontconfig knows will do); "
+      "looked at:\n" +
+      looked + "install the package fonts-dejavu-core, or point $" + kFontEnvVar + " at a .ttf or .otf file";
   return r;
 }
 
@@ -123,7 +130,9 @@ std::u32string decodeUtf8(std::string_view text) {
     }
     // Overlong forms, surrogates and values past U+10FFFF are malformed too.
     static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+      ok = false;
+    }
     if (!ok) {
       out.push_back(0xFFFD);
       ++i;
@@ -183,7 +192,9 @@ void put(std::string& out, const T& v) {
 }
 template <class T>
 bool take(const std::string& in, std::size_t& at, T& v) {
-  if (in.size() - at < sizeof(T)) return false;
+  if (in.size() - at < sizeof(T)) {
+    return false;
+  }
   std::memcpy(&v, in.data() + at, sizeof(T));
   at += sizeof(T);
   return true;
@@ -192,28 +203,39 @@ bool take(const std::string& in, std::size_t& at, T& v) {
 
 bool FontAtlas::readCache(const std::filesystem::path& file) {
   std::ifstream f(file, std::ios::binary);
-  if (!f) return false;
+  if (!f) {
+    return false;
+  }
   const std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::size_t at = 0;
   std::uint32_t keyLen = 0;
-  if (!take(in, at, keyLen) || keyLen > in.size() - at) return false;
+  if (!take(in, at, keyLen) || keyLen > in.size() - at) {
+    return false;
+  }
   const std::string key = in.substr(at, keyLen);
   at += keyLen;
-  if (key != cacheKey_) return false;
+  if (key != cacheKey_) {
+    return false;
+  }
   float distanceScale = 0, capHeight = 0;
   std::int32_t w = 0, h = 0;
   std::uint32_t count = 0;
   if (!take(in, at, distanceScale) || !take(in, at, capHeight) || !take(in, at, w) || !take(in, at, h) ||
-      !take(in, at, count) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || count > 4096)
+      !take(in, at, count) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || count > 4096) {
     return false;
+  }
   std::unordered_map<char32_t, Glyph> glyphs;
   for (std::uint32_t i = 0; i < count; ++i) {
     char32_t c = 0;
     Glyph g;
-    if (!take(in, at, c) || !take(in, at, g)) return false;
+    if (!take(in, at, c) || !take(in, at, g)) {
+      return false;
+    }
     glyphs[c] = g;
   }
-  if (in.size() - at != std::size_t(w) * std::size_t(h)) return false;
+  if (in.size() - at != std::size_t(w) * std::size_t(h)) {
+    return false;
+  }
   pixels_.assign(in.begin() + std::ptrdiff_t(at), in.end());
   glyphs_ = std::move(glyphs);
   width_ = w;
@@ -258,8 +280,9 @@ void FontAtlas::writeCache(const std::filesystem::path& file) const {
   // Atlases of fonts since changed or replaced are of no more use.
   for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {
     const std::string name = e.path().filename().string();
-    if (e.path() != file && name.rfind("font-", 0) == 0 && e.path().extension() == ".atlas")
+    if (e.path() != file && name.rfind("font-", 0) == 0 && e.path().extension() == ".atlas") {
       std::filesystem::remove(e.path(), ec);
+    }
   }
 }
 
@@ -302,9 +325,15 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
   distanceScale_ = static_cast<float>(kEdge) / kPad;
 
   std::vector<char32_t> wanted;
-  for (char32_t c = 32; c < 127; ++c) wanted.push_back(c);
-  for (char32_t c = 160; c < 256; ++c) wanted.push_back(c);
-  for (char32_t c : {0x011Eu, 0x011Fu, 0x0130u, 0x0131u, 0x015Eu, 0x015Fu, 0x2022u, 0x2026u}) wanted.push_back(c);
+  for (char32_t c = 32; c < 127; ++c) {
+    wanted.push_back(c);
+  }
+  for (char32_t c = 160; c < 256; ++c) {
+    wanted.push_back(c);
+  }
+  for (char32_t c : {0x011Eu, 0x011Fu, 0x0130u, 0x0131u, 0x015Eu, 0x015Fu, 0x2022u, 0x2026u}) {
+    wanted.push_back(c);
+  }
 
   struct Baked {
     char32_t c;
@@ -315,7 +344,9 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
   glyphs_.clear();
   for (char32_t c : wanted) {
     const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
-    if (index == 0 && c != '?') continue;
+    if (index == 0 && c != '?') {
+      continue;
+    }
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
     Glyph g;
@@ -323,10 +354,14 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
     Baked b{c, nullptr, 0, 0, 0, 0};
     b.bitmap = stbtt_GetGlyphSDF(&info, scale_, index, kPad, kEdge, distanceScale_, &b.w, &b.h, &b.xoff, &b.yoff);
     glyphs_[c] = g;
-    if (b.bitmap) baked.push_back(b);
+    if (b.bitmap) {
+      baked.push_back(b);
+    }
   }
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1) * scale_;
+  if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) {
+    capHeight_ = static_cast<float>(y1) * scale_;
+  }
 
   // Shelf packing into a fixed width; the height grows to what the rows need.
   std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.h > b.h; });
@@ -344,11 +379,14 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
     rowHeight = std::max(rowHeight, baked[i].h);
   }
   height_ = 1;
-  while (height_ < y + rowHeight + 1) height_ *= 2;
+  while (height_ < y + rowHeight + 1) {
+    height_ *= 2;
+  }
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
   for (std::size_t i = 0; i < baked.size(); ++i) {
     const Baked& b = baked[i];
     for (int r = 0; r < b.h; ++r) {
+      // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): sizes far below int range
       std::copy_n(b.bitmap + r * b.w, b.w, pixels_.begin() + (at[i][1] + r) * width_ + at[i][0]);
     }
     Glyph& g = glyphs_[b.c];
@@ -358,7 +396,9 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
                 static_cast<float>(at[i][0] + b.w) / width_, static_cast<float>(at[i][1] + b.h) / height_);
     stbtt_FreeSDF(b.bitmap, nullptr);
   }
-  if (!cacheFile.empty()) writeCache(cacheFile);
+  if (!cacheFile.empty()) {
+    writeCache(cacheFile);
+  }
   delete impl_;
   impl_ = impl.release();
   return true;
@@ -367,12 +407,16 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
 const Glyph& FontAtlas::glyph(char32_t c) const {
   static const Glyph kNone{};
   auto it = glyphs_.find(c);
-  if (it == glyphs_.end()) it = glyphs_.find(U'?');
+  if (it == glyphs_.end()) {
+    it = glyphs_.find(U'?');
+  }
   return it == glyphs_.end() ? kNone : it->second;
 }
 
 float FontAtlas::kern(char32_t a, char32_t b) const {
-  if (!impl_) return 0.0f;
+  if (!impl_) {
+    return 0.0f;
+  }
   return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) *
          scale_;
 }
@@ -389,7 +433,9 @@ std::vector<PlacedGlyph> FontAtlas::layout(std::u32string_view text, float size)
       out.push_back({min, min + g.size * k, g.uv});
     }
     pen += g.advance * k;
-    if (i + 1 < text.size()) pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+    if (i + 1 < text.size()) {
+      pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+    }
   }
   return out;
 }
@@ -400,7 +446,9 @@ float FontAtlas::measure(std::u32string_view text, float size) const {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = has(text[i]) ? text[i] : U'?';
     pen += glyph(c).advance * k;
-    if (i + 1 < text.size()) pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+    if (i + 1 < text.size()) {
+      pen += kern(c, has(text[i + 1]) ? text[i + 1] : U'?') * k;
+    }
   }
   return pen;
 }

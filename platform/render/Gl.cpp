@@ -21,9 +21,13 @@ int contextVersion() {
 
 std::string shaderSource(const char* source, bool gles) {
   std::string s(source);
-  if (!gles) return s;
+  if (!gles) {
+    return s;
+  }
   constexpr std::string_view kCore = "#version 330 core";
-  if (s.compare(0, kCore.size(), kCore) == 0) s.erase(0, kCore.size());
+  if (s.compare(0, kCore.size(), kCore) == 0) {
+    s.erase(0, kCore.size());
+  }
   return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2D;" + s;
 }
 
@@ -54,7 +58,9 @@ GLuint compile(GLenum type, const char* source, const char* name, std::string& e
 
 GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error) {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name, error);
-  if (!vs) return 0;
+  if (!vs) {
+    return 0;
+  }
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name, error);
   if (!fs) {
     glDeleteShader(vs);
@@ -95,7 +101,9 @@ void upload(GLuint buffer, GLenum target, const void* data, std::size_t bytes, s
   } else {
     glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   }
-  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  if (bytes) {
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
 }
 
 }  // namespace bb::render::gl

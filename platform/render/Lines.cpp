@@ -17,10 +17,14 @@ std::vector<Vec3> cleaned(std::span<const Vec3> points, Diagnostics* diag) {
   out.reserve(points.size());
   for (const Vec3& p : points) {
     if (!finite(p)) {
-      if (diag) diag->report("line-point", "a line point is not finite; it is skipped");
+      if (diag) {
+        diag->report("line-point", "a line point is not finite; it is skipped");
+      }
       continue;
     }
-    if (out.empty() || glm::distance(out.back(), p) > 1e-6f) out.push_back(p);
+    if (out.empty() || glm::distance(out.back(), p) > 1e-6f) {
+      out.push_back(p);
+    }
   }
   return out;
 }
@@ -31,11 +35,15 @@ LineStyle sanitized(const LineStyle& style, Diagnostics* diag) {
   LineStyle s = style;
   const LineStyle defaults;
   if (!(std::isfinite(s.width) && s.width > 0.0f)) {
-    if (diag) diag->report("line-width", "a line width is not a positive number; 0.15 m is used");
+    if (diag) {
+      diag->report("line-width", "a line width is not a positive number; 0.15 m is used");
+    }
     s.width = defaults.width;
   }
   if (!(std::isfinite(s.spacing) && s.spacing > 0.0f)) {
-    if (diag) diag->report("line-spacing", "a dotted line spacing is not a positive number; 0.35 m is used");
+    if (diag) {
+      diag->report("line-spacing", "a dotted line spacing is not a positive number; 0.35 m is used");
+    }
     s.spacing = defaults.spacing;
   }
   return s;
@@ -45,7 +53,9 @@ void buildRibbon(std::span<const Vec3> points, const LineStyle& style, Vec3 came
                  std::vector<RibbonVertex>& out, Diagnostics* diag) {
   const LineStyle s = sanitized(style, diag);
   const std::vector<Vec3> p = cleaned(points, diag);
-  if (p.size() < 2) return;
+  if (p.size() < 2) {
+    return;
+  }
   const float half = 0.5f * s.width;
   std::vector<Vec3> side(p.size());
   Vec3 last(0, 1, 0);
@@ -55,7 +65,9 @@ void buildRibbon(std::span<const Vec3> points, const LineStyle& style, Vec3 came
     const Vec3 tangent = glm::normalize(b - a);
     const Vec3 c = glm::cross(tangent, cameraPosition - p[i]);
     const float len = glm::length(c);
-    if (len > 1e-6f) last = c / len;
+    if (len > 1e-6f) {
+      last = c / len;
+    }
     side[i] = last * half;
   }
   for (std::size_t i = 0; i + 1 < p.size(); ++i) {
@@ -68,7 +80,9 @@ void buildRibbon(std::span<const Vec3> points, const LineStyle& style, Vec3 came
 void buildDots(std::span<const Vec3> points, const LineStyle& style, std::vector<Vec3>& out, Diagnostics* diag) {
   const LineStyle s = sanitized(style, diag);
   const std::vector<Vec3> p = cleaned(points, diag);
-  if (p.empty()) return;
+  if (p.empty()) {
+    return;
+  }
   out.push_back(p[0]);
   float carried = 0.0f;  // distance walked since the last dot
   for (std::size_t i = 0; i + 1 < p.size(); ++i) {

@@ -33,6 +33,7 @@ void runMainLoop(std::function<bool()> pass, std::function<void()> last) {
 
 #else
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a small test or loop helper
 void runMainLoop(std::function<bool()> pass, std::function<void()> last) {
   while (pass()) {
   }

@@ -78,9 +78,8 @@ MeshData makeBox() {
   // Each face: normal, and two axes u, v with u x v = normal, so corners listed as
   // -u-v, +u-v, +u+v, -u+v wind counter-clockwise seen from outside.
   const Vec3 faces[6][3] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}}, {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}, {-1, 0, 0}},
+      {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const auto& f : faces) {
     const Vec3 n = f[0], u = f[1], v = f[2];
@@ -148,12 +147,18 @@ MeshData makeQuad() {
 
 MeshData makeMesh(Mesh kind, int detail) {
   switch (kind) {
-    case Mesh::Box: return makeBox();
-    case Mesh::Sphere: return detail >= 2 ? makeSphere(8, 4) : detail == 1 ? makeSphere(12, 6) : makeSphere();
-    case Mesh::Capsule: return detail >= 2 ? makeCapsule(8, 1) : detail == 1 ? makeCapsule(8, 2) : makeCapsule();
-    case Mesh::Cylinder: return detail >= 2 ? makeCylinder(8) : detail == 1 ? makeCylinder(12) : makeCylinder();
-    case Mesh::Quad: return makeQuad();
-    case Mesh::Count: break;
+    case Mesh::Box:
+      return makeBox();
+    case Mesh::Sphere:
+      return detail >= 2 ? makeSphere(8, 4) : detail == 1 ? makeSphere(12, 6) : makeSphere();
+    case Mesh::Capsule:
+      return detail >= 2 ? makeCapsule(8, 1) : detail == 1 ? makeCapsule(8, 2) : makeCapsule();
+    case Mesh::Cylinder:
+      return detail >= 2 ? makeCylinder(8) : detail == 1 ? makeCylinder(12) : makeCylinder();
+    case Mesh::Quad:
+      return makeQuad();
+    case Mesh::Count:
+      break;
   }
   return makeBox();
 }

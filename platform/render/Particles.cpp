@@ -40,7 +40,9 @@ float ParticleSystem::random01() {
 Vec3 ParticleSystem::randomInSphere() {
   for (;;) {
     const Vec3 v(2 * random01() - 1, 2 * random01() - 1, 2 * random01() - 1);
-    if (glm::dot(v, v) <= 1.0f) return v;
+    if (glm::dot(v, v) <= 1.0f) {
+      return v;
+    }
   }
 }
 
@@ -68,8 +70,12 @@ EmitterId ParticleSystem::play(const EmitterSettings& settings, Vec3 position) {
   s.arms = std::max(s.arms, 1);
 
   std::uint32_t slot = 0;
-  while (slot < emitters_.size() && emitters_[slot].used) ++slot;
-  if (slot == emitters_.size()) emitters_.emplace_back();
+  while (slot < emitters_.size() && emitters_[slot].used) {
+    ++slot;
+  }
+  if (slot == emitters_.size()) {
+    emitters_.emplace_back();
+  }
   Emitter& e = emitters_[slot];
   const std::uint32_t generation = e.generation + 1;
   e = Emitter{};
@@ -82,7 +88,9 @@ EmitterId ParticleSystem::play(const EmitterSettings& settings, Vec3 position) {
 }
 
 ParticleSystem::Emitter* ParticleSystem::find(EmitterId id) {
-  if (id.index == 0 || id.index > emitters_.size()) return nullptr;
+  if (id.index == 0 || id.index > emitters_.size()) {
+    return nullptr;
+  }
   Emitter& e = emitters_[id.index - 1];
   return e.used && e.generation == id.generation ? &e : nullptr;
 }
@@ -91,11 +99,15 @@ const ParticleSystem::Emitter* ParticleSystem::find(EmitterId id) const {
 }
 
 void ParticleSystem::stop(EmitterId id) {
-  if (Emitter* e = find(id)) e->playing = false;
+  if (Emitter* e = find(id)) {
+    e->playing = false;
+  }
 }
 void ParticleSystem::setPosition(EmitterId id, Vec3 position) {
   Emitter* e = find(id);
-  if (e && finite(position)) e->position = position;
+  if (e && finite(position)) {
+    e->position = position;
+  }
 }
 bool ParticleSystem::isPlaying(EmitterId id) const {
   const Emitter* e = find(id);
@@ -104,7 +116,9 @@ bool ParticleSystem::isPlaying(EmitterId id) const {
 bool ParticleSystem::isAlive(EmitterId id) const { return find(id) != nullptr; }
 
 void ParticleSystem::clear() {
-  for (Emitter& e : emitters_) e.used = e.playing = false;
+  for (Emitter& e : emitters_) {
+    e.used = e.playing = false;
+  }
   particles_.clear();
   owner_.clear();
 }
@@ -113,14 +127,18 @@ void ParticleSystem::emit(std::uint32_t slot, int count) {
   Emitter& e = emitters_[slot];
   const EmitterSettings& s = e.settings;
   count = std::min(count, s.maxParticles - e.live);
-  if (count <= 0) return;
+  if (count <= 0) {
+    return;
+  }
   Vec3 ax, bx;
   basis(s.direction, ax, bx);
   const float cosSpread = std::cos(glm::radians(std::clamp(s.spreadDegrees, 0.0f, 180.0f)));
   Vec4 burstColor = s.startColor;
   Vec3 origin = e.position;
   if (s.colorPerBurst) {
-    if (!s.palette.empty()) burstColor = s.palette[static_cast<std::size_t>(random01() * s.palette.size()) % s.palette.size()];
+    if (!s.palette.empty()) {
+      burstColor = s.palette[static_cast<std::size_t>(random01() * s.palette.size()) % s.palette.size()];
+    }
     origin += randomInSphere() * s.spawnRadius;
   }
   for (int i = 0; i < count; ++i) {
@@ -150,8 +168,9 @@ void ParticleSystem::emit(std::uint32_t slot, int count) {
     p.startColor = s.startColor;
     p.endColor = s.endColor;
     if (!s.palette.empty()) {
-      const Vec4 pick = s.colorPerBurst ? burstColor
-                                        : s.palette[static_cast<std::size_t>(random01() * s.palette.size()) % s.palette.size()];
+      const Vec4 pick = s.colorPerBurst
+                            ? burstColor
+                            : s.palette[static_cast<std::size_t>(random01() * s.palette.size()) % s.palette.size()];
       // The palette sets the hue; the end colour's alpha still fades it out.
       p.startColor = pick;
       p.endColor = Vec4(Vec3(pick), s.endColor.a);
@@ -168,7 +187,9 @@ void ParticleSystem::emit(std::uint32_t slot, int count) {
 }
 
 void ParticleSystem::update(float dt) {
-  if (!finite(dt) || dt < 0.0f) dt = 0.0f;
+  if (!finite(dt) || dt < 0.0f) {
+    dt = 0.0f;
+  }
   // Age and move what is out, so a particle born this frame starts exactly at its emitter.
   for (std::size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
@@ -189,7 +210,9 @@ void ParticleSystem::update(float dt) {
   }
   for (std::uint32_t slot = 0; slot < emitters_.size(); ++slot) {
     Emitter& e = emitters_[slot];
-    if (!e.used) continue;
+    if (!e.used) {
+      continue;
+    }
     if (e.playing) {
       const EmitterSettings& s = e.settings;
       if (e.burstDue) {
@@ -208,9 +231,13 @@ void ParticleSystem::update(float dt) {
           emit(slot, s.burst);
         }
       }
-      if (s.duration > 0.0f && e.time >= s.duration) e.playing = false;
+      if (s.duration > 0.0f && e.time >= s.duration) {
+        e.playing = false;
+      }
     }
-    if (!e.playing && e.live == 0) e.used = false;
+    if (!e.playing && e.live == 0) {
+      e.used = false;
+    }
   }
 }
 
@@ -253,7 +280,10 @@ EmitterSettings fireworks() {
   s.startSize = 0.6f;
   s.endSize = 0.1f;
   s.endColor = Vec4(1, 1, 1, 0);
-  s.palette = {{1.0f, 0.3f, 0.35f, 1}, {0.3f, 0.8f, 1.0f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.5f, 1.0f, 0.4f, 1},
+  s.palette = {{1.0f, 0.3f, 0.35f, 1},
+               {0.3f, 0.8f, 1.0f, 1},
+               {1.0f, 0.85f, 0.2f, 1},
+               {0.5f, 1.0f, 0.4f, 1},
                {1.0f, 0.45f, 1.0f, 1}};
   s.shape = ParticleShape::Spark;
   s.maxParticles = 600;  // not additive: light added to a bright sky would wash out
@@ -296,8 +326,8 @@ EmitterSettings confetti() {
   s.startSize = 0.22f;
   s.endSize = 0.2f;
   s.endColor = Vec4(1, 1, 1, 0.0f);
-  s.palette = {{0.95f, 0.2f, 0.3f, 1}, {0.2f, 0.6f, 1.0f, 1}, {1.0f, 0.85f, 0.15f, 1}, {0.3f, 0.9f, 0.4f, 1},
-               {0.85f, 0.35f, 1.0f, 1}, {1.0f, 0.55f, 0.1f, 1}};
+  s.palette = {{0.95f, 0.2f, 0.3f, 1}, {0.2f, 0.6f, 1.0f, 1},   {1.0f, 0.85f, 0.15f, 1},
+               {0.3f, 0.9f, 0.4f, 1},  {0.85f, 0.35f, 1.0f, 1}, {1.0f, 0.55f, 0.1f, 1}};
   s.spin = 6.0f;
   s.shape = ParticleShape::Square;
   s.maxParticles = 800;

@@ -29,19 +29,19 @@ struct EmitterSettings {
   float speedJitter = 0.0f;    // 0..1
   Vec3 direction{0, 1, 0};
   float spreadDegrees = 25.0f;  // half angle of the emission cone; 180 emits in every direction
-  float swirl = 0.0f;  // turns per second: emit perpendicular to `direction`, turning about it (a pinwheel)
-  int arms = 1;        // with swirl: emission directions spread evenly around the turn
+  float swirl = 0.0f;           // turns per second: emit perpendicular to `direction`, turning about it (a pinwheel)
+  int arms = 1;                 // with swirl: emission directions spread evenly around the turn
   float spawnRadius = 0.0f;     // birth points fill a sphere of this radius around the emitter
   Vec3 gravity{0, -9.81f, 0};
   float drag = 0.0f;  // per second, fraction of velocity lost
   float startSize = 0.25f, endSize = 0.0f;
   Vec4 startColor{1.0f}, endColor{1.0f, 1.0f, 1.0f, 0.0f};
-  std::vector<Vec4> palette;    // when set, each particle (or each burst) picks its colour here
-  bool colorPerBurst = false;   // fireworks: one palette colour and one birth point per burst
-  float spin = 0.0f;            // radians per second, random sign
+  std::vector<Vec4> palette;   // when set, each particle (or each burst) picks its colour here
+  bool colorPerBurst = false;  // fireworks: one palette colour and one birth point per burst
+  float spin = 0.0f;           // radians per second, random sign
   ParticleShape shape = ParticleShape::Soft;
-  bool additive = false;        // glows add light instead of covering what is behind
-  int maxParticles = 512;       // this emitter's cap
+  bool additive = false;   // glows add light instead of covering what is behind
+  int maxParticles = 512;  // this emitter's cap
 };
 
 // Effects the game plays.

@@ -13,7 +13,9 @@ namespace bb::render {
 std::vector<std::uint8_t> flipRows(const std::vector<std::uint8_t>& pixels, int width, int height, int channels) {
   const auto row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
   std::vector<std::uint8_t> out(pixels.size());
-  if (row == 0 || pixels.size() < row * static_cast<std::size_t>(height)) return out;
+  if (row == 0 || pixels.size() < row * static_cast<std::size_t>(height)) {
+    return out;
+  }
   for (int y = 0; y < height; ++y) {
     std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * y), row,
                 out.begin() + static_cast<std::ptrdiff_t>(row * (height - 1 - y)));
@@ -21,8 +23,8 @@ std::vector<std::uint8_t> flipRows(const std::vector<std::uint8_t>& pixels, int 
   return out;
 }
 
-bool writePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
-              int channels, std::string& error) {
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+              std::string& error) {
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height * channels) {
     error = "no image to write to " + path;
     return false;

@@ -10,7 +10,7 @@ namespace bb::render {
 std::vector<std::uint8_t> flipRows(const std::vector<std::uint8_t>& pixels, int width, int height, int channels);
 
 // Writes `pixels` (rows top down, `channels` bytes per pixel) to `path`.
-bool writePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height,
-              int channels, std::string& error);
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+              std::string& error);
 
 }  // namespace bb::render

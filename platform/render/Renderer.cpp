@@ -39,7 +39,9 @@ struct BillboardGpu {
 bool finite(const Mat4& m) {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
-      if (!std::isfinite(m[c][r])) return false;
+      if (!std::isfinite(m[c][r])) {
+        return false;
+      }
     }
   }
   return true;
@@ -54,6 +56,7 @@ void instanceAttributes(GLuint first, std::initializer_list<int> sizes, GLsizei 
   GLuint loc = first;
   for (const int n : sizes) {
     glEnableVertexAttribArray(loc);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes buffer offsets as pointers
     glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(loc, 1);
     offset += static_cast<std::size_t>(n) * sizeof(float);
@@ -79,14 +82,14 @@ struct Renderer::Impl {
   Diagnostics diag;
   FrameStats stats;
 
-  GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0,
-         uiProgram = 0;
+  GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0, uiProgram = 0;
   GLuint atlas = 0, emptyVao = 0;
   struct MeshGpu {
     GLuint vertices = 0, indices = 0;
     GLsizei indexCount = 0;
     Stream opaque, translucent;
   };
+  // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a small constant
   static constexpr std::size_t kSlots = static_cast<std::size_t>(kMeshCount * kDetailLevels);  // kind * levels + detail
   std::array<MeshGpu, kSlots> meshes{};
   Stream shadowStream, billboardStream, ribbonStream, uiStream;
@@ -113,11 +116,21 @@ Renderer::~Renderer() { shutdown(); }
 bool Renderer::Impl::buildPrograms(std::string& error) {
   using namespace shaders;
   meshProgram = gl::program("mesh", kMeshVertex, kMeshFragment, error);
-  if (meshProgram) skyProgram = gl::program("sky", kSkyVertex, kSkyFragment, error);
-  if (skyProgram) shadowProgram = gl::program("shadow", kShadowVertex, kShadowFragment, error);
-  if (shadowProgram) billboardProgram = gl::program("billboard", kBillboardVertex, kBillboardFragment, error);
-  if (billboardProgram) ribbonProgram = gl::program("ribbon", kRibbonVertex, kRibbonFragment, error);
-  if (ribbonProgram) uiProgram = gl::program("ui", kUiVertex, kUiFragment, error);
+  if (meshProgram) {
+    skyProgram = gl::program("sky", kSkyVertex, kSkyFragment, error);
+  }
+  if (skyProgram) {
+    shadowProgram = gl::program("shadow", kShadowVertex, kShadowFragment, error);
+  }
+  if (shadowProgram) {
+    billboardProgram = gl::program("billboard", kBillboardVertex, kBillboardFragment, error);
+  }
+  if (billboardProgram) {
+    ribbonProgram = gl::program("ribbon", kRibbonVertex, kRibbonFragment, error);
+  }
+  if (ribbonProgram) {
+    uiProgram = gl::program("ui", kUiVertex, kUiFragment, error);
+  }
   return uiProgram != 0;
 }
 
@@ -138,6 +151,7 @@ void Renderer::Impl::buildMeshes() {
       glEnableVertexAttribArray(0);
       glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(0));
       glEnableVertexAttribArray(1);
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes buffer offsets as pointers
       glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(sizeof(Vec3)));
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
       if (s == &m.opaque) {
@@ -171,9 +185,11 @@ void Renderer::Impl::buildStreams() {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex), reinterpret_cast<const void*>(0));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes buffer offsets as pointers
                         reinterpret_cast<const void*>(offsetof(RibbonVertex, across)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                        // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes buffer offsets as pointers
                         reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
   glBindVertexArray(0);
 }
@@ -197,7 +213,9 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     }
     fontPath = found.path;
   }
-  if (!m.font.load(fontPath, error, options.fontCacheDir)) return false;
+  if (!m.font.load(fontPath, error, options.fontCacheDir)) {
+    return false;
+  }
   if (!m.buildPrograms(error)) {
     m.free();
     return false;
@@ -227,30 +245,48 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
 
 void Renderer::Impl::free() {
   for (GLuint* p : {&meshProgram, &skyProgram, &shadowProgram, &billboardProgram, &ribbonProgram, &uiProgram}) {
-    if (*p) glDeleteProgram(*p);
+    if (*p) {
+      glDeleteProgram(*p);
+    }
     *p = 0;
   }
   auto freeStream = [](Stream& s) {
-    if (s.vao) glDeleteVertexArrays(1, &s.vao);
-    if (s.buffer) glDeleteBuffers(1, &s.buffer);
+    if (s.vao) {
+      glDeleteVertexArrays(1, &s.vao);
+    }
+    if (s.buffer) {
+      glDeleteBuffers(1, &s.buffer);
+    }
     s = Stream{};
   };
   for (MeshGpu& g : meshes) {
-    if (g.vertices) glDeleteBuffers(1, &g.vertices);
-    if (g.indices) glDeleteBuffers(1, &g.indices);
+    if (g.vertices) {
+      glDeleteBuffers(1, &g.vertices);
+    }
+    if (g.indices) {
+      glDeleteBuffers(1, &g.indices);
+    }
     freeStream(g.opaque);
     freeStream(g.translucent);
     g = MeshGpu{};
   }
-  for (Stream* s : {&shadowStream, &billboardStream, &ribbonStream, &uiStream}) freeStream(*s);
-  if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-  if (atlas) glDeleteTextures(1, &atlas);
+  for (Stream* s : {&shadowStream, &billboardStream, &ribbonStream, &uiStream}) {
+    freeStream(*s);
+  }
+  if (emptyVao) {
+    glDeleteVertexArrays(1, &emptyVao);
+  }
+  if (atlas) {
+    glDeleteTextures(1, &atlas);
+  }
   emptyVao = atlas = 0;
   ready = false;
 }
 
 void Renderer::shutdown() {
-  if (impl_ && impl_->ready) impl_->free();
+  if (impl_ && impl_->ready) {
+    impl_->free();
+  }
 }
 
 bool Renderer::ready() const { return impl_->ready; }
@@ -268,14 +304,16 @@ void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
   assert(!m.inFrame && "Renderer::beginFrame twice; call endFrame() to finish the previous frame");
   m.inFrame = true;
   m.camera = camera;
-  if (!finite(camera.position) || !finite(Vec4(camera.rotation.x, camera.rotation.y, camera.rotation.z, camera.rotation.w)) ||
+  if (!finite(camera.position) ||
+      !finite(Vec4(camera.rotation.x, camera.rotation.y, camera.rotation.z, camera.rotation.w)) ||
       glm::length(camera.rotation) < 1e-6f) {
     m.diag.report("camera", "the camera position or rotation is not finite; the default camera is used");
     m.camera = Camera{};
   }
   if (!(m.camera.fovYDegrees > 1.0f && m.camera.fovYDegrees < 179.0f) || !(m.camera.nearPlane > 0.0f) ||
       !(m.camera.farPlane > m.camera.nearPlane)) {
-    m.diag.report("camera-lens", "the camera field of view or clip planes are out of range; 60 degrees, 0.1 to 500 m are used");
+    m.diag.report("camera-lens",
+                  "the camera field of view or clip planes are out of range; 60 degrees, 0.1 to 500 m are used");
     m.camera.fovYDegrees = 60.0f;
     m.camera.nearPlane = 0.1f;
     m.camera.farPlane = 500.0f;
@@ -288,8 +326,12 @@ void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
     m.lighting.direction = Lighting{}.direction;
   }
   m.lighting.direction = glm::normalize(m.lighting.direction);
-  for (auto& b : m.opaque) b.clear();
-  for (auto& b : m.translucent) b.clear();
+  for (auto& b : m.opaque) {
+    b.clear();
+  }
+  for (auto& b : m.translucent) {
+    b.clear();
+  }
   m.shadows.clear();
   m.billboards.clear();
   m.ribbons.clear();
@@ -309,11 +351,14 @@ void Renderer::submit(const Instance& in) {
     return;
   }
   const Vec4 c = glm::clamp(in.color, Vec4(0.0f), Vec4(1.0f));
-  if (c.a <= 0.0f) return;
+  if (c.a <= 0.0f) {
+    return;
+  }
   // Detail by projected size: the longest axis of the model matrix (the meshes are unit sized,
   // the capsule two units tall) over the depth in front of the camera.
-  const float longest = std::max({glm::length(Vec3(in.model[0])), glm::length(Vec3(in.model[1])) *
-                                  (in.mesh == Mesh::Capsule ? 2.0f : 1.0f), glm::length(Vec3(in.model[2]))});
+  const float longest = std::max({glm::length(Vec3(in.model[0])),
+                                  glm::length(Vec3(in.model[1])) * (in.mesh == Mesh::Capsule ? 2.0f : 1.0f),
+                                  glm::length(Vec3(in.model[2]))});
   const float depth = glm::dot(Vec3(in.model[3]) - m.camera.position, m.camera.forward());
   std::size_t detail = 0;
   if (depth > m.camera.nearPlane) {
@@ -325,7 +370,9 @@ void Renderer::submit(const Instance& in) {
 }
 
 void Renderer::submit(std::span<const Instance> instances) {
-  for (const Instance& i : instances) submit(i);
+  for (const Instance& i : instances) {
+    submit(i);
+  }
 }
 
 void Renderer::submitShadow(const Shadow& s) {
@@ -335,12 +382,16 @@ void Renderer::submitShadow(const Shadow& s) {
     m.diag.report("shadow", "a shadow has a position, radius or strength that is not finite; it is skipped");
     return;
   }
-  if (s.radius <= 0.0f || s.strength <= 0.0f) return;
+  if (s.radius <= 0.0f || s.strength <= 0.0f) {
+    return;
+  }
   m.shadows.push_back({Vec4(s.position, s.radius), std::min(s.strength, 1.0f)});
 }
 
 void Renderer::submitShadows(std::span<const Shadow> shadows) {
-  for (const Shadow& s : shadows) submitShadow(s);
+  for (const Shadow& s : shadows) {
+    submitShadow(s);
+  }
 }
 
 void Renderer::submitLine(std::span<const Vec3> points, const LineStyle& style) {
@@ -360,8 +411,8 @@ void Renderer::submitLine(std::span<const Vec3> points, const LineStyle& style) 
     const float last = static_cast<float>(std::max<std::size_t>(m.dots.size(), 2) - 1);
     for (std::size_t i = 0; i < m.dots.size(); ++i) {
       const float w = taper ? glm::mix(clean.width, clean.endWidth, static_cast<float>(i) / last) : clean.width;
-      m.billboards.push_back({Vec4(m.dots[i], w), clean.color,
-                              Vec4(0.0f, static_cast<float>(ParticleShape::Disc), 0.0f, 0.0f)});
+      m.billboards.push_back(
+          {Vec4(m.dots[i], w), clean.color, Vec4(0.0f, static_cast<float>(ParticleShape::Disc), 0.0f, 0.0f)});
     }
   } else {
     buildRibbon(points, s, m.camera.position, m.ribbons, &m.diag);
@@ -382,8 +433,8 @@ Ui& Renderer::ui() {
   return impl_->ui;
 }
 
-void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets,
-                                bool translucentPass, const Mat4& viewProj) {
+void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets, bool translucentPass,
+                                const Mat4& viewProj) {
   glUseProgram(meshProgram);
   gl::set(meshProgram, "uViewProj", viewProj);
   gl::set(meshProgram, "uLightDir", lighting.direction);
@@ -397,7 +448,9 @@ void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, k
   gl::set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
   for (std::size_t k = 0; k < buckets.size(); ++k) {
     const auto& list = buckets[k];
-    if (list.empty()) continue;
+    if (list.empty()) {
+      continue;
+    }
     MeshGpu& g = meshes[k];
     Stream& s = translucentPass ? g.translucent : g.opaque;
     gl::upload(s.buffer, GL_ARRAY_BUFFER, list.data(), list.size() * sizeof(MeshInstanceGpu), s.capacity);
@@ -415,7 +468,9 @@ void Renderer::endFrame() {
   assert(m.inFrame && "endFrame without beginFrame");
   m.inFrame = false;
   m.stats = FrameStats{};
-  if (m.width <= 0 || m.height <= 0) return;
+  if (m.width <= 0 || m.height <= 0) {
+    return;
+  }
 
   const float aspect = static_cast<float>(m.width) / static_cast<float>(m.height);
   const Mat4 view = m.camera.view();
@@ -547,8 +602,11 @@ bool Renderer::screenshot(const std::string& path, std::string& error) const {
     return false;
   }
   std::vector<std::uint8_t> pixels(count * 3);
-  for (std::size_t i = 0; i < count; ++i)
-    for (int c = 0; c < 3; ++c) pixels[i * 3 + c] = rgba[i * 4 + c];
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      pixels[i * 3 + c] = rgba[i * 4 + c];
+    }
+  }
   return writePng(path, flipRows(pixels, m.width, m.height, 3), m.width, m.height, 3, error);
 }
 

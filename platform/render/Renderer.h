@@ -28,7 +28,7 @@
 namespace bb::render {
 
 struct RendererOptions {
-  std::string fontPath;  // empty: $BB_FONT, then defaultFontPaths()
+  std::string fontPath;                // empty: $BB_FONT, then defaultFontPaths()
   std::filesystem::path fontCacheDir;  // where the baked font atlas is kept; empty: baked every time
   // Instances whose largest side projects to fewer pixels than this use a low-detail mesh, and
   // below a quarter of it the lowest.

@@ -92,8 +92,8 @@ void Ui::triangle(Vec2 a, Vec2 b, Vec2 c, Vec4 col, float outlineWidth, Vec4 out
   push(it);
 }
 
-void Ui::arc(Vec2 centre, float radius, float thickness, float fromDegrees, float toDegrees, Vec4 c,
-             float outlineWidth, Vec4 outline) {
+void Ui::arc(Vec2 centre, float radius, float thickness, float fromDegrees, float toDegrees, Vec4 c, float outlineWidth,
+             Vec4 outline) {
   UiItem it{};
   const float r = len(std::abs(radius)), t = 0.5f * len(std::abs(thickness));
   it.rect = Vec4(px(centre), Vec2(r + t + len(outlineWidth) + 1.0f));
@@ -114,7 +114,9 @@ void Ui::text(std::string_view utf8, Vec2 anchor, float size, Vec4 c, const Text
     diag_.report("no-font", "text was drawn without a loaded font; it is skipped");
     return;
   }
-  if (layout_.scale <= 0.0f) return;  // an empty drawable shows nothing
+  if (layout_.scale <= 0.0f) {
+    return;  // an empty drawable shows nothing
+  }
   if (!(std::isfinite(size) && size > 0.0f) || !finite(anchor)) {
     diag_.report("text-size", "a text size or position is not a positive finite number; the text is skipped");
     return;
@@ -128,9 +130,15 @@ void Ui::text(std::string_view utf8, Vec2 anchor, float size, Vec4 c, const Text
   }
   Vec2 origin = anchor;
   const float w = font_->measure(cps, size);
-  if (style.h == HAlign::Center) origin.x -= 0.5f * w;
-  if (style.h == HAlign::Right) origin.x -= w;
-  if (style.v == VAlign::Middle) origin.y -= 0.5f * font_->capHeight(size);
+  if (style.h == HAlign::Center) {
+    origin.x -= 0.5f * w;
+  }
+  if (style.h == HAlign::Right) {
+    origin.x -= w;
+  }
+  if (style.v == VAlign::Middle) {
+    origin.y -= 0.5f * font_->capHeight(size);
+  }
   const std::vector<PlacedGlyph> glyphs = font_->layout(cps, size);
   // Screen pixels of distance per unit of the atlas value, for the shader's edge and outline.
   const float perUnit = layout_.scale * (size / font_->bakeSize()) * 255.0f / font_->distanceScale();
@@ -180,7 +188,9 @@ void Ui::slider(const Rect& r, float value, Vec4 fillColor, const SliderStyle& s
   }
   const float inset = style.outlineWidth + style.padding;
   const Vec2 inner = r.size - 2.0f * Vec2(inset);
-  if (inner.x <= 0.0f || inner.y <= 0.0f) return;
+  if (inner.x <= 0.0f || inner.y <= 0.0f) {
+    return;
+  }
   const float w = inner.x * value / 100.0f;
   if (w > 0.0f) {
     const float fw = std::max(w, std::min(inner.y, inner.x));
@@ -199,8 +209,8 @@ void Ui::slider(const Rect& r, float value, Vec4 fillColor, const SliderStyle& s
     }
   }
   if (style.knob) {
-    circle(Vec2(style.fromRight ? r.min.x + r.size.x - inset - w : r.min.x + inset + w, r.centre().y), 0.5f * r.size.y + 4.0f, Vec4(1.0f), style.outlineWidth,
-           style.outlineColor);
+    circle(Vec2(style.fromRight ? r.min.x + r.size.x - inset - w : r.min.x + inset + w, r.centre().y),
+           0.5f * r.size.y + 4.0f, Vec4(1.0f), style.outlineWidth, style.outlineColor);
   }
 }
 
@@ -218,7 +228,9 @@ void Ui::icon(Icon icon, Vec2 c, float size, Vec4 col, Vec4 outline) {
       st.stroke = stroke > 0.0f ? stroke * s + 2.0f * g : 0.0f;
       rect(Rect::centered(P(x, y), s * Vec2(w, h) + 2.0f * g), k, st);
     };
-    auto seg = [&](float x0, float y0, float x1, float y1, float t) { segment(P(x0, y0), P(x1, y1), t * s + 2 * g, k); };
+    auto seg = [&](float x0, float y0, float x1, float y1, float t) {
+      segment(P(x0, y0), P(x1, y1), t * s + 2 * g, k);
+    };
     auto arcs = [&](float x, float y, float radius, float t, float a0, float a1) {
       arc(P(x, y), radius * s, t * s + 2 * g, a0, a1, k);
     };
@@ -267,9 +279,9 @@ void Ui::icon(Icon icon, Vec2 c, float size, Vec4 col, Vec4 outline) {
       }
       case Icon::Hand: {
         arcs(-0.02f, 0.36f, 0.17f, 0.035f, 25.0f, 155.0f);
-        seg(-0.02f, 0.0f, -0.02f, 0.34f, 0.15f);       // pointing finger
-        seg(-0.16f, -0.14f, -0.27f, 0.02f, 0.13f);     // thumb
-        box(0.06f, -0.2f, 0.38f, 0.36f, 0.12f);        // palm
+        seg(-0.02f, 0.0f, -0.02f, 0.34f, 0.15f);    // pointing finger
+        seg(-0.16f, -0.14f, -0.27f, 0.02f, 0.13f);  // thumb
+        box(0.06f, -0.2f, 0.38f, 0.36f, 0.12f);     // palm
         for (int i = 0; i < 3; ++i) {
           const float x = 0.1f + 0.085f * static_cast<float>(i);
           seg(x, -0.05f, x, 0.06f - 0.03f * static_cast<float>(i), 0.11f);  // folded fingers

@@ -30,7 +30,7 @@ struct RectStyle {
   Vec4 bottomColor{-1.0f};  // alpha < 0: flat fill; else a vertical gradient from fill to this
   float softness = 0.0f;    // blur of the edge, for drop shadows
   float rotationDegrees = 0.0f;
-  float stroke = 0.0f;      // > 0: only a ring this wide along the edge (a hollow frame)
+  float stroke = 0.0f;  // > 0: only a ring this wide along the edge (a hollow frame)
 };
 
 enum class HAlign : std::uint8_t { Left, Center, Right };
@@ -49,8 +49,8 @@ struct SliderStyle {
   Vec4 trackColor{0.12f, 0.14f, 0.25f, 0.85f};
   Vec4 outlineColor{1.0f, 1.0f, 1.0f, 1.0f};
   float outlineWidth = 6.0f;
-  float padding = 6.0f;  // between the track edge and the fill
-  bool knob = false;     // a round handle at the end of the fill
+  float padding = 6.0f;    // between the track edge and the fill
+  bool knob = false;       // a round handle at the end of the fill
   bool fromRight = false;  // the fill grows from the right end
   bool track = true;       // false: only the fill, over a track drawn before
 };

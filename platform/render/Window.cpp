@@ -13,19 +13,28 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   }
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (o.resizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  if (o.highDpi) {
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  }
+  if (o.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   const int x = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.x, y = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.y;
   // Try with multisampling first; software drivers and some GPUs refuse it, and on a software
   // rasteriser it is dropped by choice.
   bool plain = false;
   for (const int samples : {o.msaaSamples, 0}) {
-    if (samples < 0 || (plain && samples > 0)) continue;
+    if (samples < 0 || (plain && samples > 0)) {
+      continue;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kGles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl::kGles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -57,7 +66,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     }
     break;
   }
-  if (!w->context_) return nullptr;
+  if (!w->context_) {
+    return nullptr;
+  }
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   error.clear();
@@ -65,14 +76,21 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
 }
 
 bool Window::isSoftwareRenderer(const std::string& name) {
-  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR", "SwiftShader", "Software Rasterizer"})
-    if (name.find(cpu) != std::string::npos) return true;
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "SWR", "SwiftShader", "Software Rasterizer"}) {
+    if (name.find(cpu) != std::string::npos) {
+      return true;
+    }
+  }
   return false;
 }
 
 Window::~Window() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (context_) {
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+  }
 }
 
 void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }

@@ -15,7 +15,7 @@ struct WindowOptions {
   bool centred = true;  // else at x, y (screen coordinates of the client area's top left)
   int x = 0, y = 0;
   bool fullscreen = false;  // on the desktop's resolution
-  int msaaSamples = 4;  // falls back to none when the driver refuses
+  int msaaSamples = 4;      // falls back to none when the driver refuses
   // A software rasteriser (Mesa's llvmpipe and kin) spends the frame on multisampling: without
   // it the ring fight keeps its frame rate there. Off keeps the samples asked for.
   bool plainOnSoftware = true;

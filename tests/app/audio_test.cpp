@@ -15,8 +15,8 @@
 namespace bb {
 namespace {
 
-constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate,  Sound::Punch, Sound::Win,
-                          Sound::Loss,   Sound::Click,  Sound::Grow,  Sound::Power};
+constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate, Sound::Punch, Sound::Win,
+                          Sound::Loss,   Sound::Click,  Sound::Grow, Sound::Power};
 
 TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
   for (const Sound s : kAll) {
@@ -36,20 +36,26 @@ TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
 }
 
 TEST(Synthesis, NoTwoSoundsAreTheSame) {
-  for (const Sound a : kAll)
+  for (const Sound a : kAll) {
     for (const Sound b : kAll) {
-      if (a >= b) continue;
+      if (a >= b) {
+        continue;
+      }
       const auto x = synthesize(a), y = synthesize(b);
       double diff = 0.0;
-      for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i)
+      for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
         diff += std::abs((i < x.size() ? x[i] : 0.0f) - (i < y.size() ? y[i] : 0.0f));
+      }
       EXPECT_GT(diff, 100.0) << int(a) << " and " << int(b);
     }
+  }
 }
 
 float loudest(const std::vector<float>& v, std::size_t from = 0) {
   float m = 0.0f;
-  for (std::size_t i = from; i < v.size(); ++i) m = std::max(m, std::abs(v[i]));
+  for (std::size_t i = from; i < v.size(); ++i) {
+    m = std::max(m, std::abs(v[i]));
+  }
   return m;
 }
 
@@ -64,7 +70,9 @@ TEST(Mixing, VoicesAddUpClampAndAMuteFadesOutWithinMilliseconds) {
   audio.mix(out.data(), 512);
   const float one = loudest(out);
   EXPECT_GT(one, 0.1f);
-  for (int k = 0; k < 12; ++k) audio.play(Sound::Punch, 1.0f);  // more voices than there are
+  for (int k = 0; k < 12; ++k) {
+    audio.play(Sound::Punch, 1.0f);  // more voices than there are
+  }
   audio.mix(out.data(), 512);
   EXPECT_LE(loudest(out), 1.0f) << "the sum is clamped";
   EXPECT_GT(loudest(out), one) << "voices add up";
@@ -99,7 +107,9 @@ TEST(Music, ALoopWithoutASeamUnderTheEffectsMutedWithThem) {
   audio.mix(out.data(), 2048);
   EXPECT_EQ(loudest(out), 0.0f) << "no music until it is started";
   audio.setMusic(true);
-  for (int k = 0; k < 20; ++k) audio.mix(out.data(), 2048);
+  for (int k = 0; k < 20; ++k) {
+    audio.mix(out.data(), 2048);
+  }
   EXPECT_GT(loudest(out), 0.02f);
   EXPECT_LT(loudest(out), 0.5f) << "music stays under the effects";
   audio.setMuted(true);  // the sound toggle
@@ -161,7 +171,9 @@ TEST_F(CueFixture, GatesEnlargementsPowerUpsPunchesAndTheOutcome) {
   observe();
   // The spawner serves a gate's request within the frame it is raised, so the cue comes from the
   // crowd that grew, not from the request flag.
-  for (int k = 0; k < 6; ++k) engine.create("Clone", &mine).setTag("PlayerFighter");
+  for (int k = 0; k < 6; ++k) {
+    engine.create("Clone", &mine).setTag("PlayerFighter");
+  }
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 1.0f}}));
   EXPECT_TRUE(observe().empty()) << "a crowd that stays doubled is one gate";
   engine.create("Clone", &theirs).setTag("EnemyFighter");

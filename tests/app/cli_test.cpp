@@ -1,11 +1,12 @@
 // The real command line: splash timing, dumps, the level counter across runs, bad scenarios.
+#include "tests/support/Cli.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/Session.h"
-#include "tests/support/Cli.h"
 
 using namespace bb::test;
 namespace fs = std::filesystem;
@@ -27,8 +28,8 @@ TEST(Cli, LevelCounterPersistsAcrossRunsAndACorruptFileIsKept) {
   const auto dir = scratch("counter");
   const auto prefs = dir / "prefs.json";
   fs::remove(prefs);
-  auto first = runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 dump\nat 5 quit\n", "--seed 1 --prefs " + prefs.string(),
-                      "counter1");
+  auto first = runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 dump\nat 5 quit\n",
+                      "--seed 1 --prefs " + prefs.string(), "counter1");
   ASSERT_EQ(first.exitCode, 0) << first.err;
   auto d = first.dumps();
   ASSERT_EQ(d.size(), 2u);
@@ -39,7 +40,8 @@ TEST(Cli, LevelCounterPersistsAcrossRunsAndACorruptFileIsKept) {
   EXPECT_EQ(second.dumps()[0]["ui"]["LevelText"], "2");
 
   std::ofstream(prefs) << "{\"LevelCount\": 4";  // cut short
-  auto third = runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 quit\n", "--seed 1 --prefs " + prefs.string(), "counter3");
+  auto third =
+      runCli("at 4 dump\nat 4.5 invoke NextLevel\nat 5 quit\n", "--seed 1 --prefs " + prefs.string(), "counter3");
   EXPECT_NE(third.err.find("corrupt"), std::string::npos) << third.err;
   EXPECT_EQ(third.dumps()[0]["ui"]["LevelText"], "1");
   std::ifstream bad(prefs.string() + ".bad");
@@ -71,8 +73,11 @@ TEST(Cli, PlayThenReloadKeepsTheSettings) {
   EXPECT_TRUE(d[0]["shared"]["MenuManager"]["StartGameBool"]);
   EXPECT_TRUE(d[0]["shared"]["EnemyAI"]["enemyjump"]);
   auto shown = [](const nlohmann::json& dump, const char* n) {
-    for (auto& s : dump["ui"]["shown"])
-      if (s == n) return true;
+    for (auto& s : dump["ui"]["shown"]) {
+      if (s == n) {
+        return true;
+      }
+    }
     return false;
   };
   EXPECT_FALSE(shown(d[0], "Tutorial"));
@@ -83,8 +88,9 @@ TEST(Cli, PlayThenReloadKeepsTheSettings) {
   EXPECT_EQ(d[2]["shared"]["MenuManager"]["soundon"], 1);
   // Every owner's flags are in the dump under their names.
   for (const char* owner : {"MenuManager", "DragAndShoot", "DrawTrajectory", "CharacterSpawn", "EnemySpawn", "EnemyAI",
-                            "RandomTranbolin", "PLAYERAI", "Enemy", "RingBar", "RingScript"})
+                            "RandomTranbolin", "PLAYERAI", "Enemy", "RingBar", "RingScript"}) {
     EXPECT_TRUE(d[2]["shared"].contains(owner)) << owner;
+  }
   EXPECT_TRUE(d[2]["shared"]["RingBar"].contains("barboolhavaifısek"));
 }
 
@@ -115,8 +121,9 @@ TEST(Cli, AutoplayReachesAnOutcomeOnEverySeedAndBothSidesWinSometimes) {
     int player = 0, enemy = 0;
     for (int seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(std::string(skill) + " seed " + std::to_string(seed));
-      auto r = runCli("", std::string("--autoplay ") + skill + " --until outcome --seed " + std::to_string(seed) +
-                              " --prefs " + (scratch("auto") / "p.json").string(),
+      auto r = runCli("",
+                      std::string("--autoplay ") + skill + " --until outcome --seed " + std::to_string(seed) +
+                          " --prefs " + (scratch("auto") / "p.json").string(),
                       "auto" + std::to_string(seed), 60);
       ASSERT_NE(r.exitCode, kTimedOut) << "the level never ends";
       ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -144,11 +151,14 @@ TEST(Cli, AutoplayTakesAnOptionalSkillAndNamesABadOne) {
     const char* skill;  // nullptr: refused
     const char* error;
   };
-  for (const Case& c : {Case{{"--autoplay"}, "casual", ""}, Case{{"--autoplay", "--seed", "3"}, "casual", ""},
-                        Case{{"--autoplay", "expert", "--headless"}, "expert", ""}, Case{{"--autoplay", "lazy"}, "lazy", ""},
-                        Case{{"--autoplay", "fast"}, nullptr, "--autoplay takes lazy, casual or expert, got 'fast'"}}) {
+  for (const Case& c :
+       {Case{{"--autoplay"}, "casual", ""}, Case{{"--autoplay", "--seed", "3"}, "casual", ""},
+        Case{{"--autoplay", "expert", "--headless"}, "expert", ""}, Case{{"--autoplay", "lazy"}, "lazy", ""},
+        Case{{"--autoplay", "fast"}, nullptr, "--autoplay takes lazy, casual or expert, got 'fast'"}}) {
     std::vector<char*> argv{const_cast<char*>("bounce-brawl")};
-    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    for (const char* a : c.args) {
+      argv.push_back(const_cast<char*>(a));
+    }
     std::string error, info;
     auto o = bb::parseOptions(int(argv.size()), argv.data(), error, info);
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
@@ -164,7 +174,9 @@ TEST(Cli, AutoplayTakesAnOptionalSkillAndNamesABadOne) {
   std::string error, info;
   char* help[] = {const_cast<char*>("bounce-brawl"), const_cast<char*>("--help")};
   bb::parseOptions(2, help, error, info);
-  for (const char* word : {"lazy", "casual", "expert"}) EXPECT_NE(info.find(word), std::string::npos) << word;
+  for (const char* word : {"lazy", "casual", "expert"}) {
+    EXPECT_NE(info.find(word), std::string::npos) << word;
+  }
 }
 
 TEST(Cli, ShowFpsTurnsTheReadoutOnFromTheStart) {
@@ -192,14 +204,17 @@ TEST(Cli, AutoplaySkillsWaitForTheirCrowdAndReachAnOutcome) {
   for (const Case c : {Case{"lazy", 0, 0}, Case{"casual", 2, 4}, Case{"expert", 5, 5}}) {
     for (int seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.skill) + " seed " + std::to_string(seed));
-      auto r = runCli("", std::string("--autoplay ") + c.skill + " --until outcome --trace - --seed " +
-                              std::to_string(seed) + " --prefs " + (scratch("skill") / "p.json").string(),
+      auto r = runCli("",
+                      std::string("--autoplay ") + c.skill + " --until outcome --trace - --seed " +
+                          std::to_string(seed) + " --prefs " + (scratch("skill") / "p.json").string(),
                       std::string("skill-") + c.skill);
       ASSERT_EQ(r.exitCode, 0) << r.err;
       EXPECT_NE(r.out.find(" won after "), std::string::npos);
       int crowd = 0;
       for (const auto& t : r.trace("tag")) {
-        if (t["name"] == "Char0" && t["tag"] == "Player2") break;
+        if (t["name"] == "Char0" && t["tag"] == "Player2") {
+          break;
+        }
         crowd += t["name"].get<std::string>().rfind("PlayerChar", 0) == 0 && t["tag"] == "PlayerFighter";
       }
       EXPECT_GE(crowd, c.fewest);

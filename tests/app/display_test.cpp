@@ -26,7 +26,9 @@ struct VirtualDisplay {
   pid_t pid = -1;
   std::string name;
   explicit VirtualDisplay(const std::string& extra = "") {
-    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) {
+      return;
+    }
     const auto dir = scratch("xvfb-" + std::to_string(::getpid()));
     const auto numberFile = dir / "display";
     fs::remove(numberFile);
@@ -42,7 +44,9 @@ struct VirtualDisplay {
   }
   ~VirtualDisplay() { stop(); }
   void stop() {
-    if (pid <= 0) return;
+    if (pid <= 0) {
+      return;
+    }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     pid = -1;
@@ -58,15 +62,18 @@ TEST(Display, WithoutOneTheGameSaysHowToPlayHeadless) {
   EXPECT_NE(err.find("bounce-brawl: no display found"), std::string::npos) << err;
   EXPECT_NE(err.find("--headless"), std::string::npos) << err;
   // A driver asked for by name is used as it is, whatever it shows.
-  const pid_t chosen = spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                                  game(dir, "--until 0.5"));
+  const pid_t chosen =
+      spawnShell("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                 game(dir, "--until 0.5"));
   EXPECT_NE(waitExit(chosen, 90), -1);
   EXPECT_EQ(slurp(dir / "err.txt").find("no display found"), std::string::npos);
 }
 
 TEST(Display, ARefusedOpenGlContextIsTheGamesOwnMessage) {
   VirtualDisplay x;
-  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  if (!x.ok()) {
+    GTEST_SKIP() << "no Xvfb";
+  }
   const auto dir = scratch("glrefused");
   // Indirect rendering offers no OpenGL 3.3 core context: the request is refused by the server.
   const pid_t run = spawnShell("DISPLAY=" + x.name + " LIBGL_ALWAYS_INDIRECT=1 SDL_AUDIODRIVER=dummy exec " +
@@ -81,7 +88,9 @@ TEST(Display, ARefusedOpenGlContextIsTheGamesOwnMessage) {
 
 TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
   VirtualDisplay x;
-  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  if (!x.ok()) {
+    GTEST_SKIP() << "no Xvfb";
+  }
   const auto dir = scratch("displaylost");
   const auto trace = dir / "trace.jsonl";
   fs::remove(trace);
@@ -101,7 +110,9 @@ TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
 // system libraries whose memory is theirs to keep); elsewhere a windowed autoplay that ends cleanly.
 TEST(Display, AWindowedRunEndsCleanlyUnderTheLeakChecker) {
   VirtualDisplay x;
-  if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+  if (!x.ok()) {
+    GTEST_SKIP() << "no Xvfb";
+  }
   const std::string source = BB_SOURCE_DIR;
   const auto dir = scratch("leaks");
   const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 " +

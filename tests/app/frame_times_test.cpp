@@ -15,7 +15,9 @@ TEST(FrameTimes, ReadsTheLastSecondAndKeepsTheRun) {
   EXPECT_EQ(t.meanMs(), 0.0);
   EXPECT_EQ(t.label(), "0.0 ms  0 fps  worst 0.0 ms");
   t.add(0.050);  // a slow first frame, soon out of the window
-  for (int k = 0; k < FrameTimes::kWindow; ++k) t.add(0.020);
+  for (int k = 0; k < FrameTimes::kWindow; ++k) {
+    t.add(0.020);
+  }
   t.add(-1.0);
   t.add(std::numeric_limits<double>::quiet_NaN());
   EXPECT_NEAR(t.meanMs(), 20.0, 1e-9);
@@ -36,7 +38,9 @@ TEST(FrameTimes, SoftwareRenderersAreTold) {
                {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
                {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
                {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(render::Window::isSoftwareRenderer(c.name), c.software) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(render::Window::isSoftwareRenderer(c.name), c.software) << c.name;
+  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 CliResult runArgs(const std::string& args, const std::string& name) {
   const auto dir = scratch(name);
   const auto out = dir / "out.txt", err = dir / "err.txt";
-  const std::string cmd = "timeout 20 '" + binary() + "' " + args + " > '" + out.string() + "' 2> '" + err.string() +
-                          "' < /dev/null";
+  const std::string cmd =
+      "timeout 20 '" + binary() + "' " + args + " > '" + out.string() + "' 2> '" + err.string() + "' < /dev/null";
   CliResult r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -33,8 +33,11 @@ CliResult runArgs(const std::string& args, const std::string& name) {
 }
 
 bool printableOnly(const std::string& s) {
-  for (unsigned char c : s)
-    if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
+  for (unsigned char c : s) {
+    if ((c < 0x20 && c != '\n') || c == 0x7f) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -47,7 +50,9 @@ TEST(Input, BadCommandLinesExitTwoWithTheReason) {
   {
     std::ofstream out(huge);
     const std::string line = "at 1 dump\n";
-    for (size_t n = 0; n <= (size_t(16) << 20) / line.size(); ++n) out << line;
+    for (size_t n = 0; n <= (size_t(16) << 20) / line.size(); ++n) {
+      out << line;
+    }
   }
   struct Case {
     std::string args, expected;
@@ -78,7 +83,10 @@ TEST(Input, BadCommandLinesExitTwoWithTheReason) {
 
 TEST(Input, ScenarioTextIsEscapedInMessagesAndAByteOrderMarkIsFine) {
   const auto prefs = (scratch("bom") / "p.json").string();
-  const auto bom = runCli("\xEF\xBB\xBF" "at 4 dump\nat 4 quit\n", "--seed 1 --prefs " + prefs, "bom");
+  const auto bom = runCli(
+      "\xEF\xBB\xBF"
+      "at 4 dump\nat 4 quit\n",
+      "--seed 1 --prefs " + prefs, "bom");
   EXPECT_EQ(bom.exitCode, 0) << bom.err;
   EXPECT_EQ(bom.dumps().size(), 1u);
 
@@ -89,7 +97,10 @@ TEST(Input, ScenarioTextIsEscapedInMessagesAndAByteOrderMarkIsFine) {
   EXPECT_TRUE(printableOnly(raw.err)) << raw.err;
 
   // A mark anywhere else is still a bad line, and it shows.
-  const auto late = runCli("at 1 dump\n\xEF\xBB\xBF" "at 2 quit\n", "--seed 1 --prefs " + prefs, "late-bom");
+  const auto late = runCli(
+      "at 1 dump\n\xEF\xBB\xBF"
+      "at 2 quit\n",
+      "--seed 1 --prefs " + prefs, "late-bom");
   EXPECT_EQ(late.exitCode, 2);
   EXPECT_NE(late.err.find("got '\\u{FEFF}at'"), std::string::npos) << late.err;
 }
@@ -140,9 +151,9 @@ TEST(Input, StopSignalsEndTheRunWithACompleteTrace) {
     const auto dir = scratch("signal" + std::to_string(sig));
     const auto trace = dir / "trace.jsonl", err = dir / "err.txt";
     fs::remove(trace);
-    const pid_t game = spawnShell("exec '" + binary() + "' --headless --autoplay --fps 20 --seed 5 --until 1e7 --prefs '" +
-                                  (dir / "p.json").string() + "' --trace '" + trace.string() + "' 2> '" + err.string() +
-                                  "' > /dev/null");
+    const pid_t game = spawnShell(
+        "exec '" + binary() + "' --headless --autoplay --fps 20 --seed 5 --until 1e7 --prefs '" +
+        (dir / "p.json").string() + "' --trace '" + trace.string() + "' 2> '" + err.string() + "' > /dev/null");
     // Well into the level: the splash is over and the trace has reached the file.
     ASSERT_TRUE(waitFor([&] { return slurp(trace).find("\"name\":\"Game\"") != std::string::npos; }, 90));
     ::kill(game, sig);

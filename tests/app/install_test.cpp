@@ -51,7 +51,9 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
   int code = 0;
   const std::string log = run("cmake --install '" + buildDir().string() + "' --prefix '" + prefix.string() + "'", code);
   ASSERT_EQ(code, 0) << log;
-  for (const char* p : kInstalled) EXPECT_TRUE(fs::is_regular_file(prefix / p)) << p << "\n" << log;
+  for (const char* p : kInstalled) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / p)) << p << "\n" << log;
+  }
   if (have("desktop-file-validate")) {
     const std::string v = run("desktop-file-validate '" + (prefix / kInstalled[1]).string() + "'", code);
     EXPECT_EQ(code, 0) << v;
@@ -60,32 +62,41 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
     const std::string v = run("appstreamcli validate --no-net '" + (prefix / kInstalled[2]).string() + "'", code);
     EXPECT_EQ(code, 0) << v;
   }
-  const std::string played = run("'" + (prefix / "bin/bounce-brawl").string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +
-                                     (prefix / "prefs.json").string() + "'",
-                                 code);
+  const std::string played =
+      run("'" + (prefix / "bin/bounce-brawl").string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +
+              (prefix / "prefs.json").string() + "'",
+          code);
   EXPECT_EQ(code, 0) << played;
   EXPECT_NE(played.find("outcome:"), std::string::npos) << played;
   fs::remove_all(prefix);
 }
 
 TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
-  if (!have("cpack") || !have("dpkg-deb") || !have("dpkg-shlibdeps")) GTEST_SKIP() << "needs cpack and dpkg-dev";
+  if (!have("cpack") || !have("dpkg-deb") || !have("dpkg-shlibdeps")) {
+    GTEST_SKIP() << "needs cpack and dpkg-dev";
+  }
   const fs::path out = scratch("install") / "deb";
   fs::remove_all(out);
   int code = 0;
-  const std::string log =
-      run("cpack -G DEB --config '" + (buildDir() / "CPackConfig.cmake").string() + "' -B '" + out.string() + "'", code);
+  const std::string log = run(
+      "cpack -G DEB --config '" + (buildDir() / "CPackConfig.cmake").string() + "' -B '" + out.string() + "'", code);
   ASSERT_EQ(code, 0) << log;
   fs::path deb;
-  for (const auto& e : fs::directory_iterator(out))
-    if (e.path().extension() == ".deb") deb = e.path();
+  for (const auto& e : fs::directory_iterator(out)) {
+    if (e.path().extension() == ".deb") {
+      deb = e.path();
+    }
+  }
   ASSERT_FALSE(deb.empty()) << log;
   const std::string contents = run("dpkg-deb -c '" + deb.string() + "'", code);
   ASSERT_EQ(code, 0) << contents;
-  for (const char* p : kInstalled) EXPECT_NE(contents.find(std::string("./usr/") + p), std::string::npos) << p;
+  for (const char* p : kInstalled) {
+    EXPECT_NE(contents.find(std::string("./usr/") + p), std::string::npos) << p;
+  }
   const std::string depends = run("dpkg-deb -f '" + deb.string() + "' Depends", code);
-  for (const char* lib : {"libsdl2", "libbullet", "libepoxy", "libfontconfig", "fonts-dejavu-core"})
+  for (const char* lib : {"libsdl2", "libbullet", "libepoxy", "libfontconfig", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in: " << depends;
+  }
   fs::remove_all(out);
 }
 

@@ -52,7 +52,9 @@ struct Play {
     EXPECT_TRUE(session->init());
   }
   void until(double t) {
-    while (session->engine().time().time < t) session->frame(1.0 / 60.0);
+    while (session->engine().time().time < t) {
+      session->frame(1.0 / 60.0);
+    }
   }
   WindowAction send(const SDL_Event& e) { return input.handle(e, session->keys()); }
   bool launched() const { return out.str().find("\"tag\":\"Player2\"") != std::string::npos; }

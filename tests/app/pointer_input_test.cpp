@@ -105,7 +105,9 @@ TEST(PointerInput, MouseAndTouchBecomeOnePointerInDrawablePixelsWithYUp) {
     PointerInput input;
     input.setSizes(c.window, c.drawable);
     Recorder r;
-    for (const SDL_Event& e : c.events) EXPECT_TRUE(input.handle(e, r)) << c.what;
+    for (const SDL_Event& e : c.events) {
+      EXPECT_TRUE(input.handle(e, r)) << c.what;
+    }
     EXPECT_EQ(r.calls, c.expected) << c.what;
     EXPECT_FALSE(input.held()) << c.what;
   }

@@ -45,7 +45,9 @@ struct Live {
   void until(double t) {
     while (session->engine().time().unscaledTime < t) {
       session->frame((14.0 + double((frame * 7) % 9)) / 1000.0);
-      if (++frame == 90) session->engine().setScreenSize(Vec2(720.0f, 1280.0f));  // resized
+      if (++frame == 90) {
+        session->engine().setScreenSize(Vec2(720.0f, 1280.0f));  // resized
+      }
     }
   }
   std::string replay(const std::string& name) {
@@ -57,8 +59,11 @@ struct Live {
     // The trace lines; the replayed built-in player also prints its summary line.
     std::string trace;
     std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);)
-      if (l.starts_with("{")) trace += l + "\n";
+    for (std::string l; std::getline(lines, l);) {
+      if (l.starts_with("{")) {
+        trace += l + "\n";
+      }
+    }
     return trace;
   }
 };
@@ -110,12 +115,16 @@ TEST(Record, AWindowKeepsTheLastFewSessions) {
   const fs::path dir = scratch("sessions") / "sessions";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (int n = 0; n < 7; ++n) std::ofstream(dir / ("session-2026010" + std::to_string(n) + "-120000.txt")) << "seed 1\n";
+  for (int n = 0; n < 7; ++n) {
+    std::ofstream(dir / ("session-2026010" + std::to_string(n) + "-120000.txt")) << "seed 1\n";
+  }
   std::ofstream(dir / "notes.txt") << "mine";
   const fs::path next = nextSessionFile(dir, kKeptSessions);
   std::ofstream(next) << "seed 2\n";
   int sessions = 0;
-  for (const auto& e : fs::directory_iterator(dir)) sessions += e.path().filename().string().starts_with("session-");
+  for (const auto& e : fs::directory_iterator(dir)) {
+    sessions += e.path().filename().string().starts_with("session-");
+  }
   EXPECT_EQ(sessions, kKeptSessions);
   EXPECT_FALSE(fs::exists(dir / "session-20260101-120000.txt")) << "the oldest went";
   EXPECT_TRUE(fs::exists(dir / "session-20260106-120000.txt"));

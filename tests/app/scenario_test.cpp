@@ -1,8 +1,8 @@
+#include "app/Scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "app/Scenario.h"
 
 using namespace bb;
 

@@ -23,8 +23,11 @@ namespace {
 Mat4 trs(Vec3 t, Vec3 s) { return glm::scale(glm::translate(Mat4(1.0f), t), s); }
 
 void expectNear(const Mat4& a, const Mat4& b, float eps = 1e-4f) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], eps) << "column " << c << " row " << r;
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_NEAR(a[c][r], b[c][r], eps) << "column " << c << " row " << r;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the game is not touched
@@ -52,7 +55,9 @@ std::string playedLevel(bool drawing) {
       draw.drawUi(s.engine(), ui);
     };
   }
-  while (!s.finished()) s.frame(1.0 / 60.0);
+  while (!s.finished()) {
+    s.frame(1.0 / 60.0);
+  }
   s.summary();
   return out.str();
 }
@@ -144,14 +149,18 @@ class CharacterFixture : public ::testing::Test {
       Entity* e = todo.back();
       todo.pop_back();
       out.emplace_back(e->localPosition(), e->localRotation(), e->localScale());
-      for (Entity* c : e->children()) todo.push_back(c);
+      for (Entity* c : e->children()) {
+        todo.push_back(c);
+      }
     }
     return out;
   }
   std::vector<Mat4> models() {
     draw.collect(engine, 1.0f / 60.0f, frame);
     std::vector<Mat4> out;
-    for (const auto& i : frame.instances) out.push_back(i.model);
+    for (const auto& i : frame.instances) {
+      out.push_back(i.model);
+    }
     return out;
   }
   Engine engine{1};
@@ -163,18 +172,25 @@ class CharacterFixture : public ::testing::Test {
 
 TEST_F(CharacterFixture, PosesMoveTheDrawnLimbsButNoEntity) {
   anim->setBool("Walk", true);
-  for (int k = 0; k < 10; ++k) anim->advance(1.0f / 60.0f);
+  for (int k = 0; k < 10; ++k) {
+    anim->advance(1.0f / 60.0f);
+  }
   ASSERT_NE(anim->currentClip(), nullptr);
   ASSERT_EQ(anim->currentClip()->name, "Walk");
   const auto before = locals();
   const auto first = models();
-  for (int k = 0; k < 12; ++k) anim->advance(1.0f / 60.0f);
+  for (int k = 0; k < 12; ++k) {
+    anim->advance(1.0f / 60.0f);
+  }
   const auto second = models();
   EXPECT_EQ(locals(), before) << "the draw pass wrote a transform";
   ASSERT_EQ(first.size(), second.size());
   int moved = 0;
-  for (std::size_t i = 0; i < first.size(); ++i)
-    if (glm::length(Vec3(first[i][3]) - Vec3(second[i][3])) > 0.01f) ++moved;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (glm::length(Vec3(first[i][3]) - Vec3(second[i][3])) > 0.01f) {
+      ++moved;
+    }
+  }
   EXPECT_GE(moved, 4) << "a walk moves the limbs";
 }
 
@@ -184,7 +200,9 @@ TEST_F(CharacterFixture, AClipChangeBlendsInsteadOfSnapping) {
   anim->setBool("UpperCut", true);
   anim->advance(0.3f);  // well into the wind-up, but the cross-fade has just begun
   const auto blended = models();
-  for (int k = 0; k < 12; ++k) models();  // the fade runs on the draw pass's own clock
+  for (int k = 0; k < 12; ++k) {
+    models();  // the fade runs on the draw pass's own clock
+  }
   const auto punching = models();
   float toBlend = 0.0f, toPunch = 0.0f;
   for (std::size_t i = 0; i < idle.size(); ++i) {
@@ -341,11 +359,14 @@ TEST(Poses, EachClipMovesTheLimbsTheWayItsNameSays) {
   EXPECT_LT(hanging(wind, rightArm).y, hanging(blow, rightArm).y - 0.8f);
   EXPECT_GT(hanging(blow, rightArm).y, 0.2f);
   EXPECT_GT(hanging(blow, rightArm).z, 0.0f);
-  for (const PoseInput& p : {wind, blow}) EXPECT_GT(hanging(p, leftArm).z, 0.5f);
+  for (const PoseInput& p : {wind, blow}) {
+    EXPECT_GT(hanging(p, leftArm).z, 0.5f);
+  }
   // Idle stays close to standing.
   const PoseInput idle{PoseClip::Idle, 0.4f, 1.6f, 0.3f};
-  for (const BoneName b : {leftLeg, leftArm, BoneName{Bone::Head, 0}, BoneName{Bone::Spine1, 0}})
+  for (const BoneName b : {leftLeg, leftArm, BoneName{Bone::Head, 0}, BoneName{Bone::Spine1, 0}}) {
     EXPECT_GT(glm::dot(hanging(idle, b), Vec3(0, -1, 0)), 0.95f);
+  }
   EXPECT_LT(std::abs(poseBone({Bone::Hips, 0}, idle).offset.y), 0.05f);
   // What the poses do not name stays as built.
   EXPECT_EQ(standing(walk, BoneName{}), Vec3(0, 1, 0));
@@ -383,13 +404,17 @@ TEST(Poses, SharedFramesHoldEachBonesPoseAtTheRoundedPhase) {
     const PoseTable::Frame& f = table.at(in);
     EXPECT_EQ(&table.at(PoseInput{c.clip, c.time + 1e-5f, c.length, c.seed}), &f) << "the same phase, the same frame";
     float phase = std::round(posePhase(in) * PoseTable::kSteps) / PoseTable::kSteps;
-    if (poseLoops(c.clip)) phase = fract(phase);
+    if (poseLoops(c.clip)) {
+      phase = fract(phase);
+    }
     int slots = 0;
-    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k)
+    for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k) {
       for (const float side : {0.0f, 1.0f, -1.0f}) {
         const BoneName b{Bone(k), side};
         const int slot = PoseTable::slotOf(b);
-        if (slot < 0) continue;
+        if (slot < 0) {
+          continue;
+        }
         ++slots;
         const BonePose want = poseAt(b, c.clip, phase), got = f.bones[slot];
         EXPECT_EQ(got.rotation, want.rotation);
@@ -397,6 +422,7 @@ TEST(Poses, SharedFramesHoldEachBonesPoseAtTheRoundedPhase) {
         const BonePose exact = poseBone(b, in);
         EXPECT_GT(std::abs(glm::dot(got.rotation, exact.rotation)), 0.999f);
       }
+    }
     EXPECT_EQ(slots, PoseTable::kSlots) << "every decodable bone has its own slot";
   }
   EXPECT_EQ(PoseTable::slotOf(BoneName{}), -1);
@@ -417,7 +443,9 @@ TEST_F(SceneDrawFixture, APlayingEffectOnAShownEntityEmitsUntilStoppedHiddenOrGo
   EXPECT_TRUE(draw.emitting(fx));
   EXPECT_FALSE(draw.emitting(quiet));
   EXPECT_GT(draw.particles().particles().size(), 0u);
-  for (const auto& p : draw.particles().particles()) EXPECT_LT(glm::length(p.position - Vec3(0, 5, 0)), 3.0f);
+  for (const auto& p : draw.particles().particles()) {
+    EXPECT_LT(glm::length(p.position - Vec3(0, 5, 0)), 3.0f);
+  }
 
   fx.stop();
   collect();
@@ -520,7 +548,9 @@ TEST_F(SceneDrawFixture, UiDrawsByLayerWithChildrenNeverBelowTheirParent) {
   engine.create("NoRect");
 
   std::vector<std::string> names;
-  for (Entity* e : uiDrawOrder(engine.scene())) names.push_back(e->name());
+  for (Entity* e : uiDrawOrder(engine.scene())) {
+    names.push_back(e->name());
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"Bottom", "Later0", "BottomChild", "Middle", "Top", "TopChild"}));
 }
 
@@ -531,14 +561,20 @@ TEST(SceneDrawUi, TheTopmostDrawnButtonIsTheOneThatTakesThePress) {
     const Vec2 screen = game.engine.screenSize();
     const std::vector<Entity*> order = uiDrawOrder(game.scene());
     int pressable = 0;
-    for (float y = 10; y < screen.y; y += 23)
+    for (float y = 10; y < screen.y; y += 23) {
       for (float x = 10; x < screen.x; x += 23) {
         Entity* drawnTop = nullptr;
-        for (Entity* e : order)
-          if (e->get<Button>() && e->get<UIRect>()->contains(Vec2(x, y), screen)) drawnTop = e;
-        if (drawnTop) ++pressable;
+        for (Entity* e : order) {
+          if (e->get<Button>() && e->get<UIRect>()->contains(Vec2(x, y), screen)) {
+            drawnTop = e;
+          }
+        }
+        if (drawnTop) {
+          ++pressable;
+        }
         EXPECT_EQ(drawnTop, game.engine.buttonAt(Vec2(x, y))) << when << " at " << x << "," << y;
       }
+    }
     EXPECT_GT(pressable, 0) << when;
   };
   check("start screen");

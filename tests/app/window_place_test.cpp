@@ -35,18 +35,17 @@ TEST_P(WindowFit, LargestNineBySixteenInsideTheUsableAreaCentred) {
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, WindowFit,
-    ::testing::Values(
-        // A laptop with a 32-pixel top panel and a 37-pixel title bar: the whole window shows.
-        FitCase{"Laptop1366x768", {0, 32, 1366, 736}, {37, 0, 0, 0}, {486, 69, 393, 698}},
-        FitCase{"FullHd", {0, 0, 1920, 1080}, {}, {656, 0, 607, 1079}},
-        FitCase{"FullHdWithDock", {0, 0, 1920, 1040}, {30, 2, 2, 2}, {676, 30, 567, 1008}},
-        FitCase{"PortraitPhoneSized", {0, 0, 1080, 1920}, {}, {0, 0, 1080, 1920}},
-        FitCase{"TallNarrow", {0, 0, 600, 1920}, {}, {0, 427, 600, 1066}},
-        FitCase{"SecondDisplayOnTheRight", {1920, 0, 2560, 1440}, {}, {1920 + 875, 0, 810, 1440}},
-        FitCase{"Tiny", {0, 0, 320, 240}, {}, {92, 0, 135, 240}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, WindowFit,
+                         ::testing::Values(
+                             // A laptop with a 32-pixel top panel and a 37-pixel title bar: the whole window shows.
+                             FitCase{"Laptop1366x768", {0, 32, 1366, 736}, {37, 0, 0, 0}, {486, 69, 393, 698}},
+                             FitCase{"FullHd", {0, 0, 1920, 1080}, {}, {656, 0, 607, 1079}},
+                             FitCase{"FullHdWithDock", {0, 0, 1920, 1040}, {30, 2, 2, 2}, {676, 30, 567, 1008}},
+                             FitCase{"PortraitPhoneSized", {0, 0, 1080, 1920}, {}, {0, 0, 1080, 1920}},
+                             FitCase{"TallNarrow", {0, 0, 600, 1920}, {}, {0, 427, 600, 1066}},
+                             FitCase{"SecondDisplayOnTheRight", {1920, 0, 2560, 1440}, {}, {1920 + 875, 0, 810, 1440}},
+                             FitCase{"Tiny", {0, 0, 320, 240}, {}, {92, 0, 135, 240}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPlace, ARememberedPlaceCountsOnlyWhileItLiesOnADisplay) {
   const std::vector<ScreenRect> displays = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
@@ -59,7 +58,8 @@ TEST(WindowPlace, ARememberedPlaceCountsOnlyWhileItLiesOnADisplay) {
 }
 
 TEST(WindowPlace, SavedBesideEveryOtherKeyAndReadBack) {
-  const auto file = std::filesystem::temp_directory_path() / ("bb-window-place-" + std::to_string(::getpid()) + ".json");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("bb-window-place-" + std::to_string(::getpid()) + ".json");
   std::filesystem::remove(file);
   {
     Prefs p(file);

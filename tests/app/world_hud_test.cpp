@@ -42,7 +42,9 @@ TEST(WorldHudBoards, EachKindSaysWhatItDoesAndAPlainBoardSaysNothing) {
     test::Game g;
     // Only the board under test stands in the level.
     g.frame();
-    for (WorldLabel* l : g.scene().componentsOf<WorldLabel>()) g.engine.destroy(&l->entity());
+    for (WorldLabel* l : g.scene().componentsOf<WorldLabel>()) {
+      g.engine.destroy(&l->entity());
+    }
     g.frame();
     const Template* t = g.engine.findTemplate(c.board);
     ASSERT_NE(t, nullptr) << c.board;
@@ -51,11 +53,12 @@ TEST(WorldHudBoards, EachKindSaysWhatItDoesAndAPlainBoardSaysNothing) {
     hud.update(g.engine, 1.0f / 60.0f);
     std::vector<std::string> signs;
     Vec2 at(0.0f);
-    for (const HudItem& it : hud.items(g.engine))
+    for (const HudItem& it : hud.items(g.engine)) {
       if (it.kind == HudItem::Kind::Sign) {
         signs.push_back(it.text);
         at = it.at;
       }
+    }
     if (!*c.sign) {
       EXPECT_TRUE(signs.empty()) << c.board << " shows " << (signs.empty() ? "" : signs[0]);
       continue;
@@ -90,8 +93,11 @@ TEST(WorldHudBoards, TheTwoOfTheDoublingBoardReadsAsATwoFromThePlayCamera) {
 // ---------------------------------------------------------------- crowd counter
 
 int badgeOf(const WorldHud& hud, const Engine& engine, bool player) {
-  for (const HudItem& it : hud.items(engine))
-    if (it.kind == HudItem::Kind::Badge && (it.color.b > it.color.r) == player) return std::stoi(it.text);
+  for (const HudItem& it : hud.items(engine)) {
+    if (it.kind == HudItem::Kind::Badge && (it.color.b > it.color.r) == player) {
+      return std::stoi(it.text);
+    }
+  }
   return -1;
 }
 
@@ -99,12 +105,15 @@ int badgeOf(const WorldHud& hud, const Engine& engine, bool player) {
 int ridersOf(const Scene& scene, const Entity& leader) {
   int n = 0;
   for (const Entity* e : scene.entities()) {
-    if (e == &leader || e->destroyPending() || e->tag() != "PlayerFighter") continue;
-    for (const Entity* p = e->parent(); p; p = p->parent())
+    if (e == &leader || e->destroyPending() || e->tag() != "PlayerFighter") {
+      continue;
+    }
+    for (const Entity* p = e->parent(); p; p = p->parent()) {
       if (p == &leader) {
         ++n;
         break;
       }
+    }
   }
   return n;
 }
@@ -136,16 +145,19 @@ TEST(WorldHudCrowd, TheCounterShowsTheCrowdOnThePadAndInFlightAndBumpsAtAGate) {
   g.engine.pointerPress(at);
   step();
   g.engine.pointerMove(at + Vec2(0.0f, -230.0f));
-  for (int k = 0; k < 20; ++k) step();
+  for (int k = 0; k < 20; ++k) {
+    step();
+  }
   g.engine.pointerRelease(at + Vec2(0.0f, -230.0f));
   int doubled = 0;
   for (int k = 0; k < 60 * 3; ++k) {
     step();
-    for (const CrowdEvent& e : hud.watch().events())
+    for (const CrowdEvent& e : hud.watch().events()) {
       if (e.player && e.kind == CrowdEvent::Kind::Doubled) {
         doubled += e.added;
         EXPECT_EQ(e.added, 6) << "a gate adds i + 1 after a full sequence";
       }
+    }
     if (Entity* flyer = g.scene().findWithTag("Player2")) {
       ASSERT_EQ(badgeOf(hud, g.engine, true), 1 + ridersOf(g.scene(), *flyer))
           << "in flight at " << g.engine.time().time;
@@ -198,11 +210,12 @@ TEST(StartScreen, PlayLeavesThePadClearTheHandIsOnTopAndTheSettingsCoverTheHints
   // The pad's top, from the play camera, lies clear of PLAY.
   const UiLayout m = UiLayout::fit(g.engine.screenSize());
   const UIRect& r = *play->get<UIRect>();
-  for (const float x : {-2.5f, 0.0f, 2.5f})
+  for (const float x : {-2.5f, 0.0f, 2.5f}) {
     for (const float z : {-29.0f, -26.5f, -24.0f}) {
       const Vec2 at = (onScreen(g, Vec3(x, 0.6f, z)) - m.offset) / m.scale;
       EXPECT_GT(std::abs(at.y - r.center.y), 0.5f * r.size.y) << "PLAY covers the pad at " << x << "," << z;
     }
+  }
   const std::vector<Entity*> order = uiDrawOrder(g.scene());
   const auto place = [&](const Entity* e) { return std::find(order.begin(), order.end(), e) - order.begin(); };
   EXPECT_GT(place(hand), place(play)) << "the hand is drawn under the button it taps";
@@ -221,7 +234,9 @@ TEST(StartScreen, PlayLeavesThePadClearTheHandIsOnTopAndTheSettingsCoverTheHints
 
 TEST(UiText, TheWholeScreenDrawsWithoutNarrowingAnOutlineOnSmallWindows) {
   const render::FontLookup found = render::findFont(std::getenv(render::kFontEnvVar), render::defaultFontPaths());
-  if (found.path.empty()) GTEST_SKIP() << found.error;
+  if (found.path.empty()) {
+    GTEST_SKIP() << found.error;
+  }
   render::FontAtlas font;
   std::string error;
   ASSERT_TRUE(font.load(found.path, error)) << error;
@@ -256,10 +271,15 @@ TEST(PlayCameraFraming, TheRingBoardsAndPadAreInViewOnEveryWindowShape) {
     g.engine.setScreenSize(size);
     const Camera& cam = playCamera(g);
     std::vector<Vec3> corners;
-    for (const float x : {-8.0f, 8.0f})
-      for (const float z : {-8.0f, 8.0f}) corners.push_back(Vec3(x, 1.0f, z));        // the ring's floor
-    for (const float x : {-5.75f, 5.75f}) corners.push_back(Vec3(x, 0.25f, -23.5f));  // the outer boards
-    corners.push_back(Vec3(0.0f, 0.0f, -29.0f));                                      // the pad's near edge
+    for (const float x : {-8.0f, 8.0f}) {
+      for (const float z : {-8.0f, 8.0f}) {
+        corners.push_back(Vec3(x, 1.0f, z));  // the ring's floor
+      }
+    }
+    for (const float x : {-5.75f, 5.75f}) {
+      corners.push_back(Vec3(x, 0.25f, -23.5f));  // the outer boards
+    }
+    corners.push_back(Vec3(0.0f, 0.0f, -29.0f));  // the pad's near edge
     for (const Vec3 c : corners) {
       Vec2 px;
       ASSERT_TRUE(cam.worldToScreen(c, size, px));

@@ -26,7 +26,9 @@ struct CourseScene {
   double dt = 1.0 / 60.0;
 
   // Template k of a side is named "P<k>" / "E<k>" and carries tag k of its list.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): a small test or loop helper
   explicit CourseScene(uint64_t seed = 1, std::vector<std::string> playerTags = {"Untagged", "2x", "Big", "PowerUp"},
+                       // NOLINTNEXTLINE(performance-unnecessary-value-param): a small test or loop helper
                        std::vector<std::string> enemyTags = {"Untagged", "2x", "Big", "PowerUp"})
       : engine(seed) {
     addBoards("P", playerTags, kPlayerParams);
@@ -37,8 +39,12 @@ struct CourseScene {
       closedragobj = &e.create("closedragobj");
       Entity& holder = e.create("RandomTranbolin");
       auto& c = holder.add<RandomTranbolin>();
-      for (size_t k = 0; k < np; ++k) c.Tranbolins.push_back(e.findTemplate(std::string("P").append(std::to_string(k))));
-      for (size_t k = 0; k < ne; ++k) c.TranbolinsEnemy.push_back(e.findTemplate(std::string("E").append(std::to_string(k))));
+      for (size_t k = 0; k < np; ++k) {
+        c.Tranbolins.push_back(e.findTemplate(std::string("P").append(std::to_string(k))));
+      }
+      for (size_t k = 0; k < ne; ++k) {
+        c.TranbolinsEnemy.push_back(e.findTemplate(std::string("E").append(std::to_string(k))));
+      }
       c.FirstTranbolin = e.findTemplate("PF");
       c.EnemyFirstTranbolin = e.findTemplate("EF");
       c.MainAreaCharacter = &e.create("MainAreaCharacter");
@@ -53,7 +59,9 @@ struct CourseScene {
       c.Area4Enemy = point(e, "Area4Enemy", slotPoint(SlotId::EnemyRight));
       c.closedragobj = closedragobj;
       course = &c;
-      if (edit) edit(c);
+      if (edit) {
+        edit(c);
+      }
     });
   }
   // Changes the editor-set fields before the scene starts (call before start()).
@@ -66,27 +74,35 @@ struct CourseScene {
   void frame() { engine.frame(dt); }
   void run(double seconds) {
     const double end = engine.time().time + seconds - 1e-9;
-    while (engine.time().time < end) frame();
+    while (engine.time().time < end) {
+      frame();
+    }
   }
   SharedState& shared() { return engine.state<SharedState>(); }
 
   // Live boards (not being destroyed) standing at a slot's position, in creation order.
   std::vector<Entity*> boardsAt(SlotId id) {
     std::vector<Entity*> out;
-    for (Entity* e : engine.scene().entities())
-      if (!e->destroyPending() && e->get<Tahta>() && e->position() == slotPoint(id)) out.push_back(e);
+    for (Entity* e : engine.scene().entities()) {
+      if (!e->destroyPending() && e->get<Tahta>() && e->position() == slotPoint(id)) {
+        out.push_back(e);
+      }
+    }
     return out;
   }
 
  private:
   template <size_t N>
   void addBoards(const char* prefix, const std::vector<std::string>& tags, const char* const (&params)[N]) {
-    for (size_t k = 0; k < tags.size(); ++k)
+    for (size_t k = 0; k < tags.size(); ++k) {
       engine.addTemplate(Template{prefix + std::to_string(k), [tag = tags[k], &params](Entity& root) {
                                     root.setTag(tag);
                                     auto& a = root.add<Animator>();
-                                    for (const char* p : params) a.addBool(p, false);
+                                    for (const char* p : params) {
+                                      a.addBool(p, false);
+                                    }
                                   }});
+    }
   }
   static EntityRef point(Engine& e, const char* name, Vec3 at) {
     Entity& p = e.create(name);
@@ -100,7 +116,9 @@ struct CourseScene {
 inline Entity& makeCharacter(Engine& e, const std::string& name, const std::string& tag, int members = 5, int skip = 0,
                              bool body = true, bool animator = true) {
   auto withFires = [&](Entity& c, bool anim) {
-    if (anim) c.add<Animator>().addFloat("Speed", 1.0f);
+    if (anim) {
+      c.add<Animator>().addFloat("Speed", 1.0f);
+    }
     for (const char* path : {Tahta::kLeftFirePath, Tahta::kRightFirePath}) {
       Entity* at = &c;
       std::string p = path;
@@ -110,7 +128,9 @@ inline Entity& makeCharacter(Engine& e, const std::string& name, const std::stri
         const std::string part = p.substr(s, n == std::string::npos ? std::string::npos : n - s);
         Entity* next = at->child(part);
         at = next ? next : &e.create(part, at);
-        if (n == std::string::npos) break;
+        if (n == std::string::npos) {
+          break;
+        }
         s = n + 1;
       }
       at->setActive(false);
@@ -118,10 +138,15 @@ inline Entity& makeCharacter(Engine& e, const std::string& name, const std::stri
   };
   Entity& root = e.create(name);
   root.setTag(tag);
-  if (body) root.add<RigidBody>(8.0f);
+  if (body) {
+    root.add<RigidBody>(8.0f);
+  }
   withFires(root, animator);
-  for (int n = 1; n <= members; ++n)
-    if (n != skip) withFires(e.create(std::string("Char").append(std::to_string(n)), &root), true);
+  for (int n = 1; n <= members; ++n) {
+    if (n != skip) {
+      withFires(e.create(std::string("Char").append(std::to_string(n)), &root), true);
+    }
+  }
   return root;
 }
 

@@ -28,7 +28,9 @@ struct BoardFixture : ::testing::Test {
   SharedState& shared() { return engine.state<SharedState>(); }
   void run(double seconds) {
     const double end = engine.time().time + seconds - 1e-9;
-    while (engine.time().time < end) engine.frame(1.0 / 60.0);
+    while (engine.time().time < end) {
+      engine.frame(1.0 / 60.0);
+    }
   }
   // A bare board of a side's kind carrying behaviour B, its slot parameters all true.
   template <class B>
@@ -36,7 +38,9 @@ struct BoardFixture : ::testing::Test {
     Entity& b = engine.create("Board");
     b.setTag(tag);
     auto& a = b.add<Animator>();
-    for (const char* p : enemySide ? bb::test::kEnemyParams : bb::test::kPlayerParams) a.addBool(p, true);
+    for (const char* p : enemySide ? bb::test::kEnemyParams : bb::test::kPlayerParams) {
+      a.addBool(p, true);
+    }
     b.add<B>();
     return b;
   }
@@ -95,8 +99,9 @@ TEST_F(BoardFixture, EachClassPushesClearsItsParameterAndRaisesItsRefillFlag) {
     touch(b, e);
     EXPECT_EQ(e.get<RigidBody>()->pendingForce(), k.force);
     auto* a = b.get<Animator>();
-    for (auto& [name, v] : a->parameters())
+    for (auto& [name, v] : a->parameters()) {
       EXPECT_EQ(std::get<bool>(v), name != k.parameter) << name << ": only the slot's own parameter is cleared";
+    }
     run(1.4);
     EXPECT_FALSE(k.refill(shared()));
     EXPECT_TRUE(ref);
@@ -106,7 +111,9 @@ TEST_F(BoardFixture, EachClassPushesClearsItsParameterAndRaisesItsRefillFlag) {
     for (bool* other : {&shared().RandomTranbolin.SpawnLeft, &shared().RandomTranbolin.SpawnMiddle,
                         &shared().RandomTranbolin.SpawnRight, &shared().RandomTranbolin.EnemySpawnLeft,
                         &shared().RandomTranbolin.EnemySpawnMiddle, &shared().RandomTranbolin.EnemySpawnRight}) {
-      if (other == &k.refill(shared())) continue;
+      if (other == &k.refill(shared())) {
+        continue;
+      }
       EXPECT_FALSE(*other);
     }
     k.refill(shared()) = false;
@@ -178,7 +185,9 @@ TEST_F(BoardFixture, ContactsActByTagAndKind) {
     }
     run(1.6);
     EXPECT_EQ(!ref, k.pushed) << "a board retires only for its own side";
-    if (ref) engine.destroy(ref.get());
+    if (ref) {
+      engine.destroy(ref.get());
+    }
     engine.destroy(&e);
     shared().RandomTranbolin = {};
   }
@@ -218,7 +227,9 @@ TEST_F(BoardFixture, PowerUpStopsAtTheFirstMissingPiece) {
     EXPECT_EQ(firesOn(e), k.rootPowered);
     for (int n = 1; n <= 5; ++n) {
       Entity* m = e.child("Char" + std::to_string(n));
-      if (!m) continue;
+      if (!m) {
+        continue;
+      }
       EXPECT_EQ(speedOf(*m), n <= k.poweredMembers ? 5.0f : 1.0f) << n;
       EXPECT_EQ(firesOn(*m), n <= k.poweredMembers) << n;
     }
@@ -284,9 +295,13 @@ TEST_F(BoardFixture, RetirementWaitsScaledGameTime) {
   engine.setTimeScale(0.5f);
   Entity& e = makeCharacter(engine, "E", "Player2");
   touch(board<LeftTahta>("Untagged"), e);
-  for (int k = 0; k < 170; ++k) engine.frame(1.0 / 60.0);  // 2.83 s of the clock, 1.42 s of game time
+  for (int k = 0; k < 170; ++k) {
+    engine.frame(1.0 / 60.0);  // 2.83 s of the clock, 1.42 s of game time
+  }
   EXPECT_FALSE(shared().RandomTranbolin.SpawnLeft);
-  for (int k = 0; k < 12; ++k) engine.frame(1.0 / 60.0);
+  for (int k = 0; k < 12; ++k) {
+    engine.frame(1.0 / 60.0);
+  }
   EXPECT_TRUE(shared().RandomTranbolin.SpawnLeft);
 }
 

@@ -45,7 +45,9 @@ TEST(CourseContent, BoardSetsHoldEveryKindWithTheSidesParameters) {
       kinds.insert(b.tag());
       auto* a = b.get<Animator>();
       ASSERT_NE(a, nullptr);
-      for (const auto& p : side.params) EXPECT_TRUE(a->hasParameter(p)) << p;
+      for (const auto& p : side.params) {
+        EXPECT_TRUE(a->hasParameter(p)) << p;
+      }
       auto* col = b.get<Collider>();
       ASSERT_NE(col, nullptr);
       EXPECT_EQ(col->shape, ColliderShape::Box);
@@ -61,10 +63,14 @@ TEST(CourseContent, BoardSetsHoldEveryKindWithTheSidesParameters) {
       }
       g.engine.destroy(&b);
     }
-    for (const char* kind : {"Untagged", "2x", "Big", "PowerUp"}) EXPECT_EQ(kinds.count(kind), 1u) << kind;
+    for (const char* kind : {"Untagged", "2x", "Big", "PowerUp"}) {
+      EXPECT_EQ(kinds.count(kind), 1u) << kind;
+    }
   }
   std::set<std::tuple<float, float, float>> distinct;
-  for (auto& [tag, col] : colourOfKind) distinct.insert({col.r, col.g, col.b});
+  for (auto& [tag, col] : colourOfKind) {
+    distinct.insert({col.r, col.g, col.b});
+  }
   EXPECT_EQ(distinct.size(), colourOfKind.size()) << "every kind has its own colour";
 }
 
@@ -75,8 +81,9 @@ TEST(CourseContent, LevelStartLaysOutBothSidesAtTheLayoutsPositions) {
   g.frame();
   auto& c = courseOf(g);
   for (EntityRef* r : {&c.MainAreaCharacter, &c.MainAreaEnemy, &c.FirstArea, &c.Area2, &c.Area3, &c.Area4,
-                       &c.FirstAreaEnemy, &c.Area2Enemy, &c.Area3Enemy, &c.Area4Enemy, &c.closedragobj})
+                       &c.FirstAreaEnemy, &c.Area2Enemy, &c.Area3Enemy, &c.Area4Enemy, &c.closedragobj}) {
     EXPECT_TRUE(*r);
+  }
   EXPECT_NE(c.FirstTranbolin, nullptr);
   EXPECT_NE(c.EnemyFirstTranbolin, nullptr);
   struct Case {
@@ -121,14 +128,17 @@ TEST(CourseContent, FallOutZoneLiesUnderEverythingAndTheSpinnerTurns) {
   for (Destroyer* d : zones) {
     auto* col = d->entity().get<Collider>();
     ASSERT_NE(col, nullptr);
-    if (d->entity().name() != "FallOutZone") continue;
+    if (d->entity().name() != "FallOutZone") {
+      continue;
+    }
     EXPECT_TRUE(col->isTrigger);
     const Vec3 top = d->entity().position() + col->center + Vec3(0, col->size.y * 0.5f, 0);
     const float halfX = col->size.x * 0.5f, halfZ = col->size.z * 0.5f;
     EXPECT_LT(top.y, 0.0f - tuning::kBoardSize.y);
     for (Vec3 p : {layout::kPlayerFirstArea, layout::kEnemyFirstArea, layout::kPlayerLeftSlot, layout::kEnemyRightSlot,
-                   Vec3(layout::kRingHalf, 0, layout::kRingHalf)})
+                   Vec3(layout::kRingHalf, 0, layout::kRingHalf)}) {
       EXPECT_TRUE(std::abs(p.x - top.x) < halfX && std::abs(p.z - top.z) < halfZ) << p.x << "," << p.z;
+    }
     under = true;
   }
   EXPECT_TRUE(under);
@@ -169,8 +179,8 @@ TEST(CourseContent, EveryBodyThatLeavesThePlayableAreaIsRemoved) {
     body.add<RigidBody>(8.0f).setVelocity(k.velocity);
     body.add<Collider>(ColliderShape::Sphere, Vec3(0.35f, 0.0f, 0.0f));
     const EntityRef ref = body;
-    EXPECT_TRUE(g.runUntil([&] { return !ref; }, 30.0)) << "still there at " << ref->position().x << ", "
-                                                          << ref->position().y << ", " << ref->position().z;
+    EXPECT_TRUE(g.runUntil([&] { return !ref; }, 30.0))
+        << "still there at " << ref->position().x << ", " << ref->position().y << ", " << ref->position().z;
   }
 }
 
@@ -186,11 +196,12 @@ TEST(CourseContent, ClosedragobjNeverTakesAPress) {
   EXPECT_TRUE(obj->activeInHierarchy());
   EXPECT_EQ(obj->get<Button>(), nullptr);
   const Vec2 screen = g.engine.screenSize();
-  for (float x = 0; x <= screen.x; x += 10)
+  for (float x = 0; x <= screen.x; x += 10) {
     for (float y = 0; y <= screen.y; y += 10) {
       Entity* hit = g.engine.buttonAt(Vec2(x, y));
       EXPECT_FALSE(hit && (hit == obj || hit->isDescendantOf(*obj))) << x << "," << y;
     }
+  }
 }
 
 }  // namespace

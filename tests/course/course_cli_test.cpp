@@ -32,7 +32,9 @@ std::string launch(double at, int pixels) {
 // Dumps every `step` seconds over [from, to), then quit.
 std::string dumps(double from, double to, double step = 0.25) {
   std::ostringstream s;
-  for (int k = 0; from + step * k < to; ++k) s << "at " << from + step * k << " dump\n";
+  for (int k = 0; from + step * k < to; ++k) {
+    s << "at " << from + step * k << " dump\n";
+  }
   s << "at " << to << " quit\n";
   return s.str();
 }
@@ -43,14 +45,20 @@ bool isBoard(const json& e) {
 }
 std::vector<json> childrenOf(const json& dump, const std::string& parent) {
   std::vector<json> v;
-  for (auto& e : dump["entities"])
-    if (e["parent"] == parent) v.push_back(e);
+  for (auto& e : dump["entities"]) {
+    if (e["parent"] == parent) {
+      v.push_back(e);
+    }
+  }
   return v;
 }
 // The player's character of that name (the enemy's share the names).
 json playerEntity(const json& dump, const std::string& name) {
-  for (auto& e : dump["entities"])
-    if (e["name"] == name && e["tag"].get<std::string>().starts_with("Player")) return e;
+  for (auto& e : dump["entities"]) {
+    if (e["name"] == name && e["tag"].get<std::string>().starts_with("Player")) {
+      return e;
+    }
+  }
   return nullptr;
 }
 // One run's output, parsed once: its trace lines by event and its dumps.
@@ -59,14 +67,20 @@ struct RunOutput {
   explicit RunOutput(const CliResult& r) : lines(r.json()) {}
   std::vector<json> trace(const std::string& event) const {
     std::vector<json> v;
-    for (auto& j : lines)
-      if (j.value("event", "") == event) v.push_back(j);
+    for (auto& j : lines) {
+      if (j.value("event", "") == event) {
+        v.push_back(j);
+      }
+    }
     return v;
   }
   std::vector<json> dumps() const {
     std::vector<json> v;
-    for (auto& j : lines)
-      if (j.contains("entities")) v.push_back(j);
+    for (auto& j : lines) {
+      if (j.contains("entities")) {
+        v.push_back(j);
+      }
+    }
     return v;
   }
 };
@@ -74,14 +88,20 @@ struct RunOutput {
 // The last dump before time t.
 const json* dumpBefore(const std::vector<json>& ds, double t) {
   const json* last = nullptr;
-  for (auto& d : ds)
-    if (d["t"].get<double>() < t) last = &d;
+  for (auto& d : ds) {
+    if (d["t"].get<double>() < t) {
+      last = &d;
+    }
+  }
   return last;
 }
 // The first dump at or after time t.
 const json* dumpAt(const std::vector<json>& ds, double t) {
-  for (auto& d : ds)
-    if (d["t"].get<double>() >= t - 1e-6) return &d;
+  for (auto& d : ds) {
+    if (d["t"].get<double>() >= t - 1e-6) {
+      return &d;
+    }
+  }
   return nullptr;
 }
 Vec3 vec(const json& a) { return Vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>()); }
@@ -104,7 +124,9 @@ uint64_t seedWithMiddle(const std::string& tag) {
   for (uint64_t seed = 1; seed < 500; ++seed) {
     Game g(seed);
     g.frame();
-    if (g.scene().first<RandomTranbolin>()->board(SlotId::PlayerMiddle)->tag() == tag) return seed;
+    if (g.scene().first<RandomTranbolin>()->board(SlotId::PlayerMiddle)->tag() == tag) {
+      return seed;
+    }
   }
   return 0;
 }
@@ -155,13 +177,17 @@ TEST(CourseCli, BothCoursesAreLaidOutOnStartForTheSeed) {
       ASSERT_FALSE(b["behaviours"].empty());
       EXPECT_EQ(b["behaviours"][0], s.boards[n]);
       EXPECT_EQ(b["behaviours"].size(), b["tag"] == "2x" ? 2u : 1u);
-      for (size_t m = 0; m < 3; ++m) EXPECT_EQ(b["params"][s.params[m]], m == n) << s.params[m];
+      for (size_t m = 0; m < 3; ++m) {
+        EXPECT_EQ(b["params"][s.params[m]], m == n) << s.params[m];
+      }
     }
   }
   // Same seed, same course; the seed decides it.
   EXPECT_EQ(runCli(script, "--seed 42", "course-layout-again").out, r.out);
   std::set<std::vector<std::string>> layouts;
-  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) layouts.insert(layoutOf(seed));
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    layouts.insert(layoutOf(seed));
+  }
   EXPECT_GT(layouts.size(), 1u);
 }
 
@@ -177,22 +203,31 @@ TEST(CourseCli, AHitBoardIsReplacedOnceOnePointFiveSecondsLater) {
   const int layoutFrame = r.trace("clone").front()["frame"].get<int>();
 
   std::vector<json> gone, fresh;
-  for (auto& e : r.trace("destroy"))
-    if (isBoard(e)) gone.push_back(e);
-  for (auto& e : r.trace("clone"))
-    if (isBoard(e) && e["frame"].get<int>() > layoutFrame + 1) fresh.push_back(e);
+  for (auto& e : r.trace("destroy")) {
+    if (isBoard(e)) {
+      gone.push_back(e);
+    }
+  }
+  for (auto& e : r.trace("clone")) {
+    if (isBoard(e) && e["frame"].get<int>() > layoutFrame + 1) {
+      fresh.push_back(e);
+    }
+  }
   ASSERT_FALSE(gone.empty());
   EXPECT_NEAR(gone[0]["t"].get<double>() - hit, 1.5, kFrame + 1e-6);
   ASSERT_EQ(fresh.size(), gone.size()) << "one new board per retired board";
-  for (size_t n = 0; n < gone.size(); ++n)
+  for (size_t n = 0; n < gone.size(); ++n) {
     EXPECT_EQ(fresh[n]["frame"].get<int>(), gone[n]["frame"].get<int>() + 1) << "refilled at the next poll";
+  }
 
   auto ds = r.dumps();
   // In flight after the hit the middle board is leaving; once replaced, all three serve again, one per slot.
   const json* leaving = dumpAt(ds, hit + 0.02);
   ASSERT_NE(leaving, nullptr);
   for (auto& b : childrenOf(*leaving, "MainAreaCharacter")) {
-    if (vec(b["position"]) != layout::kPlayerMiddleSlot) continue;
+    if (vec(b["position"]) != layout::kPlayerMiddleSlot) {
+      continue;
+    }
     EXPECT_EQ(b["params"]["TahtaOrta"], false);
   }
   const json* after = dumpAt(ds, gone[0]["t"].get<double>() + 0.05);
@@ -203,11 +238,12 @@ TEST(CourseCli, AHitBoardIsReplacedOnceOnePointFiveSecondsLater) {
   const char* params[] = {"TahtaSol", "TahtaOrta", "TahtaSag"};
   for (int n = 0; n < 3; ++n) {
     int there = 0;
-    for (auto& b : kids)
+    for (auto& b : kids) {
       if (isBoard(b) && vec(b["position"]) == slots[n]) {
         ++there;
         EXPECT_EQ(b["params"][params[n]], true);
       }
+    }
     EXPECT_EQ(there, 1) << "slot " << n;
   }
   // The board's push carried the character on into the ring.
@@ -223,15 +259,19 @@ TEST(CourseCli, AFallOutRestartsThePlayersLaunchCycle) {
   ASSERT_EQ(cli.exitCode, 0) << cli.err;
   const RunOutput r(cli);
   double fell = -1;
-  for (auto& e : r.trace("destroy"))
+  for (auto& e : r.trace("destroy")) {
     if (e["name"] == "Char0" && e["tag"] == "Player2") {
       fell = e["t"].get<double>();
       break;
     }
+  }
   ASSERT_GT(fell, 0) << "the overshooting flight falls out";
   bool respawned = false;
-  for (auto& e : r.trace("clone"))
-    if (e["name"] == "PlayerChar0(Clone)" && e["t"].get<double>() >= fell) respawned = true;
+  for (auto& e : r.trace("clone")) {
+    if (e["name"] == "PlayerChar0(Clone)" && e["t"].get<double>() >= fell) {
+      respawned = true;
+    }
+  }
   EXPECT_TRUE(respawned);
 
   auto ds = r.dumps();
@@ -271,8 +311,11 @@ TEST(CourseCli, BoardKindsActOnARealFlight) {
     ASSERT_EQ(flyer["tag"], "Player2") << "still in flight";
     auto riders = [](const json& d) {
       int n = 0;
-      for (auto& e : d["entities"])
-        if (e["parent"] == "Char0" && e["tag"] == "PlayerFighter") ++n;
+      for (auto& e : d["entities"]) {
+        if (e["parent"] == "Char0" && e["tag"] == "PlayerFighter") {
+          ++n;
+        }
+      }
       return n;
     };
     if (std::string(kind) == "Big") {
@@ -281,15 +324,19 @@ TEST(CourseCli, BoardKindsActOnARealFlight) {
     if (std::string(kind) == "PowerUp") {
       EXPECT_EQ(flyer["params"]["Speed"], 5.0);
       int members = 0;
-      for (auto& e : (*after)["entities"])
+      for (auto& e : (*after)["entities"]) {
         if (e["parent"] == "Char0" && e["name"].get<std::string>().starts_with("Char")) {
           ++members;
           EXPECT_EQ(e["params"]["Speed"], 5.0) << e["name"];
         }
+      }
       EXPECT_EQ(members, 5);
       int fires = 0;
-      for (auto& e : (*after)["entities"])
-        if ((e["name"] == "LeftFire" || e["name"] == "RightFire") && e["active"] == true) ++fires;
+      for (auto& e : (*after)["entities"]) {
+        if ((e["name"] == "LeftFire" || e["name"] == "RightFire") && e["active"] == true) {
+          ++fires;
+        }
+      }
       EXPECT_GE(fires, 12) << "both hands of the flyer and of its five riders";
     }
     if (std::string(kind) == "2x") {
@@ -312,15 +359,22 @@ TEST(CourseCli, ALaunchFlungFarAwayMeetsTheFallOutZoneAndTheNextOneComes) {
     const auto r = runCli(s.str(), "--seed 3 --trace -", "fling");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     double gone = -1.0;
-    for (const json& d : r.trace("destroy"))
-      if (d["name"] == "Char0" && d["tag"] == "Player2") gone = d["t"];
+    for (const json& d : r.trace("destroy")) {
+      if (d["name"] == "Char0" && d["tag"] == "Player2") {
+        gone = d["t"];
+      }
+    }
     EXPECT_GT(gone, 4.4) << "the flung character is removed";
     const auto d = r.dumps();
     ASSERT_EQ(d.size(), 1u);
     size_t launchers = 0;
     for (const json& e : d[0]["entities"]) {
-      if (e["tag"] == "Player") ++launchers;
-      if (e["tag"] == "Player2") ADD_FAILURE() << "still flying at " << e["position"];
+      if (e["tag"] == "Player") {
+        ++launchers;
+      }
+      if (e["tag"] == "Player2") {
+        ADD_FAILURE() << "still flying at " << e["position"];
+      }
     }
     EXPECT_EQ(launchers, 1u);
     EXPECT_EQ(d[0]["shared"]["DragAndShoot"]["Delay"], false);

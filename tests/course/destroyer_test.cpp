@@ -52,19 +52,24 @@ TEST_F(ZoneFixture, RemovesWhateverComesAndResetsOnlyForThePlayersCharacters) {
       busy();
       Entity& e = bb::test::makeCharacter(engine, "Faller", k.tag);
       const EntityRef ref = e, member = e.child("Char3");
-      if (trigger)
+      if (trigger) {
         zone->onTriggerEnter(e);
-      else
+      } else {
         zone->onCollisionEnter(Collision{&e, nullptr, e.get<RigidBody>()});
+      }
       EXPECT_TRUE(ref) << "still there until the end of the frame";
       EXPECT_EQ(e.tag(), k.tag);
       auto& s = shared();
       EXPECT_EQ(s.CharacterSpawn.i, k.resets ? 0 : 4);
-      for (int n = 1; n <= 6; ++n) EXPECT_EQ(s.CharacterSpawn.step(n), !k.resets) << n;
+      for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(s.CharacterSpawn.step(n), !k.resets) << n;
+      }
       EXPECT_EQ(s.DragAndShoot.Delay, !k.resets);
       EXPECT_TRUE(s.DragAndShoot.isShoot) << "isShoot is not the zone's";
       EXPECT_EQ(s.EnemySpawn.i, 3);
-      for (int n = 1; n <= 6; ++n) EXPECT_TRUE(s.EnemySpawn.step(n));
+      for (int n = 1; n <= 6; ++n) {
+        EXPECT_TRUE(s.EnemySpawn.step(n));
+      }
       EXPECT_EQ(s.EnemyAI.Spawnedchar, 2);
       engine.frame(1.0 / 60.0);
       EXPECT_FALSE(ref);
@@ -116,11 +121,14 @@ TEST_F(ZoneFixture, ALaunchedCharacterAtRestOutsideTheRingFallsOut) {
     Entity& e = bb::test::makeCharacter(engine, "Rester", k.tag);
     e.add<RestFallOut>();
     const EntityRef ref = e, member = e.child("Char3");
-    for (const Phase& p : k.phases)
+    for (const Phase& p : k.phases) {
       for (int n = 0; n < int(std::lround(p.seconds * 60.0)); ++n) {
-        if (Entity* still = ref.get()) still->get<RigidBody>()->setVelocity(Vec3(0.0f, 0.0f, p.speed));
+        if (Entity* still = ref.get()) {
+          still->get<RigidBody>()->setVelocity(Vec3(0.0f, 0.0f, p.speed));
+        }
         engine.frame(1.0 / 60.0);
       }
+    }
     engine.setTimeScale(1.0f);
     EXPECT_EQ(!ref, k.fallsOut);
     EXPECT_EQ(!member, k.fallsOut) << "its crowd goes with it";
@@ -128,7 +136,9 @@ TEST_F(ZoneFixture, ALaunchedCharacterAtRestOutsideTheRingFallsOut) {
     EXPECT_EQ(s.CharacterSpawn.i, k.fallsOut ? 0 : 4) << "the launch cycle starts over";
     EXPECT_EQ(s.DragAndShoot.Delay, !k.fallsOut);
     EXPECT_EQ(s.EnemySpawn.i, 3);
-    if (Entity* left = ref.get()) engine.destroy(left);
+    if (Entity* left = ref.get()) {
+      engine.destroy(left);
+    }
     engine.frame(1.0 / 60.0);
   }
 }
@@ -141,7 +151,9 @@ TEST_F(ZoneFixture, TheRestWatchEndsWhenTheCharacterLands) {
   engine.frame(1.0 / 60.0);
   EXPECT_FALSE(watch) << "a fighter is the ring's business";
   busy();
-  for (int n = 0; n < 300; ++n) engine.frame(1.0 / 60.0);
+  for (int n = 0; n < 300; ++n) {
+    engine.frame(1.0 / 60.0);
+  }
   EXPECT_TRUE(EntityRef(e)) << "a fighter standing still stays";
   EXPECT_EQ(shared().CharacterSpawn.i, 4);
 }
@@ -168,7 +180,9 @@ TEST(Spinner, TurnsAHundredDegreesPerSecondWhateverTheFrameRate) {
     engine.startScene("Spin");
     engine.setTimeScale(k.timeScale);
     const int frames = int(std::lround(k.seconds * k.fps));
-    for (int n = 0; n < frames; ++n) engine.frame(1.0 / k.fps);
+    for (int n = 0; n < frames; ++n) {
+      engine.frame(1.0 / k.fps);
+    }
     const Vec3 a = spin->currentAngle();
     EXPECT_NEAR(a.y - start.y, k.expected, 1e-3f * k.expected) << "not wrapped";
     EXPECT_NEAR(a.x, start.x, 1e-3f);

@@ -50,14 +50,20 @@ TEST_F(GateFixture, OnlyTheSidesFlyingCharacterRaisesThatGatesRequest) {
     TwoXGate& gate = k.add(board);
     SCOPED_TRACE(gate.typeName());
     for (const char* tag : {"Player", "Enemy", "Player2", "Enemy2", "PlayerFighter", "EnemyFighter", "Untagged"}) {
-      if (std::string(tag) == k.flying) continue;
+      if (std::string(tag) == k.flying) {
+        continue;
+      }
       touch(gate, bb::test::makeCharacter(engine, "X", tag));
     }
-    for (bool* r : requests()) EXPECT_FALSE(*r) << "no other tag raises anything";
+    for (bool* r : requests()) {
+      EXPECT_FALSE(*r) << "no other tag raises anything";
+    }
     Entity& flyer = bb::test::makeCharacter(engine, "F", k.flying);
     touch(gate, flyer);
     touch(gate, flyer);
-    for (int n = 0; n < 6; ++n) EXPECT_EQ(*requests()[size_t(n)], n == k.request) << n;
+    for (int n = 0; n < 6; ++n) {
+      EXPECT_EQ(*requests()[size_t(n)], n == k.request) << n;
+    }
     // Served (cleared by the spawner), the same gate raises it again.
     *requests()[size_t(k.request)] = false;
     touch(gate, flyer);

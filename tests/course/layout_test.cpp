@@ -17,8 +17,11 @@ namespace {
 
 std::vector<std::string> behavioursOf(const Entity& e) {
   std::vector<std::string> out;
-  for (auto& c : e.components())
-    if (dynamic_cast<Behaviour*>(c.get()) && !c->destroyPending()) out.push_back(c->typeName());
+  for (auto& c : e.components()) {
+    if (dynamic_cast<Behaviour*>(c.get()) && !c->destroyPending()) {
+      out.push_back(c->typeName());
+    }
+  }
   return out;
 }
 
@@ -98,7 +101,9 @@ TEST(CourseLayout, EverySlotGetsItsBehavioursParameterParentAndRefillFlag) {
       auto* a = b.get<Animator>();
       ASSERT_NE(a, nullptr);
       EXPECT_TRUE(a->getBool(x.parameter));
-      for (const char* o : x.otherParams) EXPECT_FALSE(a->getBool(o)) << o;
+      for (const char* o : x.otherParams) {
+        EXPECT_FALSE(a->getBool(o)) << o;
+      }
       ASSERT_NE(b.parent(), nullptr);
       EXPECT_EQ(b.parent()->name(), x.parent);
       EXPECT_EQ(b.position(), slotPoint(x.id)) << "keeps its world position under the parent";
@@ -108,7 +113,9 @@ TEST(CourseLayout, EverySlotGetsItsBehavioursParameterParentAndRefillFlag) {
     check(*boards[0]);
 
     std::vector<size_t> counts;
-    for (const ExpectedSlot& y : kExpected) counts.push_back(c.boardsAt(y.id).size());
+    for (const ExpectedSlot& y : kExpected) {
+      counts.push_back(c.boardsAt(y.id).size());
+    }
     x.refill(c.shared()) = true;
     c.frame();
     EXPECT_FALSE(x.refill(c.shared()));
@@ -116,7 +123,9 @@ TEST(CourseLayout, EverySlotGetsItsBehavioursParameterParentAndRefillFlag) {
     ASSERT_EQ(boards.size(), 2u) << "the request places one more board in this slot only";
     check(*boards[1]);
     for (const ExpectedSlot& y : kExpected) {
-      if (y.id == x.id) continue;
+      if (y.id == x.id) {
+        continue;
+      }
       EXPECT_EQ(c.boardsAt(y.id).size(), counts[size_t(y.id)]) << y.board;
     }
     EXPECT_EQ(c.course->board(x.id), boards[1]);
@@ -157,7 +166,9 @@ TEST(CourseLayout, StartDrawsPlayerThenEnemyInSlotOrderOverEachSidesWholeSet) {
       EXPECT_EQ(c.course->drawnIndex(id), k) << int(id);
       ASSERT_NE(c.course->board(id), nullptr);
       EXPECT_EQ(c.course->board(id)->name(), std::string(playerSlot ? "P" : "E") + std::to_string(k) + "(Clone)");
-      if (!playerSlot && k >= 3) enemyBeyondPlayerSet = true;
+      if (!playerSlot && k >= 3) {
+        enemyBeyondPlayerSet = true;
+      }
     }
     for (auto [parentName, first, left] : {std::tuple{"MainAreaCharacter", "PF(Clone)", SlotId::PlayerLeft},
                                            std::tuple{"MainAreaEnemy", "EF(Clone)", SlotId::EnemyLeft}}) {
@@ -165,7 +176,9 @@ TEST(CourseLayout, StartDrawsPlayerThenEnemyInSlotOrderOverEachSidesWholeSet) {
       ASSERT_NE(parent, nullptr);
       ASSERT_EQ(parent->children().size(), 4u);
       EXPECT_EQ(parent->children()[0]->name(), first);
-      for (int n = 0; n < 3; ++n) EXPECT_EQ(parent->children()[size_t(n) + 1], c.course->board(SlotId(int(left) + n)));
+      for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(parent->children()[size_t(n) + 1], c.course->board(SlotId(int(left) + n)));
+      }
     }
     EXPECT_TRUE(c.shared().RandomTranbolin.AreaBoolCharacter);
     EXPECT_TRUE(c.shared().RandomTranbolin.AreaBoolEnemy);
@@ -184,13 +197,16 @@ TEST(CourseLayout, OnlyTheExactTag2xGetsAGate) {
     SCOPED_TRACE(k.tag);
     CourseScene c(1, {k.tag}, {k.tag});
     c.start();
-    for (const CourseSlot& s : courseSlots()) c.shared().RandomTranbolin.*s.refill = true;
+    for (const CourseSlot& s : courseSlots()) {
+      c.shared().RandomTranbolin.*s.refill = true;
+    }
     c.frame();  // the refills go the same way as the start
-    for (const CourseSlot& s : courseSlots())
+    for (const CourseSlot& s : courseSlots()) {
       for (Entity* b : c.boardsAt(s.id)) {
         EXPECT_NE(b->get<Tahta>(), nullptr);
         EXPECT_EQ(b->get<TwoXGate>() != nullptr, k.gate) << s.board;
       }
+    }
   }
 }
 
@@ -222,10 +238,14 @@ TEST(CourseLayout, RequestsMergeBeforeAPollAndAreServedInSlotOrder) {
   // All six at once: six new boards in one frame, cloned in slot order with draws in that order.
   const size_t before = c.engine.scene().entities().size();
   Random replay(11);
-  for (int k = 0; k < 6; ++k) replay.range(0, k < 3 ? 3 : 5);  // the start's draws
-  replay.range(0, 3);                                          // the merged middle refill
-  replay.range(0, 3);                                          // the left refill
-  for (const CourseSlot& s : courseSlots()) f.*s.refill = true;
+  for (int k = 0; k < 6; ++k) {
+    replay.range(0, k < 3 ? 3 : 5);  // the start's draws
+  }
+  replay.range(0, 3);  // the merged middle refill
+  replay.range(0, 3);  // the left refill
+  for (const CourseSlot& s : courseSlots()) {
+    f.*s.refill = true;
+  }
   c.frame();
   std::vector<Entity*> fresh(c.engine.scene().entities().begin() + long(before), c.engine.scene().entities().end());
   std::erase_if(fresh, [](Entity* e) { return !e->get<Tahta>(); });
@@ -241,10 +261,14 @@ TEST(CourseLayout, RequestsMergeBeforeAPollAndAreServedInSlotOrder) {
 // Flags left over from before a reload are dropped on start: no extra boards.
 TEST(CourseLayout, RefillFlagsLeftFromBeforeTheStartAreDropped) {
   CourseScene c(5);
-  for (const CourseSlot& s : courseSlots()) c.shared().RandomTranbolin.*s.refill = true;
+  for (const CourseSlot& s : courseSlots()) {
+    c.shared().RandomTranbolin.*s.refill = true;
+  }
   c.shared().RandomTranbolin.AreaBoolCharacter = true;
   c.start();
-  for (int k = 0; k < 3; ++k) c.frame();
+  for (int k = 0; k < 3; ++k) {
+    c.frame();
+  }
   for (const CourseSlot& s : courseSlots()) {
     EXPECT_EQ(c.boardsAt(s.id).size(), 1u) << s.board;
     EXPECT_FALSE(c.shared().RandomTranbolin.*s.refill);
@@ -304,7 +328,9 @@ TEST(CourseLayout, BrokenContentLeavesSlotsEmptyWithoutCrashing) {
     CourseScene c(2);
     c.edit = k.edit;
     c.start();
-    for (const CourseSlot& s : courseSlots()) c.shared().RandomTranbolin.*s.refill = true;
+    for (const CourseSlot& s : courseSlots()) {
+      c.shared().RandomTranbolin.*s.refill = true;
+    }
     c.shared().RandomTranbolin.closedrag = true;
     c.frame();
     for (const CourseSlot& s : courseSlots()) {

@@ -31,7 +31,9 @@ struct CrowdScene {
     auto character = [&](const char* name, const char* tag, bool body) {
       engine.addTemplate(Template{name, [tag, body](Entity& root) {
                                     root.setTag(tag);
-                                    if (body) root.add<RigidBody>(10.0f);
+                                    if (body) {
+                                      root.add<RigidBody>(10.0f);
+                                    }
                                   }});
     };
     for (int n = 0; n < 6; ++n) {
@@ -56,10 +58,15 @@ struct CrowdScene {
     };
     auto templates = [&](const char* prefix) {
       std::vector<const Template*> v;
-      for (int n = 0; n < 6; ++n) v.push_back(e.findTemplate(prefix + std::to_string(n)));
+      for (int n = 0; n < 6; ++n) {
+        // NOLINTNEXTLINE(performance-inefficient-vector-operation): a handful of items
+        v.push_back(e.findTemplate(prefix + std::to_string(n)));
+      }
       return v;
     };
-    for (const char* name : {"CircularSimple", "EnemyCircle"}) e.create(name).add<Animator>().addBool("Bar");
+    for (const char* name : {"CircularSimple", "EnemyCircle"}) {
+      e.create(name).add<Animator>().addBool("Bar");
+    }
     Entity& zone = e.create("ackapadestroyer");
     zone.setActive(false);
 
@@ -98,13 +105,17 @@ struct CrowdScene {
   }
   void run(double seconds, double dt = 1.0 / 60.0) {
     const double end = engine.time().time + seconds - 1e-9;
-    while (engine.time().time < end) frame(dt);
+    while (engine.time().time < end) {
+      frame(dt);
+    }
   }
   template <class P>
   bool runUntil(P pred, double maxSeconds, double dt = 1.0 / 60.0) {
     const double end = engine.time().time + maxSeconds;
     while (!pred()) {
-      if (engine.time().time >= end) return false;
+      if (engine.time().time >= end) {
+        return false;
+      }
       frame(dt);
     }
     return true;
@@ -113,8 +124,11 @@ struct CrowdScene {
   // Live entities of that name and tag side ("Player"/"Enemy" prefix of the tag), in creation order.
   std::vector<Entity*> named(std::string_view name, std::string_view side = "") {
     std::vector<Entity*> out;
-    for (Entity* e : scene().entities())
-      if (!e->destroyPending() && e->name() == name && e->tag().starts_with(side)) out.push_back(e);
+    for (Entity* e : scene().entities()) {
+      if (!e->destroyPending() && e->name() == name && e->tag().starts_with(side)) {
+        out.push_back(e);
+      }
+    }
     return out;
   }
   Entity* character(int n, std::string_view side) {
@@ -124,8 +138,11 @@ struct CrowdScene {
   std::vector<Entity*> clonesOf(std::string_view templ) { return named(std::string(templ) + "(Clone)"); }
   bool bar(const char* indicator) { return scene().findByName(indicator)->get<Animator>()->getBool("Bar"); }
   Entity& zone() {
-    for (Entity* e : scene().entities())
-      if (e->name() == "ackapadestroyer") return *e;
+    for (Entity* e : scene().entities()) {
+      if (e->name() == "ackapadestroyer") {
+        return *e;
+      }
+    }
     std::abort();
   }
 };

@@ -22,8 +22,11 @@ struct CharacterSpawnTest : ::testing::Test {
   size_t count(std::string_view name) { return game.named(name, "Player").size(); }
   size_t playerCharacters() {
     size_t c = 0;
-    for (Entity* e : game.scene().entities())
-      if (!e->destroyPending() && e->tag().starts_with("Player") && e->name().starts_with("Char")) ++c;
+    for (Entity* e : game.scene().entities()) {
+      if (!e->destroyPending() && e->tag().starts_with("Player") && e->name().starts_with("Char")) {
+        ++c;
+      }
+    }
     return c;
   }
 };
@@ -33,7 +36,9 @@ TEST_F(CharacterSpawnTest, StepsFireThreeHalfSecondFramesApartStartingInThePlayF
   std::vector<int> firedAt;
   for (int frame = 0; frame < 20; ++frame) {
     game.frame(0.5);
-    while (int(firedAt.size()) < 6 && game.character(int(firedAt.size()), "Player")) firedAt.push_back(frame);
+    while (int(firedAt.size()) < 6 && game.character(int(firedAt.size()), "Player")) {
+      firedAt.push_back(frame);
+    }
   }
   EXPECT_EQ(firedAt, (std::vector<int>{0, 3, 6, 9, 12, 15}));
 }
@@ -72,7 +77,8 @@ TEST_F(CharacterSpawnTest, FullSequenceNamesParentsCountsAndIndicator) {
     ASSERT_TRUE(until(n)) << n;
     Entity* member = game.character(n, "Player");
     EXPECT_EQ(member->parent(), launch) << n;
-    EXPECT_LT(glm::distance(member->position(), test::playerPoint(n)), 1e-4f) << "keeps its spawn point's world position";
+    EXPECT_LT(glm::distance(member->position(), test::playerPoint(n)), 1e-4f)
+        << "keeps its spawn point's world position";
     EXPECT_EQ(flags().i, n < 5 ? n + 1 : 5);
     EXPECT_EQ(game.bar("CircularSimple"), n < 5) << n;
   }
@@ -158,7 +164,9 @@ TEST_F(CharacterSpawnTest, StartResetsTheSequenceButKeepsDoublingRequests) {
   game.engine.create("Flyer").setTag("Player2");
   game.frame();
   EXPECT_EQ(flags().i, 0);
-  for (int k = 1; k <= 6; ++k) EXPECT_FALSE(flags().step(k)) << k;
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_FALSE(flags().step(k)) << k;
+  }
   EXPECT_EQ(game.clonesOf("T2x").size(), 1u) << "served once, with the counter already reset";
   EXPECT_FALSE(flags().MiddleChar2x);
 }
@@ -201,14 +209,17 @@ TEST_F(CharacterSpawnTest, BrokenContentTable) {
   };
   const Case cases[] = {
       {"template of step 3 missing", [](CharacterSpawn& s) { s.Chars[2] = nullptr; }, 2, false, true},
-      {"spawn point of step 4 destroyed", [](CharacterSpawn& s) { s.engine().destroy(s.CharsPosition[3].get()); }, 3, false, true},
+      {"spawn point of step 4 destroyed", [](CharacterSpawn& s) { s.engine().destroy(s.CharsPosition[3].get()); }, 3,
+       false, true},
       {"Chars ends after step 2", [](CharacterSpawn& s) { s.Chars.resize(2); }, 2, false, true},
       {"CharsPosition ends after step 5", [](CharacterSpawn& s) { s.CharsPosition.resize(5); }, 5, false, true},
       {"launch template missing", [](CharacterSpawn& s) { s.Chars[0] = nullptr; }, 0, false, false},
-      {"no ackapadestroyer", [](CharacterSpawn& s) {
+      {"no ackapadestroyer",
+       [](CharacterSpawn& s) {
          s.Chars[1] = nullptr;
          s.ackapadestroyer = {};
-       }, 1, false, false},
+       },
+       1, false, false},
   };
   for (const Case& c : cases) {
     CrowdScene g;
@@ -245,9 +256,13 @@ TEST_F(CharacterSpawnTest, DoublingMakesCountPlusOneClonesAtTheGateEntriesOnTheF
     s.LeftChar2x = c.left, s.MiddleChar2x = c.middle, s.RightChar2x = c.right;
     g.frame();
     std::vector<Vec3> expected;
-    for (int slot = -1; slot <= 1; ++slot)
-      if ((slot == -1 && c.left) || (slot == 0 && c.middle) || (slot == 1 && c.right))
-        for (int j = 0; j <= c.i; ++j) expected.push_back(test::twoXPoint(-1, slot, j));
+    for (int slot = -1; slot <= 1; ++slot) {
+      if ((slot == -1 && c.left) || (slot == 0 && c.middle) || (slot == 1 && c.right)) {
+        for (int j = 0; j <= c.i; ++j) {
+          expected.push_back(test::twoXPoint(-1, slot, j));
+        }
+      }
+    }
     std::vector<Vec3> made;
     for (Entity* e : g.clonesOf("T2x")) {
       EXPECT_EQ(e->parent(), &flyer);
@@ -270,10 +285,12 @@ TEST_F(CharacterSpawnTest, DoublingWithShortArraysStaysInBoundsAndIsServedOnce) 
       {"full arrays", [](CrowdScene&) {}, 6},
       {"Left2XPos of three", [](CrowdScene& g) { g.player().Left2XPos.resize(3); }, 3},
       {"Left2XPos empty", [](CrowdScene& g) { g.player().Left2XPos.clear(); }, 0},
-      {"two destroyed entries", [](CrowdScene& g) {
+      {"two destroyed entries",
+       [](CrowdScene& g) {
          g.engine.destroy(g.player().Left2XPos[1].get());
          g.engine.destroy(g.player().Left2XPos[4].get());
-       }, 4},
+       },
+       4},
       {"no Character2x", [](CrowdScene& g) { g.player().Character2x = nullptr; }, 0},
       {"counter past the arrays", [](CrowdScene& g) { g.engine.state<SharedState>().CharacterSpawn.i = 1000000; }, 6},
   };

@@ -16,15 +16,21 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // The entity of that name whose tag starts with `side`, first in the dump's creation order.
 json sideEntity(const json& dump, const std::string& name, const std::string& side) {
-  for (auto& e : dump["entities"])
-    if (e["name"] == name && e["tag"].get<std::string>().starts_with(side)) return e;
+  for (auto& e : dump["entities"]) {
+    if (e["name"] == name && e["tag"].get<std::string>().starts_with(side)) {
+      return e;
+    }
+  }
   return nullptr;
 }
 
 std::vector<json> clonesOf(const CliResult& r, const std::string& templ) {
   std::vector<json> v;
-  for (auto& c : r.trace("clone"))
-    if (c["name"] == templ + "(Clone)") v.push_back(c);
+  for (auto& c : r.trace("clone")) {
+    if (c["name"] == templ + "(Clone)") {
+      v.push_back(c);
+    }
+  }
   return v;
 }
 
@@ -86,7 +92,9 @@ TEST(CrowdsCli, AReleaseAfterChar2HaltsTheSequenceWithICountThree) {
   for (const auto& dump : d) {
     const auto& s = dump["shared"]["CharacterSpawn"];
     EXPECT_EQ(s["i"], 3);
-    for (int k = 1; k <= 6; ++k) EXPECT_EQ(s["Char" + std::to_string(k) + "Bool"], true) << k;
+    for (int k = 1; k <= 6; ++k) {
+      EXPECT_EQ(s["Char" + std::to_string(k) + "Bool"], true) << k;
+    }
     EXPECT_EQ(entityIn(dump, "CircularSimple")["params"]["Bar"], false);
   }
   EXPECT_EQ(clonesOf(r, "PlayerChar3").size(), 0u) << "no crowd member after the release";
@@ -113,16 +121,23 @@ TEST(CrowdsCli, EnemyLaunchesItsCrowdAtTheDrawnCountAndStartsAgainFourSecondsLat
     int frame;
   };
   std::vector<Step> steps;
-  for (auto& c : r.trace("clone"))
+  for (auto& c : r.trace("clone")) {
     for (int n = 0; n < 6; ++n) {
-      if (c["name"] != "EnemyChar" + std::to_string(n) + "(Clone)") continue;
+      if (c["name"] != "EnemyChar" + std::to_string(n) + "(Clone)") {
+        continue;
+      }
       const double t = c["t"];
-      if (n == 0 || (!steps.empty() && steps.back().n == n - 1 && std::abs(t - steps.back().t - 1.5 - kFrame) < 1e-6))
+      if (n == 0 || (!steps.empty() && steps.back().n == n - 1 && std::abs(t - steps.back().t - 1.5 - kFrame) < 1e-6)) {
         steps.push_back({n, t, c["frame"]});
+      }
     }
+  }
   std::vector<json> launches;
-  for (auto& t : r.trace("tag"))
-    if (t["tag"] == "Enemy2") launches.push_back(t);
+  for (auto& t : r.trace("tag")) {
+    if (t["tag"] == "Enemy2") {
+      launches.push_back(t);
+    }
+  }
   ASSERT_GE(launches.size(), 3u) << "several launches in 36 s";
 
   ASSERT_FALSE(steps.empty());
@@ -132,11 +147,15 @@ TEST(CrowdsCli, EnemyLaunchesItsCrowdAtTheDrawnCountAndStartsAgainFourSecondsLat
   for (size_t l = 0; l < launches.size(); ++l) {
     const int frame = launches[l]["frame"];
     size_t end = next;
-    while (end < steps.size() && steps[end].frame <= frame) ++end;
+    while (end < steps.size() && steps[end].frame <= frame) {
+      ++end;
+    }
     const int n = int(end - next);
     ASSERT_GE(n, 1) << "launch " << l;
     ASSERT_LE(n, 6) << "launch " << l;
-    for (int k = 0; k < n; ++k) EXPECT_EQ(steps[next + k].n, k) << "launch " << l;
+    for (int k = 0; k < n; ++k) {
+      EXPECT_EQ(steps[next + k].n, k) << "launch " << l;
+    }
     EXPECT_EQ(steps[end - 1].frame, frame) << "launch " << l << ": in the frame of its last character";
     EXPECT_EQ(launches[l]["name"], "Char0");
     if (end < steps.size()) {
@@ -149,7 +168,9 @@ TEST(CrowdsCli, EnemyLaunchesItsCrowdAtTheDrawnCountAndStartsAgainFourSecondsLat
   // Around the first launch: counted before it, climbing and heading down the course after it.
   const double launchedAt = launches[0]["t"];
   std::string script = "at 3.5 click Play\nat 3.5 dump\n";
-  for (int k = 1; k <= 4; ++k) script += "at " + std::to_string(launchedAt + 0.25 * k) + " dump\n";
+  for (int k = 1; k <= 4; ++k) {
+    script += "at " + std::to_string(launchedAt + 0.25 * k) + " dump\n";
+  }
   script += "at 40 quit\n";
   auto again = runCli(script, args, "crowds-enemy-dumps");
   ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -163,7 +184,9 @@ TEST(CrowdsCli, EnemyLaunchesItsCrowdAtTheDrawnCountAndStartsAgainFourSecondsLat
     ASSERT_FALSE(c0.is_null()) << k;
     path.push_back({c0["position"][1].get<double>(), c0["position"][2].get<double>()});
   }
-  for (size_t k = 1; k < path.size(); ++k) EXPECT_LT(path[k][1], path[k - 1][1]) << "along -z";
+  for (size_t k = 1; k < path.size(); ++k) {
+    EXPECT_LT(path[k][1], path[k - 1][1]) << "along -z";
+  }
   EXPECT_GT(path[1][0], path[0][0]) << "and up";
 }
 

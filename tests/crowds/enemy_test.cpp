@@ -31,13 +31,18 @@ struct EnemyTest : ::testing::Test {
   size_t count(std::string_view name) { return game.named(name, "Enemy").size(); }
   size_t enemyCharacters() {
     size_t c = 0;
-    for (Entity* e : game.scene().entities())
-      if (!e->destroyPending() && e->tag().starts_with("Enemy") && e->name().starts_with("Char")) ++c;
+    for (Entity* e : game.scene().entities()) {
+      if (!e->destroyPending() && e->tag().starts_with("Enemy") && e->name().starts_with("Char")) {
+        ++c;
+      }
+    }
     return c;
   }
   size_t taggedEnemy2() {
     size_t c = 0;
-    for (Entity* e : game.scene().entities()) c += e->tag() == "Enemy2" ? 1 : 0;
+    for (Entity* e : game.scene().entities()) {
+      c += e->tag() == "Enemy2" ? 1 : 0;
+    }
     return c;
   }
 };
@@ -48,8 +53,12 @@ TEST_F(EnemyTest, StepsFireWhenTheRoutineOfTheStepBeforeHasRaisedTheCounter) {
   for (int frame = 0; frame < 30; ++frame) {
     const int before = spawn().i;
     game.frame(0.5);
-    if (spawn().i != before) raisedAt.push_back(frame);
-    while (firedAt.size() < 6 && game.character(int(firedAt.size()), "Enemy")) firedAt.push_back(frame);
+    if (spawn().i != before) {
+      raisedAt.push_back(frame);
+    }
+    while (firedAt.size() < 6 && game.character(int(firedAt.size()), "Enemy")) {
+      firedAt.push_back(frame);
+    }
   }
   // SpawnBir waits 1.5 s from the step at t 0.5 and raises i at the end of the frame at t 2.0.
   EXPECT_EQ(firedAt, (std::vector<int>{0, 4, 8, 12, 16, 20}));
@@ -62,9 +71,10 @@ TEST_F(EnemyTest, FullSequenceRotationParentsCountAndIndicator) {
   Entity* launch = game.character(0, "Enemy");
   ASSERT_TRUE(launch);
   const Quat facing = fromEuler(test::kEnemyFirstEuler);
-  EXPECT_LT(glm::distance(glm::vec4(launch->rotation().x, launch->rotation().y, launch->rotation().z, launch->rotation().w),
-                          glm::vec4(facing.x, facing.y, facing.z, facing.w)),
-            1e-5f);
+  EXPECT_LT(
+      glm::distance(glm::vec4(launch->rotation().x, launch->rotation().y, launch->rotation().z, launch->rotation().w),
+                    glm::vec4(facing.x, facing.y, facing.z, facing.w)),
+      1e-5f);
   EXPECT_EQ(launch->parent(), nullptr);
   EXPECT_TRUE(game.bar("EnemyCircle"));
   EXPECT_EQ(ai().Spawnedchar, 1);
@@ -74,7 +84,8 @@ TEST_F(EnemyTest, FullSequenceRotationParentsCountAndIndicator) {
     Entity* member = game.character(n, "Enemy");
     EXPECT_EQ(member->parent(), launch);
     EXPECT_LT(glm::distance(member->position(), test::enemyPoint(n)), 1e-4f);
-    EXPECT_LT(std::abs(glm::dot(member->rotation(), facing)) - 1.0f, 1e-5f) << "every clone faces like CharsPosition[0]";
+    EXPECT_LT(std::abs(glm::dot(member->rotation(), facing)) - 1.0f, 1e-5f)
+        << "every clone faces like CharsPosition[0]";
     EXPECT_EQ(ai().Spawnedchar, n + 1);
     EXPECT_EQ(game.bar("EnemyCircle"), n < 5);
   }
@@ -100,7 +111,9 @@ TEST_F(EnemyTest, LaunchAfterTheTargetCountHaltsRetagsAndPushes) {
   EXPECT_TRUE(ai().randcont);
   EXPECT_EQ(game.ai().rand, 0);
   EXPECT_EQ(game.ai().possi, 0);
-  for (int k = 1; k <= 6; ++k) EXPECT_TRUE(spawn().step(k)) << k;
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_TRUE(spawn().step(k)) << k;
+  }
   EXPECT_FALSE(game.bar("EnemyCircle"));
   const double launchedAt = game.engine.time().time;
 
@@ -113,7 +126,9 @@ TEST_F(EnemyTest, LaunchAfterTheTargetCountHaltsRetagsAndPushes) {
   spawn().EnemyRightChar2x = true;
   game.frame();
   EXPECT_EQ(game.clonesOf("E1").size(), 7u);
-  for (Entity* c : game.clonesOf("E1")) EXPECT_EQ(c->parent(), launched);
+  for (Entity* c : game.clonesOf("E1")) {
+    EXPECT_EQ(c->parent(), launched);
+  }
 
   // 4 s after the launch: a new sequence and a new draw, the launched crowd untouched.
   ASSERT_TRUE(game.runUntil([&] { return count("Char0") == 2; }, 4.1));
@@ -142,9 +157,14 @@ TEST_F(EnemyTest, DrawnCountsDecideTheCrowdAndTheTimingAcrossSeeds) {
     Entity* launched = nullptr;
     for (int f = 0; f < 60 * 10 && !launched; ++f) {
       g.frame();
-      if (firstAt < 0 && g.character(0, "Enemy")) firstAt = g.engine.time().time;
-      for (Entity* e : g.scene().entities())
-        if (e->tag() == "Enemy2") launched = e;
+      if (firstAt < 0 && g.character(0, "Enemy")) {
+        firstAt = g.engine.time().time;
+      }
+      for (Entity* e : g.scene().entities()) {
+        if (e->tag() == "Enemy2") {
+          launched = e;
+        }
+      }
     }
     ASSERT_TRUE(launched) << "seed " << seed;
     counts.insert(drawn);
@@ -242,8 +262,11 @@ TEST_F(EnemyTest, DoublingClonesTheFirstCrowdTemplateOntoTheFlyerInSlotOrder) {
     made.push_back(e->position());
   }
   std::vector<Vec3> expected;
-  for (int slot : {1, -1})
-    for (int j = 0; j <= 2; ++j) expected.push_back(test::twoXPoint(1, slot, j));
+  for (int slot : {1, -1}) {
+    for (int j = 0; j <= 2; ++j) {
+      expected.push_back(test::twoXPoint(1, slot, j));
+    }
+  }
   EXPECT_EQ(made, expected);
   EXPECT_FALSE(spawn().EnemyLeftChar2x || spawn().EnemyRightChar2x);
   game.run(1.0);
@@ -272,7 +295,9 @@ TEST_F(EnemyTest, BrokenContentTable) {
     g.shared().MenuManager.StartGameBool = true;
     g.run(12.0);
     size_t chars = 0;
-    for (Entity* e : g.scene().entities()) chars += e->tag().starts_with("Enemy") && e->name().starts_with("Char");
+    for (Entity* e : g.scene().entities()) {
+      chars += e->tag().starts_with("Enemy") && e->name().starts_with("Char");
+    }
     EXPECT_EQ(chars, c.characters) << c.what;
     EXPECT_EQ(g.shared().EnemyAI.Spawnedchar, c.spawned) << c.what;
     EXPECT_EQ(g.engine.liveRoutines(), 0u) << c.what;

@@ -21,7 +21,9 @@ struct MenuFixture : ::testing::Test {
   void TearDown() override { std::filesystem::remove(prefsFile); }
   // A game whose level scene starts with the given stored counter (none when negative).
   std::unique_ptr<Game> game(int stored = -1) {
-    if (stored >= 0) Prefs(prefsFile).setInt("LevelCount", stored);
+    if (stored >= 0) {
+      Prefs(prefsFile).setInt("LevelCount", stored);
+    }
     auto g = std::make_unique<Game>(1, 60, kSplashScene);
     g->engine.setPrefs(Prefs(prefsFile));
     g->engine.startScene(kLevelScene);
@@ -31,8 +33,11 @@ struct MenuFixture : ::testing::Test {
   static std::string label(Game& g) { return g.menu().LevelText->text; }
   // The entity's own active flag, whether or not its panel is open.
   static bool switchedOn(Game& g, const char* name) {
-    for (Entity* e : g.scene().entities())
-      if (e->name() == name) return e->activeSelf();
+    for (Entity* e : g.scene().entities()) {
+      if (e->name() == name) {
+        return e->activeSelf();
+      }
+    }
     return false;
   }
 };

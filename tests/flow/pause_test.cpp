@@ -9,8 +9,11 @@ using namespace bb::test;
 namespace {
 
 bool shown(const nlohmann::json& dump, const char* name) {
-  for (auto& s : dump["ui"]["shown"])
-    if (s == name) return true;
+  for (auto& s : dump["ui"]["shown"]) {
+    if (s == name) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -39,8 +42,9 @@ TEST(Pause, FreezesTheLevelUnderItsPanelAndResumesWhereItStopped) {
 
   const auto& paused = d[1];
   const auto& later = d[2];
-  for (const char* n : {"PausePanel", "Resume", "Retry", "pauseVolumeOff", "pauseVibOff"})
+  for (const char* n : {"PausePanel", "Resume", "Retry", "pauseVolumeOff", "pauseVibOff"}) {
     EXPECT_TRUE(shown(paused, n)) << n;
+  }
   EXPECT_FALSE(shown(paused, "Pause"));
   EXPECT_FALSE(shown(paused, "DragHint")) << "the drag hint waits under the panel";
   // Three seconds on the program's clock, none on the game's: nothing spawned, moved or scored.

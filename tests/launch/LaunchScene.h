@@ -30,15 +30,20 @@ struct LaunchScene {
   Scene& scene() { return engine.scene(); }
   Entity& clone(const std::string& templ, Vec3 at = layout::kPlayerLaunchSpot) {
     const Template* t = engine.findTemplate(templ);
-    if (!t) std::abort();
+    if (!t) {
+      std::abort();
+    }
     return engine.clone(*t, at, identityRotation());
   }
   void frame(double dt = 1.0 / 60.0) { engine.frame(dt); }
   bool bar() { return scene().findByName("CircularSimple")->get<Animator>()->getBool("Bar"); }
   bool allSpawnFlags(bool v) {
     auto& f = shared().CharacterSpawn;
-    for (int k = 1; k <= 6; ++k)
-      if (f.step(k) != v) return false;
+    for (int k = 1; k <= 6; ++k) {
+      if (f.step(k) != v) {
+        return false;
+      }
+    }
     return true;
   }
 };

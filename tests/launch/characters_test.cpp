@@ -73,7 +73,9 @@ TEST(CharacterTemplates, EachCarriesTheRoleItsSpawnerAndTheRingExpect) {
       EXPECT_EQ(fx->kind, "fire");
     }
     bool coloured = false;
-    for (auto* m : e.getInChildren<MeshVisual>(true)) coloured |= m->color == k.colour;
+    for (auto* m : e.getInChildren<MeshVisual>(true)) {
+      coloured |= m->color == k.colour;
+    }
     EXPECT_TRUE(coloured) << "the side shows in the body's colour";
 
     EXPECT_EQ(e.get<DragAndShoot>() != nullptr, k.launcher);
@@ -92,7 +94,9 @@ TEST(CharacterTemplates, AnAttachedCrowdMembersFiresAreFoundThroughItsName) {
   Entity& member = s.clone("PlayerChar1", layout::kPlayerLaunchSpot + Vec3(1, 0, 0));
   member.setName("Char1");
   member.setParent(&lead);
-  for (const char* path : {kLeftFire, kRightFire}) EXPECT_NE(lead.find(std::string("Char1/") + path), nullptr);
+  for (const char* path : {kLeftFire, kRightFire}) {
+    EXPECT_NE(lead.find(std::string("Char1/") + path), nullptr);
+  }
   EXPECT_EQ(member.position(), layout::kPlayerLaunchSpot + Vec3(1, 0, 0)) << "attaching keeps the world position";
 }
 
@@ -104,7 +108,9 @@ TEST(TrampolineTemplates, SolidPadUnderTheLaunchSpotInsideATriggerSlab) {
     EXPECT_EQ(pad.get<FirstTranbolines>() != nullptr, std::string(name) == "FirstTranbolin");
     EXPECT_EQ(pad.get<RigidBody>(), nullptr) << "static";
     const Collider *solid = nullptr, *trigger = nullptr;
-    for (auto* c : pad.getAll<Collider>()) (c->isTrigger ? trigger : solid) = c;
+    for (auto* c : pad.getAll<Collider>()) {
+      (c->isTrigger ? trigger : solid) = c;
+    }
     ASSERT_TRUE(solid && trigger);
     // The character stands on the pad's top, its feet inside the trigger, and the trigger's top stays
     // under the character's centre, where a press aims (presses stop at triggers too).

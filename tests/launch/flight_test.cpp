@@ -25,8 +25,11 @@ struct Flight {
 };
 
 Entity* launchCharacter(test::Game& g) {
-  for (Entity* e : g.scene().entities())
-    if (!e->destroyPending() && e->name() == "Char0" && e->tag().starts_with("Player")) return e;
+  for (Entity* e : g.scene().entities()) {
+    if (!e->destroyPending() && e->name() == "Char0" && e->tag().starts_with("Player")) {
+      return e;
+    }
+  }
   return nullptr;
 }
 
@@ -39,10 +42,14 @@ Flight fly(float pixels) {
   Flight f;
   Entity* c = launchCharacter(g);
   Camera* cam = g.scene().first<Camera>();
-  if (!c || !cam) return f;
+  if (!c || !cam) {
+    return f;
+  }
   const EntityRef ref(c);
   Vec2 px;
-  if (!cam->worldToScreen(c->position(), g.engine.screenSize(), px)) return f;
+  if (!cam->worldToScreen(c->position(), g.engine.screenSize(), px)) {
+    return f;
+  }
   g.engine.pointerPress(px);
   g.frame();
   g.engine.pointerMove(px - Vec2(0.0f, pixels));
@@ -55,10 +62,14 @@ Flight fly(float pixels) {
   for (int k = 0; k < 60 * 4 && ref; ++k) {
     g.frame();
     Entity* e = ref.get();
-    if (!e) break;
+    if (!e) {
+      break;
+    }
     f.tookOff |= e->compareTag("Player2");
     const Vec3 p = e->position();
-    if (p.y < apexY) falling = true;
+    if (p.y < apexY) {
+      falling = true;
+    }
     apexY = std::max(apexY, p.y);
     const float feet = p.y - tuning::kCharacterHeight * 0.5f;
     if (falling && feet <= tuning::kBoardTop + 0.05f) {
@@ -97,8 +108,9 @@ TEST(Flight, ALongerDragFliesFurtherAndTheArcShowsWhere) {
     std::optional<float> arcY;
     for (size_t k = 1; k < f.arc.size(); ++k) {
       const Vec3 a = f.arc[k - 1], b = f.arc[k];
-      if (a.z <= f.comesDown->z && f.comesDown->z <= b.z && b.z > a.z)
+      if (a.z <= f.comesDown->z && f.comesDown->z <= b.z && b.z > a.z) {
         arcY = a.y + (b.y - a.y) * (f.comesDown->z - a.z) / (b.z - a.z);
+      }
     }
     ASSERT_TRUE(arcY) << "the arc reaches the boards";
     EXPECT_NEAR(*arcY, f.comesDown->y, 0.1f);

@@ -15,14 +15,20 @@ namespace {
 
 // The player's entity of that name in a dump (both sides name their characters "Char0".."Char5").
 json playerEntity(const json& dump, const std::string& name) {
-  for (auto& e : dump["entities"])
-    if (e["name"] == name && e["tag"].get<std::string>().starts_with("Player")) return e;
+  for (auto& e : dump["entities"]) {
+    if (e["name"] == name && e["tag"].get<std::string>().starts_with("Player")) {
+      return e;
+    }
+  }
   return nullptr;
 }
 
 bool has(const json& list, const std::string& what) {
-  for (auto& x : list)
-    if (x == what) return true;
+  for (auto& x : list) {
+    if (x == what) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -32,8 +38,11 @@ Vec3 pos(const json& e) {
 
 bool allSpawnFlags(const json& dump, bool v) {
   const json& f = dump["shared"]["CharacterSpawn"];
-  for (int k = 1; k <= 6; ++k)
-    if (f["Char" + std::to_string(k) + "Bool"] != v) return false;
+  for (int k = 1; k <= 6; ++k) {
+    if (f["Char" + std::to_string(k) + "Bool"] != v) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -87,8 +96,11 @@ TEST(LaunchCli, AReleasedDragSendsTheCharacterOffTheTrampolineWithItsCrowd) {
   }
 
   int retags = 0;
-  for (auto& t : r.trace("tag"))
-    if (t["name"] == "Char0" && t["tag"] == "Player2") ++retags;
+  for (auto& t : r.trace("tag")) {
+    if (t["name"] == "Char0" && t["tag"] == "Player2") {
+      ++retags;
+    }
+  }
   EXPECT_EQ(retags, 1);
 }
 
@@ -109,7 +121,9 @@ TEST(LaunchCli, AReleaseWithoutDragMovesNothingButClosesTheLauncher) {
 
 TEST(LaunchCli, AWeakLaunchReopensTheLauncherSixTenthsAfterTheReleaseAndTheCrowdGoesOn) {
   std::ostringstream dumps;
-  for (int k = 0; k <= 18; ++k) dumps << "at " << 7.7 + k / 90.0 << " dump\n";  // every frame and a half
+  for (int k = 0; k <= 18; ++k) {
+    dumps << "at " << 7.7 + k / 90.0 << " dump\n";  // every frame and a half
+  }
   dumps << "at 9.5 dump\n";
   const auto r = test::runCli(launch(10, 7.2, dumps.str()), "--seed 3", "weak");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -148,7 +162,9 @@ TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
     SCOPED_TRACE("drag " + std::to_string(drag));
     std::ostringstream s;
     s << "at 3.5 click Play\nat 11.6 press Char0\nat 11.7 drag 0 " << -drag << "\nat 12.1 release\n";
-    for (int k = 0; k <= 32; ++k) s << "at " << 12.25 + 0.25 * k << " dump\n";
+    for (int k = 0; k <= 32; ++k) {
+      s << "at " << 12.25 + 0.25 * k << " dump\n";
+    }
     s << "at 20.3 quit\n";
     const auto r = test::runCli(s.str(), "--seed 2 --trace -", "rest");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -160,25 +176,35 @@ TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
     for (const json& d : r.dumps()) {
       const json c = playerEntity(d, "Char0");
       if (c.is_null() || c["tag"] != "Player2") {
-        if (flown) break;
+        if (flown) {
+          break;
+        }
         continue;
       }
       flown = true;
-      if (restAt < 0.0 || glm::length(pos(c) - last) > 1e-3f) restAt = d["t"].get<double>();
+      if (restAt < 0.0 || glm::length(pos(c) - last) > 1e-3f) {
+        restAt = d["t"].get<double>();
+      }
       last = pos(c);
     }
     double next = -1.0;
-    for (const json& c : r.trace("clone"))
+    for (const json& c : r.trace("clone")) {
       if (c["name"] == "PlayerChar0(Clone)" && c["t"].get<double>() > 12.1) {
         next = c["t"];
         break;
       }
+    }
     const bool landed = [&] {
-      for (const json& t : r.trace("tag"))
-        if (t["name"] == "Char0" && t["tag"] == "PlayerFighter") return true;
+      for (const json& t : r.trace("tag")) {
+        if (t["name"] == "Char0" && t["tag"] == "PlayerFighter") {
+          return true;
+        }
+      }
       return false;
     }();
-    if (landed || !flown) continue;  // reached the ring, or never left the trampoline (it reopens)
+    if (landed || !flown) {
+      continue;  // reached the ring, or never left the trampoline (it reopens)
+    }
     ++shortOfTheRing;
     ASSERT_GT(next, 0.0) << "a new launch character comes";
     EXPECT_LE(next - restAt, 3.0);

@@ -15,8 +15,11 @@ namespace {
 
 void expectPoints(const std::vector<Vec3>& got, const std::vector<Vec3>& want) {
   ASSERT_EQ(got.size(), want.size());
-  for (size_t k = 0; k < want.size(); ++k)
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[k][c], want[k][c], 1e-5f) << "point " << k << " axis " << c;
+  for (size_t k = 0; k < want.size(); ++k) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(got[k][c], want[k][c], 1e-5f) << "point " << k << " axis " << c;
+    }
+  }
 }
 
 TEST(Arc, WorkedExampleGivesItsFourPoints) {
@@ -78,8 +81,8 @@ TEST_F(PreviewFixture, UpdateShowsTheArcAndHideClearsTheLineButKeepsThePoints) {
   DrawTrajectory& arc = previewOf(c);
   arc.UpdateTrajectory({0, -1000, -1000}, *c.get<RigidBody>(), c.position());
   std::vector<Vec3> want;
-  DrawTrajectory::computeArc({0, -1000, -1000}, c.get<RigidBody>()->mass(), kFixedStep, -9.81f,
-                             arc._lineSegmentCount, c.position(), want);
+  DrawTrajectory::computeArc({0, -1000, -1000}, c.get<RigidBody>()->mass(), kFixedStep, -9.81f, arc._lineSegmentCount,
+                             c.position(), want);
   EXPECT_EQ(lineOf(c).points(), want);
   arc.HideLine();
   EXPECT_EQ(lineOf(c).positionCount(), 0);

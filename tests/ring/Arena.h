@@ -37,16 +37,24 @@ class SphereRays : public WorldSystem {
       const Vec3 centre = c->entity().position() + c->center;
       const float r = c->size.x;
       const Vec3 oc = origin - centre;
-      if (glm::dot(oc, oc) <= r * r) continue;  // starts inside
+      if (glm::dot(oc, oc) <= r * r) {
+        continue;  // starts inside
+      }
       const float b = glm::dot(oc, d);
       const float disc = b * b - (glm::dot(oc, oc) - r * r);
-      if (disc < 0.0f) continue;
+      if (disc < 0.0f) {
+        continue;
+      }
       const float t = -b - std::sqrt(disc);
-      if (t < 0.0f || t > best) continue;
+      if (t < 0.0f || t > best) {
+        continue;
+      }
       best = t;
       hit = c;
     }
-    if (!hit) return false;
+    if (!hit) {
+      return false;
+    }
     out.collider = hit;
     out.entity = &hit->entity();
     RigidBody* body = hit->attachedRigidbody();
@@ -76,7 +84,9 @@ struct Arena {
   Scene& scene() { return engine.scene(); }
   void frame(double dt = 1.0 / 60.0) { engine.frame(dt); }
   void frames(int n) {
-    for (int k = 0; k < n; ++k) frame();
+    for (int k = 0; k < n; ++k) {
+      frame();
+    }
   }
 
   // A character of a side as it stands in the ring before it is armed: tagged, a dynamic body, an
@@ -87,7 +97,9 @@ struct Arena {
     e.add<RigidBody>(8.0f).setFreezeRotation(true);
     e.add<Collider>(ColliderShape::Capsule, Vec3(kFighterRadius, 1.8f, 0.0f));
     auto& a = e.add<Animator>(characterController(enemy));
-    for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) a.addBool(p);
+    for (const char* p : {"Jump", "JumpEnd", "Walk", "Dance", "UpperCut"}) {
+      a.addBool(p);
+    }
     a.addFloat("Speed", 1.0f);
     e.setPosition(at);
     e.setRotation(lookRotation(facing));
@@ -104,13 +116,17 @@ struct Arena {
   static bool param(Entity& e, const char* name) { return e.get<Animator>()->getBool(name); }
   size_t live(std::string_view name) {
     size_t n = 0;
-    for (Entity* e : scene().entities()) n += !e->destroyPending() && e->name() == name ? 1 : 0;
+    for (Entity* e : scene().entities()) {
+      n += !e->destroyPending() && e->name() == name ? 1 : 0;
+    }
     return n;
   }
   size_t traced(std::string_view event) const {
     std::istringstream in(trace.str());
     size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find("\"event\":\"" + std::string(event) + "\"") != std::string::npos;
+    for (std::string line; std::getline(in, line);) {
+      n += line.find("\"event\":\"" + std::string(event) + "\"") != std::string::npos;
+    }
     return n;
   }
 };

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "flow/SharedState.h"
 #include "content/RingTuning.h"
+#include "flow/SharedState.h"
 #include "ring/ClosestGrid.h"
-#include "tests/ring/Arena.h"
 #include "ring/RingBar.h"
+#include "tests/ring/Arena.h"
 #include "tests/support/Game.h"
 
 using namespace bb;
@@ -20,14 +20,16 @@ namespace {
 constexpr bool kPlayer = false, kEnemy = true;
 
 Vec3 at(float x, float z) { return {x, 1.0f, z}; }
-float angleBetween(Vec3 a, Vec3 b) { return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)); }
+float angleBetween(Vec3 a, Vec3 b) {
+  return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
+}
 
 struct SearchCase {
   const char* name;
-  bool searcher;                 // side of the searching fighter
-  std::vector<Vec3> opponents;   // in creation order
-  std::vector<int> inactive;     // indices switched off
-  int expected;                  // index of the chosen opponent
+  bool searcher;                // side of the searching fighter
+  std::vector<Vec3> opponents;  // in creation order
+  std::vector<int> inactive;    // indices switched off
+  int expected;                 // index of the chosen opponent
 };
 
 const SearchCase kSearchCases[] = {
@@ -45,8 +47,12 @@ TEST(FighterSearch, ChoosesTheClosestOpponentAndSteersTowardsIt) {
     Arena arena;
     Fighter& me = arena.fighter(c.searcher, at(0, 0), Vec3(1, 0, 0), "Me");
     std::vector<Entity*> foes;
-    for (const Vec3& p : c.opponents) foes.push_back(&arena.fighter(!c.searcher, p, Vec3(0, 0, 1), "Foe").entity());
-    for (int k : c.inactive) foes[size_t(k)]->setActive(false);
+    for (const Vec3& p : c.opponents) {
+      foes.push_back(&arena.fighter(!c.searcher, p, Vec3(0, 0, 1), "Foe").entity());
+    }
+    for (int k : c.inactive) {
+      foes[size_t(k)]->setActive(false);
+    }
     arena.frame();
 
     NavAgent* agent = me.entity().get<NavAgent>();
@@ -55,7 +61,8 @@ TEST(FighterSearch, ChoosesTheClosestOpponentAndSteersTowardsIt) {
     EXPECT_TRUE(agent->enabled());
     ASSERT_TRUE(agent->hasDestination());
     EXPECT_EQ(agent->destination(), foes[size_t(c.expected)]->position());
-    EXPECT_LT(angleBetween(me.entity().forward(), foes[size_t(c.expected)]->position() - me.entity().position()), 1e-3f);
+    EXPECT_LT(angleBetween(me.entity().forward(), foes[size_t(c.expected)]->position() - me.entity().position()),
+              1e-3f);
     EXPECT_FALSE(Arena::param(me.entity(), "Dance"));
     EXPECT_FALSE(Arena::param(me.entity(), "Walk")) << "a body at rest does not walk";
   }
@@ -72,7 +79,10 @@ TEST(FighterSearch, ManyFightersPickWhatTheScanPicks) {
   arena.frame();
   auto check = [&](const std::vector<Fighter*>& side, const std::vector<Fighter*>& foes) {
     std::vector<Vec3> pos;
-    for (Fighter* f : foes) pos.push_back(f->entity().position());
+    for (Fighter* f : foes) {
+      // NOLINTNEXTLINE(performance-inefficient-vector-operation): a handful of items
+      pos.push_back(f->entity().position());
+    }
     for (Fighter* f : side) {
       const int k = ClosestGrid::scan(pos, f->entity().position());
       ASSERT_GE(k, 0);
@@ -130,9 +140,9 @@ TEST(FighterSearch, OnlyAnOpponentInFrontWithinThreeStartsAPunch) {
     SCOPED_TRACE(c.name);
     Arena arena;
     Fighter& me = arena.fighter(kPlayer, at(0, 0), Vec3(0, 0, 1));
-    if (c.opponent)
+    if (c.opponent) {
       arena.fighter(kEnemy, c.other, Vec3(0, 0, -1));
-    else {
+    } else {
       arena.fighter(kPlayer, c.other, Vec3(0, 0, 1));
       arena.fighter(kEnemy, at(0, 6), Vec3(0, 0, -1));  // something to fight, behind the teammate
     }
@@ -160,11 +170,12 @@ TEST(FighterPunch, ALandedPunchRemovesTheOpponentAndLeavesOneDeathEffect) {
     // The blow lands at its clip time, the clip starting in the first frame.
     EXPECT_NEAR(frames / 60.0, side == kPlayer ? tuning::kUpperCutLands : tuning::kEnemyUpperCutLands, 2.0 / 60.0);
     ASSERT_EQ(arena.live(effect), 1u);
-    for (Entity* e : arena.scene().entities())
+    for (Entity* e : arena.scene().entities()) {
       if (e->name() == effect) {
         EXPECT_EQ(e->position(), where);
         EXPECT_EQ(e->tag(), side == kPlayer ? "RedSphere" : "BlueSphere");
       }
+    }
     arena.frame();
     EXPECT_TRUE(Arena::param(me.entity(), "Dance")) << "alone now";
   }
@@ -269,7 +280,9 @@ struct RecoilTest : ::testing::Test {
   static int reportsUntilPush() {
     float t = 2.0f;
     int n = 1;
-    for (; t > 0.0f; ++n) t -= 0.02f;
+    for (; t > 0.0f; ++n) {
+      t -= 0.02f;
+    }
     return n;
   }
 };
@@ -281,7 +294,9 @@ TEST_F(RecoilTest, PushesBackOnceAfterTwoSecondsOfContactWithOpponents) {
   for (int k = 1; k < n; ++k) {
     stay(foe);
     ASSERT_EQ(force(), Vec3(0.0f)) << "report " << k;
-    if (k % 10 == 0) stay(mate);  // teammates do not count
+    if (k % 10 == 0) {
+      stay(mate);  // teammates do not count
+    }
   }
   stay(foe);
   const Vec3 f = force();
@@ -290,7 +305,9 @@ TEST_F(RecoilTest, PushesBackOnceAfterTwoSecondsOfContactWithOpponents) {
 }
 
 TEST_F(RecoilTest, TheCountdownSurvivesTheEndOfAContactAndRunsPerReport) {
-  for (int k = 0; k < 30; ++k) stay(foe);
+  for (int k = 0; k < 30; ++k) {
+    stay(foe);
+  }
   const float left = me->time;
   me->onCollisionExit(Collision{foe});
   EXPECT_EQ(me->time, left);
@@ -321,20 +338,25 @@ std::vector<int> requestFrames(Arena& arena, bool enemy, int frames) {
   for (int f = 0; f < frames; ++f) {
     arena.frame();
     bool& req = enemy ? arena.shared().RingBar.Barboolenemy : arena.shared().RingBar.Barboolchar;
-    if (req) out.push_back(f);
+    if (req) {
+      out.push_back(f);
+    }
     req = false;
   }
   return out;
 }
 
 TEST(FighterAlone, DancesAndRequestsOneBarStepEveryThirtyOneFrames) {
-  for (const bool side : {kPlayer, kEnemy})
+  for (const bool side : {kPlayer, kEnemy}) {
     for (const int crowd : {1, 4}) {
       SCOPED_TRACE(std::string(side ? "enemy" : "player") + " x" + std::to_string(crowd));
       Arena arena;
       arena.shared().RingBar.barboolhavaifısek = side == kEnemy;  // the enemy leaves it alone
       std::vector<Fighter*> us;
-      for (int k = 0; k < crowd; ++k) us.push_back(&arena.fighter(side, at(float(k), 0)));
+      for (int k = 0; k < crowd; ++k) {
+        // NOLINTNEXTLINE(performance-inefficient-vector-operation): a handful of items
+        us.push_back(&arena.fighter(side, at(float(k), 0)));
+      }
       arena.frame();
       for (Fighter* f : us) {
         EXPECT_TRUE(Arena::param(f->entity(), "Dance"));
@@ -348,10 +370,14 @@ TEST(FighterAlone, DancesAndRequestsOneBarStepEveryThirtyOneFrames) {
       ASSERT_GE(at.size(), 6u);
       // Started in frame 0, the 0.5 s wait ends in frame 30; the next routine starts one frame later.
       EXPECT_EQ(at[0], 29);
-      for (size_t k = 1; k < at.size(); ++k) EXPECT_EQ(at[k] - at[k - 1], 31);
+      for (size_t k = 1; k < at.size(); ++k) {
+        EXPECT_EQ(at[k] - at[k - 1], 31);
+      }
       EXPECT_LE(arena.engine.liveRoutines(), 1u);
-      EXPECT_FALSE((side ? arena.shared().PLAYERAI : arena.shared().Enemy).barbooldelay) << "the other side's own flags";
+      EXPECT_FALSE((side ? arena.shared().PLAYERAI : arena.shared().Enemy).barbooldelay)
+          << "the other side's own flags";
     }
+  }
 }
 
 TEST(FighterAlone, AnArrivingOpponentStopsNewStepsButTheWaitingOneStillComes) {
@@ -377,7 +403,7 @@ TEST(FighterAlone, ABriefOpponentLeavesOneRhythm) {
   Entity& foe = arena.fighter(kEnemy, at(6, 6), Vec3(0, 0, -1)).entity();
   arena.frames(3);  // frames 5..7 see it
   arena.engine.destroy(&foe);
-  arena.frame();    // frame 8: it goes at the end; frame 9 starts the next wait
+  arena.frame();  // frame 8: it goes at the end; frame 9 starts the next wait
   const std::vector<int> at = requestFrames(arena, kPlayer, 100);
   // Frame numbers from frame 9 on: the old wait delivers in frame 30, the new one in 39, 70, 101, ...
   EXPECT_EQ(at, (std::vector<int>{30 - 9, 39 - 9, 70 - 9, 101 - 9}));
@@ -388,25 +414,32 @@ TEST(FighterAlone, AWaitCutShortByItsFightersEndHandsTheRhythmOn) {
   // The fighter whose wait is pending goes (a fall-out, a deactivation): the side, alone, goes on
   // scoring with the fighters it has left or gets later, instead of freezing its bar for good.
   enum class End { Destroyed, Deactivated };
-  for (const bool side : {kPlayer, kEnemy})
-    for (const End end : {End::Destroyed, End::Deactivated})
+  for (const bool side : {kPlayer, kEnemy}) {
+    for (const End end : {End::Destroyed, End::Deactivated}) {
       for (const bool teammate : {true, false}) {
         SCOPED_TRACE(std::string(side ? "enemy" : "player") + (end == End::Destroyed ? " destroyed" : " deactivated") +
                      (teammate ? ", teammate stays" : ", teammate comes later"));
         Arena arena;
         Entity& first = arena.fighter(side, at(0, 0)).entity();
-        if (teammate) arena.fighter(side, at(1, 0));
+        if (teammate) {
+          arena.fighter(side, at(1, 0));
+        }
         arena.frames(5);
-        if (end == End::Destroyed)
+        if (end == End::Destroyed) {
           arena.engine.destroy(&first);
-        else
+        } else {
           first.setActive(false);
+        }
         arena.frame();
-        if (!teammate) arena.fighter(side, at(1, 0));
+        if (!teammate) {
+          arena.fighter(side, at(1, 0));
+        }
         const std::vector<int> at = requestFrames(arena, side, 100);
         ASSERT_EQ(at.size(), 3u);
         EXPECT_LE(at[0], 30) << "the next wait starts at once";
       }
+    }
+  }
 }
 
 TEST(FighterAlone, AReloadDuringAWaitLeavesTheNextLevelFree) {

@@ -28,8 +28,11 @@ struct Level {
   Slider& blue() { return *bar().BlueBar.get(); }
   Slider& red() { return *bar().RedBar.get(); }
   Entity& path(const char* name) {
-    for (Entity* e : game.scene().entities())
-      if (e->name() == name) return *e;
+    for (Entity* e : game.scene().entities()) {
+      if (e->name() == name) {
+        return *e;
+      }
+    }
     ADD_FAILURE() << "no entity " << name;
     std::abort();
   }
@@ -39,17 +42,20 @@ struct Level {
     Entity& e = game.engine.create(enemy ? "Red" : "Blue");
     e.setTag(enemy ? "EnemyFighter" : "PlayerFighter");
     e.setPosition({0.0f, 3.0f, 0.0f});
-    if (enemy)
+    if (enemy) {
       e.add<Enemy>();
-    else
+    } else {
       e.add<PLAYERAI>();
+    }
     e.add<NavAgent>();
     return e;
   }
   size_t traced(const char* event) const {
     std::istringstream in(trace.str());
     size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find(std::string("\"event\":\"") + event + "\"") != std::string::npos;
+    for (std::string line; std::getline(in, line);) {
+      n += line.find(std::string("\"event\":\"") + event + "\"") != std::string::npos;
+    }
     return n;
   }
   double now() const { return game.engine.time().time; }
@@ -131,7 +137,9 @@ TEST(RingBar, WinSequenceConfettiAtOnceCameraAtOneSecondPanelAtFiveAndAHalf) {
   level.fighter(false);
   ASSERT_TRUE(level.game.runUntil([&] { return level.blue().value() == 100.0f; }, 40.0));
   const double won = level.now();
-  for (const char* k : {"Konfeti", "Konfeti2", "Konfeti3"}) EXPECT_TRUE(level.active(k)) << k;
+  for (const char* k : {"Konfeti", "Konfeti2", "Konfeti3"}) {
+    EXPECT_TRUE(level.active(k)) << k;
+  }
   EXPECT_TRUE(level.active("Camera"));
   EXPECT_FALSE(level.active("CameraAnimWin"));
   EXPECT_TRUE(level.game.shared().RingScript.GameOver);

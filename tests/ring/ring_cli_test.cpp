@@ -32,10 +32,11 @@ std::string at(double t, const std::string& command) {
   return buf + command + "\n";
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a test helper
 struct Played {
   CliResult r;
-  double landed = -1.0;        // the player's launched character becomes a fighter
-  double firstEnemyIn = 1e9;   // the enemy's first launched character lands
+  double landed = -1.0;       // the player's launched character becomes a fighter
+  double firstEnemyIn = 1e9;  // the enemy's first launched character lands
   json outcome;
   int playerSteps = 0, enemySteps = 0;  // up to the outcome
   json lastStep;
@@ -48,9 +49,15 @@ Played run(const std::string& scenario, const std::string& name, uint64_t seed) 
   out.r = runCli(scenario, "--trace - --seed " + std::to_string(seed) + " --prefs '" + prefs.string() + "'", name);
   for (const json& j : out.r.trace()) {
     const std::string ev = j["event"];
-    if (ev == "tag" && j["name"] == "Char0" && j["tag"] == "PlayerFighter" && out.landed < 0) out.landed = j["t"];
-    if (ev == "tag" && j["name"] == "Char0" && j["tag"] == "EnemyFighter") out.firstEnemyIn = std::min(out.firstEnemyIn, j["t"].get<double>());
-    if (ev == "outcome" && out.outcome.is_null()) out.outcome = j;
+    if (ev == "tag" && j["name"] == "Char0" && j["tag"] == "PlayerFighter" && out.landed < 0) {
+      out.landed = j["t"];
+    }
+    if (ev == "tag" && j["name"] == "Char0" && j["tag"] == "EnemyFighter") {
+      out.firstEnemyIn = std::min(out.firstEnemyIn, j["t"].get<double>());
+    }
+    if (ev == "outcome" && out.outcome.is_null()) {
+      out.outcome = j;
+    }
     if (ev == "bar" && out.outcome.is_null()) {
       (j["side"] == "player" ? out.playerSteps : out.enemySteps)++;
       out.lastStep = j;
@@ -62,12 +69,17 @@ Played run(const std::string& scenario, const std::string& name, uint64_t seed) 
 json behavioursOf(const json& e) { return e.is_null() ? json::array() : e["behaviours"]; }
 size_t countOf(const json& list, const std::string& what) {
   size_t n = 0;
-  for (auto& b : list) n += b == what ? 1 : 0;
+  for (auto& b : list) {
+    n += b == what ? 1 : 0;
+  }
   return n;
 }
 bool shown(const json& dump, const std::string& name) {
-  for (auto& s : dump["ui"]["shown"])
-    if (s == name) return true;
+  for (auto& s : dump["ui"]["shown"]) {
+    if (s == name) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -86,17 +98,19 @@ TEST(RingCli, ACrowdLandsInAnEmptyRingAndWinsTheLevel) {
 
   // The launch cycle closes as it lands: the next launch character is cloned at once.
   bool nextLauncher = false;
-  for (const json& c : first.r.trace("clone"))
+  for (const json& c : first.r.trace("clone")) {
     if (c["name"] == "PlayerChar0(Clone)" && c["t"].get<double>() >= first.landed - 1e-9 &&
-        c["t"].get<double>() <= first.landed + 0.02)
+        c["t"].get<double>() <= first.landed + 0.02) {
       nextLauncher = true;
+    }
+  }
   EXPECT_TRUE(nextLauncher);
 
   const double won = first.outcome["t"];
   const Played second = run(base + at(first.landed + 1.5, "dump") + at(won, "dump") + at(won + 0.95, "dump") +
-                             at(won + 1.0, "dump") + at(won + 5.45, "dump") + at(won + 5.5, "dump") +
-                             at(won + 6.0, "click NextLevel") + at(won + 6.2, "dump") + at(won + 6.5, "quit"),
-                         "ring-win-2", kSeed);
+                                at(won + 1.0, "dump") + at(won + 5.45, "dump") + at(won + 5.5, "dump") +
+                                at(won + 6.0, "click NextLevel") + at(won + 6.2, "dump") + at(won + 6.5, "quit"),
+                            "ring-win-2", kSeed);
   ASSERT_EQ(second.r.exitCode, 0) << second.r.err;
   EXPECT_EQ(second.outcome, first.outcome) << "the dumps change nothing";
   const auto d = second.r.dumps();
@@ -107,7 +121,9 @@ TEST(RingCli, ACrowdLandsInAnEmptyRingAndWinsTheLevel) {
   EXPECT_EQ(alone["shared"]["RingBar"]["barboolhavaifısek"], true);
   size_t fighters = 0;
   for (auto& e : alone["entities"]) {
-    if (e["tag"] != "PlayerFighter" || countOf(behavioursOf(e), "PLAYERAI") == 0) continue;
+    if (e["tag"] != "PlayerFighter" || countOf(behavioursOf(e), "PLAYERAI") == 0) {
+      continue;
+    }
     ++fighters;
     EXPECT_EQ(e["params"]["Dance"], true) << e["name"];
     if (e["name"] != "Char0") {
@@ -116,8 +132,11 @@ TEST(RingCli, ACrowdLandsInAnEmptyRingAndWinsTheLevel) {
   }
   EXPECT_GE(fighters, 3u) << "the launched character and its crowd";
   const json launched = [&] {
-    for (auto& e : alone["entities"])
-      if (e["name"] == "Char0" && e["tag"] == "PlayerFighter") return e;
+    for (auto& e : alone["entities"]) {
+      if (e["name"] == "Char0" && e["tag"] == "PlayerFighter") {
+        return e;
+      }
+    }
     return json();
   }();
   EXPECT_EQ(countOf(behavioursOf(launched), "PLAYERAI"), 1u);
@@ -156,8 +175,8 @@ TEST(RingCli, ALossShowsTheGameOverPanelAndRetryKeepsTheLevel) {
 
   const double lost = first.outcome["t"];
   const Played second = run(base + at(lost, "dump") + at(lost + 1.45, "dump") + at(lost + 1.5, "dump") +
-                             at(lost + 2.0, "click Retry") + at(lost + 2.2, "dump") + at(lost + 2.5, "quit"),
-                         "ring-loss-2", kSeed);
+                                at(lost + 2.0, "click Retry") + at(lost + 2.2, "dump") + at(lost + 2.5, "quit"),
+                            "ring-loss-2", kSeed);
   ASSERT_EQ(second.r.exitCode, 0) << second.r.err;
   const auto d = second.r.dumps();
   ASSERT_EQ(d.size(), 4u);
@@ -168,7 +187,9 @@ TEST(RingCli, ALossShowsTheGameOverPanelAndRetryKeepsTheLevel) {
   EXPECT_FALSE(shown(d[1], "GameOverPanel"));
   EXPECT_TRUE(shown(d[2], "GameOverPanel"));
   EXPECT_FALSE(shown(d[2], "NextLevelPanel"));
-  for (const json& dump : {d[0], d[1], d[2]}) EXPECT_EQ(dump["shared"]["RingScript"]["GameOver"], false) << "a loss never sets it";
+  for (const json& dump : {d[0], d[1], d[2]}) {
+    EXPECT_EQ(dump["shared"]["RingScript"]["GameOver"], false) << "a loss never sets it";
+  }
   EXPECT_EQ(d[3]["scene"], "Game");
   EXPECT_EQ(d[3]["ui"]["LevelText"], "1") << "retry keeps the level";
   EXPECT_FALSE(shown(d[3], "GameOverPanel"));
@@ -186,11 +207,12 @@ TEST(RingCli, AFighterLostWhileItsSideHoldsTheRingLeavesTheSideScoring) {
     EXPECT_EQ(p.outcome["winner"], "enemy");
     EXPECT_EQ(p.playerSteps, 0);
     double lost = -1.0;
-    for (const json& j : p.r.trace("destroy"))
+    for (const json& j : p.r.trace("destroy")) {
       if (j["tag"] == "EnemyFighter" && j["t"].get<double>() < p.outcome["t"].get<double>()) {
         lost = j["t"];
         break;
       }
+    }
     EXPECT_GT(lost, 0.0) << "an enemy fighter goes before the outcome (pick another seed if not)";
   }
 }

@@ -44,18 +44,22 @@ struct RingPlay : ::testing::Test {
   // Live fighters of a side in the ring (armed entities).
   size_t fighters(bool enemy) {
     size_t n = 0;
-    for (Entity* e : game.scene().entities())
-      if (!e->destroyPending() && e->activeInHierarchy() && (enemy ? !e->getAll<Enemy>().empty() : !e->getAll<PLAYERAI>().empty()))
+    for (Entity* e : game.scene().entities()) {
+      if (!e->destroyPending() && e->activeInHierarchy() &&
+          (enemy ? !e->getAll<Enemy>().empty() : !e->getAll<PLAYERAI>().empty())) {
         ++n;
+      }
+    }
     return n;
   }
   RingBar& bar() { return *game.scene().first<RingBar>(); }
   size_t traced(const std::string& event, const std::string& name = "") {
     std::istringstream in(trace.str());
     size_t n = 0;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
       n += line.find("\"event\":\"" + event + "\"") != std::string::npos &&
            (name.empty() || line.find("\"name\":\"" + name + "\"") != std::string::npos);
+    }
     return n;
   }
 };
@@ -72,10 +76,11 @@ TEST_F(RingPlay, DroppedCrowdsLandFightAndOneSideTakesTheRing) {
 
   // Everyone lands and is armed; crowd members leave their carriers as they touch the ring.
   ASSERT_TRUE(game.runUntil([&] { return fighters(false) >= 6 && fighters(true) >= 4; }, 3.0));
-  for (Entity* e : game.scene().entities())
+  for (Entity* e : game.scene().entities()) {
     if (!e->getAll<PLAYERAI>().empty() && e != &blue) {
       EXPECT_EQ(e->parent(), nullptr) << e->name();
     }
+  }
 
   // While both sides fight the health values stay; the fight ends within seconds.
   ASSERT_TRUE(game.runUntil(
@@ -97,12 +102,13 @@ TEST_F(RingPlay, DroppedCrowdsLandFightAndOneSideTakesTheRing) {
   game.run(3.0);
   EXPECT_GT(playerWon ? bar().mavıcan : bar().kırmızıcan, 52);
   EXPECT_EQ(game.shared().RingBar.barboolhavaifısek, playerWon);
-  for (Entity* e : game.scene().entities())
+  for (Entity* e : game.scene().entities()) {
     if (!e->getAll<PLAYERAI>().empty() || !e->getAll<Enemy>().empty()) {
       if (auto* a = e->get<Animator>()) {
         EXPECT_TRUE(a->getBool("Dance")) << e->name();
       }
     }
+  }
 }
 
 TEST_F(RingPlay, AFighterWalksToItsClosestOpponent) {
@@ -110,7 +116,9 @@ TEST_F(RingPlay, AFighterWalksToItsClosestOpponent) {
   Entity& me = drop(false, {-5.0f, 3.0f, 0.0f}, 0);
   Entity& near = game.engine.clone(*game.engine.findTemplate("EnemyChar1"), {-1.0f, 3.0f, 2.0f}, identityRotation());
   Entity& far = game.engine.clone(*game.engine.findTemplate("EnemyChar2"), {5.0f, 3.0f, -5.0f}, identityRotation());
-  for (Entity* e : {&near, &far}) e->get<RigidBody>()->setKinematic(false);
+  for (Entity* e : {&near, &far}) {
+    e->get<RigidBody>()->setKinematic(false);
+  }
   ASSERT_TRUE(game.runUntil([&] { return fighters(false) == 1 && fighters(true) == 2; }, 3.0));
   EntityRef nearRef = near;
   const float start = glm::distance(me.position(), near.position());
@@ -118,11 +126,15 @@ TEST_F(RingPlay, AFighterWalksToItsClosestOpponent) {
   size_t checked = 0;
   game.runUntil(
       [&] {
-        if (!nearRef) return true;
+        if (!nearRef) {
+          return true;
+        }
         // The agent heads for the closest opponent as the scan over the collection picks it (checked
         // after frames in which nobody fell, since the search ran on the positions of this frame).
         std::vector<Vec3> foes;
-        for (Enemy* f : game.scene().componentsOf<Enemy>()) foes.push_back(f->entity().position());
+        for (Enemy* f : game.scene().componentsOf<Enemy>()) {
+          foes.push_back(f->entity().position());
+        }
         const NavAgent* agent = me.get<NavAgent>();
         EXPECT_TRUE(agent->enabled());
         const int k = ClosestGrid::scan(foes, me.position());

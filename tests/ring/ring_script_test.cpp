@@ -102,7 +102,9 @@ TEST_F(RingScriptTest, ArrivalChecksRunInOrderOnTheTagEachLeaves) {
     Entity& sleeper = arena.character(false, {2.5f, 4.0f, -1.5f}, Vec3(0, 0, 1), "Char2");
     sleeper.setParent(&e);
     sleeper.setActive(false);
-    for (Entity* b : {&e, &rider, &sleeper}) b->get<RigidBody>()->setKinematic(true);
+    for (Entity* b : {&e, &rider, &sleeper}) {
+      b->get<RigidBody>()->setKinematic(true);
+    }
     const Vec3 worldPos = e.position(), worldScale = e.lossyScale();
 
     enter(e);
@@ -177,16 +179,21 @@ TEST_F(RingScriptTest, DeathEffectsTurnIntoSplashesAsTheyRest) {
     stay(sphere);  // reported again before the destruction takes effect: one more splash
     EXPECT_TRUE(sphere.destroyPending());
     EXPECT_EQ(arena.live(c.splash), 2u);
-    const Template* splashTemplate = arena.engine.findTemplate(std::string(c.splash).substr(0, std::strlen(c.splash) - 7));
-    for (Entity* e : arena.scene().entities())
+    const Template* splashTemplate =
+        arena.engine.findTemplate(std::string(c.splash).substr(0, std::strlen(c.splash) - 7));
+    for (Entity* e : arena.scene().entities()) {
       if (e->name() == c.splash) {
         EXPECT_EQ(e->position(), Vec3(1.0f, 1.3f, 2.0f));
-        EXPECT_LT(1.0f - std::abs(glm::dot(e->rotation(), splashTemplate->rotation)), 1e-6f) << "the template's rotation";
+        EXPECT_LT(1.0f - std::abs(glm::dot(e->rotation(), splashTemplate->rotation)), 1e-6f)
+            << "the template's rotation";
         ASSERT_TRUE(e->get<SelfDestruct>());
       }
+    }
     arena.frame();
     EXPECT_EQ(arena.live(std::string(c.sphere) + "(Clone)"), 0u);
-    for (int k = 0; k < 90 && arena.live(c.splash); ++k) arena.frame();
+    for (int k = 0; k < 90 && arena.live(c.splash); ++k) {
+      arena.frame();
+    }
     EXPECT_EQ(arena.live(c.splash), 0u) << "splashes go by themselves";
   }
 }

@@ -1,9 +1,8 @@
 // A fighter knocked where nobody can reach it falls out, so that the other side can still hold the
 // ring alone and the level can end.
-#include "ring/StrandedFighter.h"
-
 #include <gtest/gtest.h>
 
+#include "ring/StrandedFighter.h"
 #include "tests/ring/Arena.h"
 
 using namespace bb;

@@ -42,18 +42,24 @@ Result runDeps(const Fake& f, const std::string& name) {
   fs::remove_all(dir);
   const fs::path bin = dir / "bin", log = dir / "log";
   fs::create_directories(bin);
-  for (const char* real : {"bash", "grep"}) fs::create_symlink(fs::path("/bin") / real, bin / real);
+  for (const char* real : {"bash", "grep"}) {
+    fs::create_symlink(fs::path("/bin") / real, bin / real);
+  }
   script(bin / "id", std::string("echo ") + (f.root ? "0" : "1000"));
-  if (f.sudo) script(bin / "sudo", "echo \"sudo $*\" >> '" + log.string() + "'; exec \"$@\"");
+  if (f.sudo) {
+    script(bin / "sudo", "echo \"sudo $*\" >> '" + log.string() + "'; exec \"$@\"");
+  }
   if (f.apt) {
-    script(bin / "dpkg-query",
-           std::string("pkg=${@: -1}; for n in ") + f.notInstalled + "; do [ \"$n\" = \"$pkg\" ] && exit 1; done; " +
-               (f.libsInstalled ? "echo 'install ok installed'" : "exit 1"));
+    script(bin / "dpkg-query", std::string("pkg=${@: -1}; for n in ") + f.notInstalled +
+                                   "; do [ \"$n\" = \"$pkg\" ] && exit 1; done; " +
+                                   (f.libsInstalled ? "echo 'install ok installed'" : "exit 1"));
     script(bin / "apt-get", "echo \"apt-get $*\" >> '" + log.string() + "'; [ \"$1\" = update ] && exit " +
                                 std::to_string(f.updateRc) + "; exit " + std::to_string(f.installRc));
   }
   if (f.tools) {
-    for (const char* t : {"cmake", "g++", "make", "fc-match"}) script(bin / t, "exit 0");
+    for (const char* t : {"cmake", "g++", "make", "fc-match"}) {
+      script(bin / t, "exit 0");
+    }
     script(bin / "pkg-config", "for m in " + f.noModules + "; do [ \"$2\" = \"$m\" ] && exit 1; done; exit 0");
   }
   const fs::path out = dir / "out";
@@ -116,7 +122,9 @@ TEST(Deps, TheTestGroupAddsTheTestTools) {
   f.args = "test";
   const Result r = runDeps(f, "group");
   EXPECT_EQ(r.code, 0) << r.out;
-  for (const char* p : {"xvfb", "xdotool", "clang", "desktop-file-utils", "appstream"}) EXPECT_TRUE(has(r.log, p)) << p;
+  for (const char* p : {"xvfb", "xdotool", "clang", "desktop-file-utils", "appstream"}) {
+    EXPECT_TRUE(has(r.log, p)) << p;
+  }
   EXPECT_FALSE(has(r.log, "libbullet-dev")) << "installed already";
 }
 
@@ -136,7 +144,9 @@ TEST_P(DepsRefusal, SaysWhatToDo) {
   const Refusal& c = GetParam();
   const Result r = runDeps(c.fake, c.name);
   EXPECT_EQ(r.code, c.code) << r.out;
-  for (const std::string& s : c.says) EXPECT_TRUE(has(r.out, s)) << s << " in:\n" << r.out;
+  for (const std::string& s : c.says) {
+    EXPECT_TRUE(has(r.out, s)) << s << " in:\n" << r.out;
+  }
 }
 
 Fake noSudo() {
@@ -167,10 +177,11 @@ Fake badGroup() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DepsRefusal,
-    ::testing::Values(Refusal{"NoSudo", noSudo(), 1, {"libbullet-dev", "as root", "BB_NO_DEPS=1"}},
-                      Refusal{"NoApt", noApt(), 1, {"not a Debian-like system", "libbullet-dev libsdl2-dev", "BB_NO_DEPS=1"}},
-                      Refusal{"Offline", offline(), 1, {"apt-get update failed", "could not install libglm-dev", "BB_NO_DEPS=1"}},
-                      Refusal{"UnknownGroup", badGroup(), 2, {"unknown group 'desktop'"}}),
+    ::testing::Values(
+        Refusal{"NoSudo", noSudo(), 1, {"libbullet-dev", "as root", "BB_NO_DEPS=1"}},
+        Refusal{"NoApt", noApt(), 1, {"not a Debian-like system", "libbullet-dev libsdl2-dev", "BB_NO_DEPS=1"}},
+        Refusal{"Offline", offline(), 1, {"apt-get update failed", "could not install libglm-dev", "BB_NO_DEPS=1"}},
+        Refusal{"UnknownGroup", badGroup(), 2, {"unknown group 'desktop'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without dpkg the libraries count as there when pkg-config (or their headers) shows them.

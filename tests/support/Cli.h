@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/support/Game.h"
 
@@ -48,7 +47,8 @@ struct CliResult {
 
 // A scratch folder per test.
 inline std::filesystem::path scratch(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / std::string("bb-test-").append(std::to_string(::getpid())).append("-").append(name);
+  auto d = std::filesystem::temp_directory_path() /
+           std::string("bb-test-").append(std::to_string(::getpid())).append("-").append(name);
   std::filesystem::create_directories(d);
   return d;
 }

@@ -1,11 +1,12 @@
 // Animator parameters: by name and by interned id alike, only declared ones, only of their own kind;
 // clip events raised by name as the clip time crosses them.
+#include "platform/Animator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
 #include "platform/Engine.h"
 
 using namespace bb;
@@ -26,9 +27,9 @@ TEST(AnimatorTest, ParametersReadAndWriteAlikeByNameAndById) {
     bool setTo;
     bool readsBool;
     float readsFloat;
-  } cases[] = {{"Walk", false, false, 0.0f},     // a bool takes a bool
-               {"Speed", true, false, 2.0f},     // a float ignores a bool
-               {"Dance", true, false, 0.0f},     // undeclared: nothing happens
+  } cases[] = {{"Walk", false, false, 0.0f},  // a bool takes a bool
+               {"Speed", true, false, 2.0f},  // a float ignores a bool
+               {"Dance", true, false, 0.0f},  // undeclared: nothing happens
                {"Walk", true, true, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +55,9 @@ class EventLog : public Behaviour {
  public:
   std::string typeName() const override { return "EventLog"; }
   void onAwake() override {
-    for (const char* name : {"Hit", "End", "Start"}) bindOperation(name, [this, name] { events.push_back(name); });
+    for (const char* name : {"Hit", "End", "Start"}) {
+      bindOperation(name, [this, name] { events.push_back(name); });
+    }
   }
   std::vector<std::string> events;
 };

@@ -1,13 +1,14 @@
 // The engine's own promises: routine timing in scaled time, routines ending with their owner and with
 // deactivation, destruction at the end of the frame, deferred scene loads, start before the first
 // frame, handles reading empty, lookups seeing active entities only.
+#include "platform/Engine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
 #include "platform/Camera.h"
-#include "platform/Engine.h"
 
 using namespace bb;
 
@@ -47,7 +48,9 @@ struct EngineFixture : ::testing::Test {
     engine.startScene("A");
   }
   void frames(int n, double dt = 0.1) {
-    for (int k = 0; k < n; ++k) engine.frame(dt);
+    for (int k = 0; k < n; ++k) {
+      engine.frame(dt);
+    }
   }
 };
 
@@ -65,7 +68,7 @@ TEST_F(EngineFixture, RoutineWaitsInScaledGameTime) {
   p.waitThen(1.0, "done");  // 1 s of game time = 2 s of real time at half speed
   frames(19, 0.1);          // 0.95 s of game time
   EXPECT_EQ(log.lines.back(), "p:start");
-  frames(1, 0.1);           // reaches 1.0
+  frames(1, 0.1);  // reaches 1.0
   EXPECT_EQ(log.lines.back(), "p:done@19");
 }
 
@@ -98,8 +101,12 @@ TEST_F(EngineFixture, RoutineEndsWithItsBehaviourItsEntityOrDeactivation) {
     EntityRef xr = x, pr = parent;
     c.act(engine, x, p);
     frames(2);
-    if (xr) xr->setActive(true);
-    if (pr) pr->setActive(true);
+    if (xr) {
+      xr->setActive(true);
+    }
+    if (pr) {
+      pr->setActive(true);
+    }
     frames(10);
     EXPECT_EQ(std::count_if(l.lines.begin(), l.lines.end(), [](auto& s) { return s.find("fired") != s.npos; }), 0)
         << c.what;
@@ -128,7 +135,7 @@ TEST_F(EngineFixture, DestructionTakesEffectAtTheEndOfTheFrame) {
   frames(1);
   EXPECT_TRUE(d.sawTag);  // still there, tag readable, within the frame
   EXPECT_FALSE(pr);
-  EXPECT_FALSE(cr);      // children go with it
+  EXPECT_FALSE(cr);  // children go with it
   EXPECT_EQ(engine.scene().findByName("child"), nullptr);
 }
 
@@ -152,17 +159,30 @@ TEST_F(EngineFixture, DestroyedSubtreesAreTakenAsTheyStandAtTheFrameEnd) {
     Entity& g = e.create("g", &c);
     Entity& s = e.create("s");
     const std::string what = k.what;
-    if (what == "parent and grandchild") e.destroy(&g), e.destroy(&p);
-    if (what == "child moved out first") e.destroy(&p), c.setParent(nullptr);
-    if (what == "stranger moved in") e.destroy(&p), s.setParent(&g);
-    if (what == "stranger then parent") e.destroy(&s), e.destroy(&p);
+    if (what == "parent and grandchild") {
+      e.destroy(&g), e.destroy(&p);
+    }
+    if (what == "child moved out first") {
+      e.destroy(&p), c.setParent(nullptr);
+    }
+    if (what == "stranger moved in") {
+      e.destroy(&p), s.setParent(&g);
+    }
+    if (what == "stranger then parent") {
+      e.destroy(&s), e.destroy(&p);
+    }
     std::map<std::string, EntityRef> refs{{"p", p}, {"c", c}, {"g", g}, {"s", s}};
     std::map<std::string, uint32_t> slot;
-    for (auto& [name, r] : refs) slot[name] = r.id().index;
+    for (auto& [name, r] : refs) {
+      slot[name] = r.id().index;
+    }
     e.frame(0.1);
     std::vector<std::string> gone;
-    for (auto& [name, r] : refs)
-      if (!r) gone.push_back(name);
+    for (auto& [name, r] : refs) {
+      if (!r) {
+        gone.push_back(name);
+      }
+    }
     std::vector<std::string> want = k.gone;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(gone, want);

@@ -9,9 +9,7 @@ using namespace bb;
 
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, const char* what) {
-  EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what;
-}
+void expectNear(Vec3 a, Vec3 b, const char* what) { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what; }
 void expectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f); }
 
 struct EntityFixture : ::testing::Test {

@@ -1,3 +1,5 @@
+#include "platform/Prefs.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,12 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-
-#include <nlohmann/json.hpp>
-
-#include "platform/Prefs.h"
 
 namespace fs = std::filesystem;
 using bb::Prefs;
@@ -47,7 +46,9 @@ struct PrefsFixture : ::testing::Test {
   // Names in the prefs folder.
   std::set<std::string> listing() const {
     std::set<std::string> names;
-    for (auto& e : fs::directory_iterator(file.parent_path())) names.insert(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(file.parent_path())) {
+      names.insert(e.path().filename().string());
+    }
     return names;
   }
 };
@@ -151,11 +152,20 @@ TEST_F(PrefsFixture, AnythingButARegularFileIsLeftAloneAndNothingIsSaved) {
   } cases[] = {
       {"empty folder", [](const fs::path& p) { return fs::create_directory(p); }},
       {"folder with a file", [](const fs::path& p) { return fs::create_directories(p / "x"); }},
-      {"link to a file", [&](const fs::path& p) { fs::create_symlink(dir / "target", p); return true; }},
-      {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir / "nowhere", p); return true; }},
+      {"link to a file",
+       [&](const fs::path& p) {
+         fs::create_symlink(dir / "target", p);
+         return true;
+       }},
+      {"dangling link",
+       [&](const fs::path& p) {
+         fs::create_symlink(dir / "nowhere", p);
+         return true;
+       }},
       {"named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
       {"copy of /dev/null", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
-      {"socket", [](const fs::path& p) {
+      {"socket",
+       [](const fs::path& p) {
          const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
          sockaddr_un a{};
          a.sun_family = AF_UNIX;
@@ -210,7 +220,9 @@ TEST_F(PrefsFixture, TheTemporaryIsFreshAndPrivateAndTheFileKeepsItsPermissions)
 
 TEST_F(PrefsFixture, WritesAreOneSortedObject) {
   Prefs p(file);
-  for (int k = 0; k < 1000; ++k) ASSERT_TRUE(k % 100 != 0 || p.setInt("k" + std::to_string(999 - k), k));
+  for (int k = 0; k < 1000; ++k) {
+    ASSERT_TRUE(k % 100 != 0 || p.setInt("k" + std::to_string(999 - k), k));
+  }
   ASSERT_TRUE(p.setInt("a\"b\n", 5));
   const auto j = nlohmann::json::parse(read(file));
   EXPECT_EQ(j.size(), 11u);
@@ -261,7 +273,9 @@ TEST_F(PrefsFixture, FaultInjectionEveryFailingCallKeepsTheOldOrTheNewValue) {
           EXPECT_EQ(read(file), oldText) << what;
         }
         std::set<std::string> want{kept ? "prefs.json.bad" : "prefs.json"};
-        if (calls[k] == "fsync-dir" && kept) want.insert("prefs.json");
+        if (calls[k] == "fsync-dir" && kept) {
+          want.insert("prefs.json");
+        }
         EXPECT_EQ(listing(), want) << what;
         // The next write goes through and keeps nothing twice.
         p.setFaultInjector(nullptr);
@@ -283,31 +297,47 @@ TEST_F(PrefsFixture, FullDiskKeepsTheOldFile) {
   if (child == 0) {
     // Own mount namespace, so the tmpfs vanishes with the child whatever happens.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", file.parent_path().c_str(), "tmpfs", 0, "size=64k") != 0)
+        ::mount("tmpfs", file.parent_path().c_str(), "tmpfs", 0, "size=64k") != 0) {
       ::_exit(77);
+    }
     ::freopen("/dev/null", "w", stderr);
     int code = 0;
     {
       Prefs p(file);
-      if (!p.setInt("LevelCount", 5)) ::_exit(10);
+      if (!p.setInt("LevelCount", 5)) {
+        ::_exit(10);
+      }
       {
         std::ofstream fill(file.parent_path() / "fill", std::ios::binary);
         const std::string block(4096, 'x');
-        for (int k = 0; k < 64 && fill; ++k) fill.write(block.data(), block.size()), fill.flush();
+        for (int k = 0; k < 64 && fill; ++k) {
+          fill.write(block.data(), block.size()), fill.flush();
+        }
       }
-      for (int k = 0; k < 20; ++k) p.setInt("Pad" + std::to_string(k), 123456789);
-      if (read(file).find("\"LevelCount\": 5") == std::string::npos) code = 11;
-      for (auto& e : fs::directory_iterator(file.parent_path()))
-        if (e.path().filename() != "prefs.json" && e.path().filename() != "fill") code = 12;
+      for (int k = 0; k < 20; ++k) {
+        p.setInt("Pad" + std::to_string(k), 123456789);
+      }
+      if (read(file).find("\"LevelCount\": 5") == std::string::npos) {
+        code = 11;
+      }
+      for (auto& e : fs::directory_iterator(file.parent_path())) {
+        if (e.path().filename() != "prefs.json" && e.path().filename() != "fill") {
+          code = 12;
+        }
+      }
       fs::remove(file.parent_path() / "fill");
-      if (!p.setInt("LevelCount", 6) || Prefs(file).getInt("LevelCount") != 6) code = 13;
+      if (!p.setInt("LevelCount", 6) || Prefs(file).getInt("LevelCount") != 6) {
+        code = 13;
+      }
     }
     ::_exit(code);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  if (WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
   EXPECT_EQ(WEXITSTATUS(status), 0) << "10: first write, 11: old value lost, 12: temporary left, 13: no recovery";
 }
 
@@ -325,7 +355,9 @@ TEST_F(PrefsFixture, KillsDuringWritesNeverLeaveAPartialFile) {
       Prefs p(file);
       for (int v = p.getInt("LevelCount") + 1;; ++v) {
         p.setInt("LevelCount", v);
-        if (ready[1] >= 0 && ::write(ready[1], "x", 1) == 1) ready[1] = -1;  // one write done, go on
+        if (ready[1] >= 0 && ::write(ready[1], "x", 1) == 1) {
+          ready[1] = -1;  // one write done, go on
+        }
       }
     }
     // Killed some time into its writes, however slowly a loaded machine starts it.
@@ -344,7 +376,9 @@ TEST_F(PrefsFixture, KillsDuringWritesNeverLeaveAPartialFile) {
     for (auto& e : fs::directory_iterator(file.parent_path())) {
       const std::string n = e.path().filename().string();
       EXPECT_TRUE(n == "prefs.json" || n.ends_with(".tmp")) << n;
-      if (n != "prefs.json") fs::remove(e.path());  // a crash's stale temporary
+      if (n != "prefs.json") {
+        fs::remove(e.path());  // a crash's stale temporary
+      }
     }
   }
   EXPECT_GT(last, 0);
@@ -361,7 +395,9 @@ TEST_F(PrefsFixture, InstancesSharingAFileNeverExposeAnEmptyOne) {
       Prefs p(file);
       int failed = 0;
       const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-      for (int v = 0; std::chrono::steady_clock::now() < end; ++v) failed += !p.setInt("LevelCount", v);
+      for (int v = 0; std::chrono::steady_clock::now() < end; ++v) {
+        failed += !p.setInt("LevelCount", v);
+      }
       ::_exit(failed == 0 ? 0 : 1);
     }
     writers.push_back(child);

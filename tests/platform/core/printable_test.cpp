@@ -1,7 +1,7 @@
 // Messages show file and command-line text escaped, so nothing in it acts on the terminal or hides.
-#include <gtest/gtest.h>
-
 #include "platform/Printable.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,15 +15,25 @@ TEST(Printable, EscapesWhatDoesNotPrintAndKeepsTheRest) {
       {"\x1b[2J\x07", "\\x1B[2J\\x07"},
       {"tab\there\r\n", "tab\\there\\r\\n"},
       {"\x7f", "\\x7F"},
-      {"\xEF\xBB\xBF" "at", "\\u{FEFF}at"},    // byte order mark
-      {"\xE2\x80\xAE" "evil", "\\u{202E}evil"},  // right-to-left override
-      {"\xC2\x9B" "31m", "\\u{009B}31m"},        // C1 control sequence introducer
-      {"\xC3", "\\xC3"},                         // cut short
-      {"\xC0\xAF", "\\xC0\\xAF"},                // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},        // surrogate
-      {"\xFF" "ok", "\\xFFok"},
+      {"\xEF\xBB\xBF"
+       "at",
+       "\\u{FEFF}at"},  // byte order mark
+      {"\xE2\x80\xAE"
+       "evil",
+       "\\u{202E}evil"},  // right-to-left override
+      {"\xC2\x9B"
+       "31m",
+       "\\u{009B}31m"},                     // C1 control sequence introducer
+      {"\xC3", "\\xC3"},                    // cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // surrogate
+      {"\xFF"
+       "ok",
+       "\\xFFok"},
   };
-  for (const Case& c : cases) EXPECT_EQ(bb::printable(c.in), c.out) << c.out;
+  for (const Case& c : cases) {
+    EXPECT_EQ(bb::printable(c.in), c.out) << c.out;
+  }
 }
 
 }  // namespace

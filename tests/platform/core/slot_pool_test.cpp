@@ -43,7 +43,9 @@ TEST(SlotPool, AFreedRecordsIdReadsStaleEvenAfterItsSlotIsReused) {
 
 TEST(SlotPool, ReusesTheSlotFreedLastAndCountsLiveRecords) {
   SlotPool<Rec> pool;
-  for (int k = 0; k < 4; ++k) pool.acquire();
+  for (int k = 0; k < 4; ++k) {
+    pool.acquire();
+  }
   pool.release(1);
   pool.release(3);
   EXPECT_EQ(pool.liveCount(), 2u);

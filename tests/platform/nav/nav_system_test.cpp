@@ -35,7 +35,9 @@ struct Navigation : EngineWorld {
   float distanceTo(Vec3 p) { return glm::length(Vec2(walker().position().x - p.x, walker().position().z - p.z)); }
   bool walkTo(Vec3 p, double seconds) {
     for (int k = 0; k < int(seconds / kFixedStepSeconds); ++k) {
-      if (distanceTo(p) < 0.5f) return true;
+      if (distanceTo(p) < 0.5f) {
+        return true;
+      }
       step();
     }
     return distanceTo(p) < 0.5f;
@@ -67,7 +69,9 @@ TEST_F(Navigation, DisabledAgentStopsItsBodyUnlessGameCodeMovesItItself) {
     step(50);  // under way
     ASSERT_GT(std::abs(body().velocity().x), 2.0f);
     agent().setEnabled(false);
-    if (gameSetsVelocity) body().setVelocity(Vec3(0.0f, 0.0f, 2.0f));
+    if (gameSetsVelocity) {
+      body().setVelocity(Vec3(0.0f, 0.0f, 2.0f));
+    }
     step(2);
     const Vec3 held = walker().position();
     step(25);
@@ -88,7 +92,9 @@ TEST_F(Navigation, DisabledAgentStopsItsBodyUnlessGameCodeMovesItItself) {
 TEST_F(Navigation, OnlyTheFirstAgentOfAnEntitySteersItsBodyAndTakesASlot) {
   load();
   NavAgent& second = walker().add<NavAgent>();
-  for (int k = 0; k < 20; ++k) walker().add<NavAgent>();  // a fighter armed again and again
+  for (int k = 0; k < 20; ++k) {
+    walker().add<NavAgent>();  // a fighter armed again and again
+  }
   agent().setDestination({6.0f, 0.0f, 0.0f});
   second.setDestination({-6.0f, 0.0f, 8.0f});
   ASSERT_TRUE(walkTo({6.0f, 0.0f, 0.0f}, 8.0)) << "the second agent does not pull it aside";
@@ -124,7 +130,9 @@ TEST(NavigationPool, AFullCrowdTakesAWaitingAgentInOnceASlotFrees) {
   });
   engine.startScene("Ring");
   auto step = [&](int n) {
-    for (int k = 0; k < n; ++k) engine.frame(kFixedStepSeconds);
+    for (int k = 0; k < n; ++k) {
+      engine.frame(kFixedStepSeconds);
+    }
   };
   NavSystem& nav = *engine.system<NavSystem>();
   auto agentOf = [&](int k) { return engine.scene().findByName("Walker" + std::to_string(k))->get<NavAgent>(); };

@@ -43,12 +43,17 @@ class EventLog {
     const int phase = static_cast<int>(r.hook) - (trigger ? 3 : 0);
     const Key key{r.receiver, r.other, trigger};
     const bool open = open_.count(key) != 0;
-    if (phase == 0)
+    if (phase == 0) {
       EXPECT_FALSE(open) << r.receiver << " entered " << r.other << " again at step " << step;
-    else
+    } else {
       EXPECT_TRUE(open) << r.receiver << " stay/exit with " << r.other << " without enter at step " << step;
-    if (phase == 0) open_[key] = step;
-    if (phase == 2) open_.erase(key);
+    }
+    if (phase == 0) {
+      open_[key] = step;
+    }
+    if (phase == 2) {
+      open_.erase(key);
+    }
     const auto last = lastStep_.find(key);
     EXPECT_TRUE(last == lastStep_.end() || last->second != step)
         << r.receiver << " heard about " << r.other << " twice in step " << step;
@@ -58,14 +63,18 @@ class EventLog {
 
   int count(const std::string& receiver, Hook hook, const std::string& other = "") const {
     int n = 0;
-    for (const Report& r : reports)
+    for (const Report& r : reports) {
       n += r.receiver == receiver && r.hook == hook && (other.empty() || r.other == other);
+    }
     return n;
   }
   std::vector<uint64_t> steps(const std::string& receiver, Hook hook, const std::string& other = "") const {
     std::vector<uint64_t> out;
-    for (const Report& r : reports)
-      if (r.receiver == receiver && r.hook == hook && (other.empty() || r.other == other)) out.push_back(r.step);
+    for (const Report& r : reports) {
+      if (r.receiver == receiver && r.hook == hook && (other.empty() || r.other == other)) {
+        out.push_back(r.step);
+      }
+    }
     return out;
   }
   // The world drops the open pairs of a deactivated or removed party without an exit.
@@ -75,7 +84,9 @@ class EventLog {
   }
   int countFor(const std::string& receiver) const {
     int n = 0;
-    for (const Report& r : reports) n += r.receiver == receiver;
+    for (const Report& r : reports) {
+      n += r.receiver == receiver;
+    }
     return n;
   }
 
@@ -125,10 +136,11 @@ struct EngineWorld : ::testing::Test {
 
   Entity& entity(const std::string& name, Vec3 position, Entity* parent = nullptr) {
     Entity& e = engine.create(name, parent);
-    if (parent)
+    if (parent) {
       e.setLocalPosition(position);
-    else
+    } else {
       e.setPosition(position);
+    }
     return e;
   }
   // A static box (a floor, a wall) with its top face at `top`.

@@ -2,8 +2,6 @@
 // Test support for the physics world: builders for common objects and a contact log that checks
 // the event contract on every step as the events arrive (sorted lists, a pair in one list per
 // step, begin only for closed pairs, persist or end for every open pair).
-#include "platform/physics/PhysicsWorld.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
 
 namespace bb::phys::test {
 
@@ -64,9 +64,9 @@ class ContactLog {
     const std::set<Key> openBefore = open_;
     std::set<Key> seen;
     auto check = [&](const std::vector<ContactPair>& list, EventType type, const char* name) {
-      EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const ContactPair& x, const ContactPair& y) {
-        return keyOf(x) < keyOf(y);
-      })) << name << " list not sorted at step " << step;
+      EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                                 [](const ContactPair& x, const ContactPair& y) { return keyOf(x) < keyOf(y); }))
+          << name << " list not sorted at step " << step;
       for (const ContactPair& p : list) {
         const Key k = keyOf(p);
         EXPECT_LT(p.a.collider, p.b.collider) << name << ": side a must hold the smaller collider id";
@@ -77,7 +77,9 @@ class ContactLog {
           open_.insert(k);
         } else {
           EXPECT_TRUE(wasOpen) << name << " for a pair that is not open at step " << step;
-          if (type == EventType::End) open_.erase(k);
+          if (type == EventType::End) {
+            open_.erase(k);
+          }
         }
         events_.push_back({step, type, p});
       }
@@ -85,14 +87,17 @@ class ContactLog {
     check(e.begin, EventType::Begin, "begin");
     check(e.persist, EventType::Persist, "persist");
     check(e.end, EventType::End, "end");
-    for (const Key& k : openBefore)
+    for (const Key& k : openBefore) {
       EXPECT_TRUE(seen.count(k)) << "open pair neither persisted nor ended at step " << step;
+    }
   }
 
   // The world drops the pairs of removed and disabled objects without an end.
   void forget(ObjectId object) {
     for (const LoggedEvent& ev : events_) {
-      if (ev.pair.a.object == object || ev.pair.b.object == object) open_.erase(keyOf(ev.pair));
+      if (ev.pair.a.object == object || ev.pair.b.object == object) {
+        open_.erase(keyOf(ev.pair));
+      }
     }
   }
 
@@ -101,8 +106,11 @@ class ContactLog {
   std::vector<uint64_t> steps(EventType type, ColliderId x, ColliderId y) const {
     const Key k = x < y ? Key{x, y} : Key{y, x};
     std::vector<uint64_t> out;
-    for (const LoggedEvent& ev : events_)
-      if (ev.type == type && keyOf(ev.pair) == k) out.push_back(ev.step);
+    for (const LoggedEvent& ev : events_) {
+      if (ev.type == type && keyOf(ev.pair) == k) {
+        out.push_back(ev.step);
+      }
+    }
     return out;
   }
 

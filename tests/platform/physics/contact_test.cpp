@@ -1,8 +1,8 @@
 // Contact and trigger events on real Bullet worlds; ContactLog checks the event contract on
 // every step of every test.
-#include "tests/platform/physics/PhysicsTestSupport.h"
-
 #include <cmath>
+
+#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace bb::phys::test {
 namespace {
@@ -217,8 +217,8 @@ TEST_F(Contacts, ObjectsSetApartNeitherTouchNorPushUntilLetBack) {
   // Removing the rider clears the relation: an object in its freed slot touches the carrier.
   world.remove(rider);
   log.forget(rider);
-  const ObjectId next = make(BodyKind::Kinematic, world.pose(carrier).position + glm::vec3(0.3f, 0, 0),
-                             {capsule(0.35f, 1.8f)});
+  const ObjectId next =
+      make(BodyKind::Kinematic, world.pose(carrier).position + glm::vec3(0.3f, 0, 0), {capsule(0.35f, 1.8f)});
   ASSERT_EQ(next.index, rider.index) << "the test needs the freed slot reused";
   EXPECT_FALSE(world.apart(carrier, next));
   step();
@@ -248,9 +248,13 @@ TEST_P(PulledSupport, WakesTheSleepingBodyOnIt) {
       world.setEnabled(ground, false);
       log.forget(ground);
       break;
-    case Support::Lowered: world.setPose(ground, {0, -3, 0}, {1, 0, 0, 0}); break;
-    case Support::Shrunk: world.setScale(ground, {1, 0.2f, 1}); break;  // top face drops to y = -0.4,
-                                                                          // the ball comes to rest at 0.1
+    case Support::Lowered:
+      world.setPose(ground, {0, -3, 0}, {1, 0, 0, 0});
+      break;
+    case Support::Shrunk:
+      world.setScale(ground, {1, 0.2f, 1});
+      break;  // top face drops to y = -0.4,
+              // the ball comes to rest at 0.1
   }
   step(25);
   EXPECT_LT(world.pose(ball).position.y, GetParam().maxY);
@@ -286,7 +290,9 @@ TEST_F(Contacts, SameInputsGiveTheSameEventsAndPoses) {
       l.record(w);
     }
     events = l.events();
-    for (ObjectId b : balls) poses.push_back(w.pose(b).position);
+    for (ObjectId b : balls) {
+      poses.push_back(w.pose(b).position);
+    }
   };
   std::vector<LoggedEvent> e1, e2;
   std::vector<glm::vec3> p1, p2;

@@ -1,7 +1,7 @@
 // Forces, kinematic bodies and the kinematic switch on real Bullet worlds.
-#include "tests/platform/physics/PhysicsTestSupport.h"
-
 #include <cfloat>
+
+#include "tests/platform/physics/PhysicsTestSupport.h"
 
 namespace bb::phys::test {
 namespace {
@@ -45,12 +45,11 @@ TEST_P(ContinuousForce, ChangesVelocityByForceTimesStepOverMassForOneStepOnly) {
             "velocity one step later");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ContinuousForce,
-    ::testing::Values(ForceCase{1.0f, {0, 0, 0}, {{10, 0, 0}}},
-                      ForceCase{0.25f, {1, -2, 3}, {{0, 500, 0}}},
-                      ForceCase{70.0f, {0, 0, 0}, {{-3, 7, 10000}}},
-                      ForceCase{2.0f, {0, 0, 0}, {{100, 0, 0}, {0, 300, 0}, {-50, 0, 25}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ContinuousForce,
+                         ::testing::Values(ForceCase{1.0f, {0, 0, 0}, {{10, 0, 0}}},
+                                           ForceCase{0.25f, {1, -2, 3}, {{0, 500, 0}}},
+                                           ForceCase{70.0f, {0, 0, 0}, {{-3, 7, 10000}}},
+                                           ForceCase{2.0f, {0, 0, 0}, {{100, 0, 0}, {0, 300, 0}, {-50, 0, 25}}}));
 
 using Forces = PhysicsFixture;
 
@@ -71,7 +70,9 @@ TEST_F(Forces, AreIgnoredByKinematicStaticAndDisabledObjects) {
   const ObjectId fixed = make(BodyKind::Static, {5, 5, 0}, {sphere(0.5f)});
   const ObjectId off = make(BodyKind::Dynamic, {-5, 5, 0}, {sphere(0.5f)});
   world.setEnabled(off, false);
-  for (ObjectId o : {kin, fixed, off}) world.addForce(o, {0, 1000, 0});
+  for (ObjectId o : {kin, fixed, off}) {
+    world.addForce(o, {0, 1000, 0});
+  }
   step();
   EXPECT_EQ(world.pose(kin).position, glm::vec3(0, 5, 0));
   EXPECT_EQ(world.pose(fixed).position, glm::vec3(5, 5, 0));
@@ -99,7 +100,9 @@ TEST_F(PhysicsFixture, RotationLockKeepsACharacterUpright) {
   const ObjectId upright = make(BodyKind::Dynamic, {0, 1, 0}, {capsule(0.3f, 2.0f)}, 1, glm::vec3(1), true);
   const ObjectId free = make(BodyKind::Dynamic, {3, 1, 0}, {capsule(0.3f, 2.0f)}, 1, glm::vec3(1), false);
   // A spin about z topples a free capsule; the locked one cannot turn at all.
-  for (ObjectId o : {upright, free}) world.setAngularVelocity(o, {0, 0, 3});
+  for (ObjectId o : {upright, free}) {
+    world.setAngularVelocity(o, {0, 0, 3});
+  }
   step(100);
   const glm::vec3 up(0, 1, 0);
   EXPECT_NEAR(glm::dot(world.pose(upright).rotation * up, up), 1.0f, 1e-5f);
@@ -159,7 +162,9 @@ TEST_F(PhysicsFixture, RestitutionOfBothSurfacesMakesABounce) {
     for (int i = 0; i < 150; ++i) {
       w.step();
       landed = landed || !w.events().begin.empty();
-      if (landed) peak = std::max(peak, w.pose(b).position.y);
+      if (landed) {
+        peak = std::max(peak, w.pose(b).position.y);
+      }
     }
     return peak;
   };
@@ -213,7 +218,9 @@ TEST_P(PairKinds, ReportOnlyWhenADynamicBodyIsInvolved) {
   const ObjectId b = make(c.b, {0.3f, 10, 0}, {box({0.5f, 0.5f, 0.5f}, 2, c.bTrigger)});
   // Sweep non-dynamic objects through each other so a late-detected pair would show too.
   for (int i = 0; i < 20; ++i) {
-    if (c.a == BodyKind::Kinematic) world.setPose(a, {0.05f * i - 0.5f, 10, 0}, {1, 0, 0, 0});
+    if (c.a == BodyKind::Kinematic) {
+      world.setPose(a, {0.05f * i - 0.5f, 10, 0}, {1, 0, 0, 0});
+    }
     step();
   }
   EXPECT_EQ(log.count(EventType::Begin, only(a), only(b)), c.reports ? 1 : 0) << c.name;
@@ -237,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"dynamic trigger-kinematic", BodyKind::Dynamic, true, BodyKind::Kinematic, false, true}),
     [](const auto& info) {
       std::string n = info.param.name;
-      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::replace_if(
+          n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return n;
     });
 

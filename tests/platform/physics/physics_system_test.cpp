@@ -55,7 +55,9 @@ class Bouncer : public Behaviour {
  public:
   std::string typeName() const override { return "Bouncer"; }
   void onCollisionEnter(const Collision& c) override {
-    if (c.body) c.body->addForce(Vec3(0.0f, 500.0f, 0.0f));
+    if (c.body) {
+      c.body->addForce(Vec3(0.0f, 500.0f, 0.0f));
+    }
   }
 };
 
@@ -65,7 +67,9 @@ TEST_F(Physics, ForceAddedInsideAContactHookActsOnTheNextStep) {
   record(board);
   Entity& b = ball("Ball", {0.0f, 0.52f, 0.0f});
   auto& rb = *b.get<RigidBody>();
-  for (int k = 0; k < 20 && log.count("Board", Hook::CollisionEnter) == 0; ++k) step();
+  for (int k = 0; k < 20 && log.count("Board", Hook::CollisionEnter) == 0; ++k) {
+    step();
+  }
   ASSERT_EQ(log.count("Board", Hook::CollisionEnter), 1);
   const float vy = rb.velocity().y;
   step();
@@ -153,7 +157,9 @@ TEST_F(Physics, RiderSpawnedInsideItsCarrierLeavesItAtRestAndTouchesItOnceDetach
     const Vec3 rest = carrier.position();
 
     Entity* holder = &carrier;
-    if (c.throughPlainEntity) holder = &w.entity("Pivot", {0.0f, 0.0f, 0.0f}, holder);
+    if (c.throughPlainEntity) {
+      holder = &w.entity("Pivot", {0.0f, 0.0f, 0.0f}, holder);
+    }
     if (c.belowAnotherRider) {
       holder = &w.entity("Upper", {0.0f, 3.0f, 0.0f}, holder);
       holder->add<RigidBody>(1.0f, true);
@@ -274,8 +280,9 @@ TEST_F(Physics, TriggerReportsEnterStayPerStepAndExitToTheZoneAndToTheBody) {
   const uint64_t out = log.steps("Zone", Hook::TriggerExit)[0];
   EXPECT_GT(out, in + 5);
   EXPECT_EQ(log.count("Zone", Hook::TriggerStay), int(out - in - 1)) << "one stay per step in between";
-  for (Hook h : {Hook::TriggerEnter, Hook::TriggerStay, Hook::TriggerExit})
+  for (Hook h : {Hook::TriggerEnter, Hook::TriggerStay, Hook::TriggerExit}) {
     EXPECT_EQ(log.steps("Ball", h, "Zone"), log.steps("Zone", h, "Ball")) << "the body hears the same";
+  }
   EXPECT_EQ(log.count("Zone", Hook::CollisionEnter) + log.count("Ball", Hook::CollisionEnter), 0);
   EXPECT_LT(b.position().y, -1.5f) << "a trigger does not hold a body up";
 }
@@ -298,7 +305,9 @@ TEST_F(Physics, KinematicBodyReportsWithDynamicBodiesOnly) {
     EventLog events;
     Entity& other = fresh.create("Other");
     other.setPosition({2.0f, 0.0f, 0.0f});
-    if (!c.staticOther) other.add<RigidBody>(1.0f, c.kinematicOther).setFreezeRotation(true);
+    if (!c.staticOther) {
+      other.add<RigidBody>(1.0f, c.kinematicOther).setFreezeRotation(true);
+    }
     other.add<Collider>(ColliderShape::Box, Vec3(1.0f), Vec3(0.0f), c.trigger);
     other.add<Recorder>(events);
     Entity& mover = fresh.create("Mover");
@@ -324,11 +333,14 @@ class Remover : public Behaviour {
   std::string typeName() const override { return "Remover"; }
   void onCollisionEnter(const Collision&) override {
     Entity* t = target_.get();
-    if (!t) return;
-    if (destroy_)
+    if (!t) {
+      return;
+    }
+    if (destroy_) {
       engine().destroy(t);
-    else
+    } else {
       t->setActive(false);
+    }
   }
 
  private:
@@ -427,7 +439,9 @@ TEST_F(Physics, RepeatedRayInAFrameAnswersAsAFreshCast) {
     auto body = [&](const char* name, Vec3 at, bool dynamic) -> Entity& {
       Entity& e = fresh.create(name);
       e.setPosition(at);
-      if (dynamic) e.add<RigidBody>(1.0f, true);
+      if (dynamic) {
+        e.add<RigidBody>(1.0f, true);
+      }
       e.add<Collider>(ColliderShape::Box, Vec3(1.0f));
       return e;
     };
@@ -440,10 +454,18 @@ TEST_F(Physics, RepeatedRayInAFrameAnswersAsAFreshCast) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first.entity, &near);
     const std::string between = c.between;
-    if (between == "near switched off") near.setActive(false);
-    if (between == "both switched off") near.setActive(false), far.setActive(false);
-    if (between == "near destroyed") fresh.destroy(&near);
-    if (between == "floor switched off") floorBox.setActive(false);
+    if (between == "near switched off") {
+      near.setActive(false);
+    }
+    if (between == "both switched off") {
+      near.setActive(false), far.setActive(false);
+    }
+    if (between == "near destroyed") {
+      fresh.destroy(&near);
+    }
+    if (between == "floor switched off") {
+      floorBox.setActive(false);
+    }
     const RaycastHit again = raycast(fresh, from, down, 20.0f);
     EXPECT_EQ(again ? again.entity->name() : std::string(), c.expected);
     const RaycastHit third = raycast(fresh, from, down, 20.0f);
@@ -504,7 +526,9 @@ TEST_F(Physics, ScaledEntitiesHaveScaledColliders) {
     Entity& root = fresh.create("Root");
     root.setPosition({0.0f, 50.0f, 0.0f});
     Entity& e = c.scaleParent ? fresh.create("Box", &root) : root;
-    if (c.body) e.add<RigidBody>(1.0f, c.kinematic);
+    if (c.body) {
+      e.add<RigidBody>(1.0f, c.kinematic);
+    }
     e.add<Collider>(ColliderShape::Box, Vec3(1.0f));
     Entity& scaled = c.scaleParent ? root : e;
     scaled.setLocalScale(Vec3(2.0f));

@@ -73,9 +73,10 @@ class Rays : public PhysicsFixture {
  protected:
   void SetUp() override {
     // Three crates along +x, centred at x = 2, 5 and 8.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
       crates[i] = make(BodyKind::Static, {2.0f + 3.0f * i, 0, 0}, {box({0.5f, 0.5f, 0.5f}, 10 + i)}, 1, glm::vec3(1),
                        false, 100 + i);
+    }
   }
   ObjectId crates[3];
 };
@@ -246,8 +247,9 @@ TEST_P(ExactRays, HitTheSurfaceFirstAndAgreeWithBulletsCast) {
     }
     if (!exact) {
       // Missed: the ray stays outside all along (checked every centimetre).
-      for (float t = 0.0f; t <= 6.0f; t += 0.01f)
+      for (float t = 0.0f; t <= 6.0f; t += 0.01f) {
         ASSERT_GT(surfaceDistance(c, glm::inverse(turn) * (origin + unit * t)), -1e-3f) << "missed a hit at " << t;
+      }
       EXPECT_TRUE(!cast || cast->distance > 0.0f);
       continue;
     }
@@ -260,10 +262,14 @@ TEST_P(ExactRays, HitTheSurfaceFirstAndAgreeWithBulletsCast) {
     EXPECT_NEAR(glm::length(exact->normal), 1.0f, 1e-4f);
     // Bullet agrees, up to its own looseness; a grazing ray may fall either way, and Bullet's boxes
     // are rounded along their edges by its collision margin (4 cm).
-    if (std::abs(glm::dot(exact->normal, unit)) < 0.1f) continue;
+    if (std::abs(glm::dot(exact->normal, unit)) < 0.1f) {
+      continue;
+    }
     if (c.shape.shape == Shape::Box) {
       const glm::vec3 q = c.shape.halfExtents * c.scale - glm::abs(hitLocal);
-      if ((q.x < 0.1f) + (q.y < 0.1f) + (q.z < 0.1f) > 1) continue;
+      if ((q.x < 0.1f) + (q.y < 0.1f) + (q.z < 0.1f) > 1) {
+        continue;
+      }
     }
     ASSERT_TRUE(cast);
     EXPECT_NEAR(exact->distance, cast->distance, 0.01f);

@@ -1,4 +1,6 @@
 // Finding the UI font and decoding label text.
+#include "platform/render/Font.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Font.h"
-
 namespace bb::render {
 namespace {
 
@@ -19,14 +19,16 @@ namespace fs = std::filesystem;
 class FontSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("bb-font-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("bb-font-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string file(const char* name, const char* contents) {
     const std::string p = (dir / name).string();
     std::ofstream(p) << contents;
+    // NOLINTNEXTLINE(performance-no-automatic-move): a small value
     return p;
   }
   fs::path dir;
@@ -36,7 +38,9 @@ TEST_F(FontSearch, MissingFontNamesEveryPlaceLookedAt) {
   const std::vector<std::string> candidates = {(dir / "a.ttf").string(), (dir / "b.ttf").string()};
   const FontLookup r = findFont((dir / "env.ttf").string().c_str(), candidates);
   EXPECT_TRUE(r.path.empty());
-  for (const std::string& c : candidates) EXPECT_NE(r.error.find(c), std::string::npos) << r.error;
+  for (const std::string& c : candidates) {
+    EXPECT_NE(r.error.find(c), std::string::npos) << r.error;
+  }
   EXPECT_NE(r.error.find("env.ttf"), std::string::npos) << "the variable's value";
   EXPECT_NE(r.error.find(kFontEnvVar), std::string::npos);
   EXPECT_NE(r.error.find("fonts-dejavu-core"), std::string::npos) << "how to fix it";
@@ -66,7 +70,9 @@ TEST_F(FontSearch, AnEmptyFileDoesNotCount) {
 // that file is the first choice (the fixed DejaVu paths come after it).
 TEST_F(FontSearch, FontconfigsChoiceComesFirst) {
   const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
-  if (!fs::exists(source)) GTEST_SKIP() << "no " << source;
+  if (!fs::exists(source)) {
+    GTEST_SKIP() << "no " << source;
+  }
   fs::create_directories(dir / "fonts");
   fs::copy_file(source, dir / "fonts" / "Other.ttf");
   std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?><fontconfig><dir>" << (dir / "fonts").string()
@@ -75,7 +81,11 @@ TEST_F(FontSearch, FontconfigsChoiceComesFirst) {
   const std::string saved = old ? old : "";
   setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
   const std::vector<std::string> paths = defaultFontPaths();
-  if (old) setenv("FONTCONFIG_FILE", saved.c_str(), 1); else unsetenv("FONTCONFIG_FILE");
+  if (old) {
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  } else {
+    unsetenv("FONTCONFIG_FILE");
+  }
   ASSERT_FALSE(paths.empty());
   EXPECT_EQ(paths.front(), (dir / "fonts" / "Other.ttf").string());
   FontAtlas atlas;
@@ -103,24 +113,25 @@ class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, Decodes) { EXPECT_EQ(decodeUtf8(GetParam().bytes), GetParam().want); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8,
-    ::testing::Values(Utf8Case{"Ascii", "LEVEL 1", U"LEVEL 1"},
-                      Utf8Case{"TwoBytes", "Ba\xC5\x9F", U"Ba\u015F"},
-                      Utf8Case{"ThreeBytes", "\xE2\x80\xA6", U"\u2026"},
-                      Utf8Case{"FourBytes", "\xF0\x9F\x8E\x89", U"\U0001F389"},
-                      Utf8Case{"StrayContinuation", "a\x80z", U"a\uFFFDz"},
-                      Utf8Case{"Truncated", "a\xE2\x80", U"a\uFFFD\uFFFD"},
-                      Utf8Case{"Overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
-                      Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
+                         ::testing::Values(Utf8Case{"Ascii", "LEVEL 1", U"LEVEL 1"},
+                                           Utf8Case{"TwoBytes", "Ba\xC5\x9F", U"Ba\u015F"},
+                                           Utf8Case{"ThreeBytes", "\xE2\x80\xA6", U"\u2026"},
+                                           Utf8Case{"FourBytes", "\xF0\x9F\x8E\x89", U"\U0001F389"},
+                                           Utf8Case{"StrayContinuation", "a\x80z", U"a\uFFFDz"},
+                                           Utf8Case{"Truncated", "a\xE2\x80", U"a\uFFFD\uFFFD"},
+                                           Utf8Case{"Overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The atlas baked once is read back from the cache the same, byte for byte; a damaged cache or a
 // changed font file only costs a fresh bake.
 TEST_F(FontSearch, TheCachedAtlasIsTheBakedOne) {
   const auto candidates = defaultFontPaths();
   const FontLookup found = findFont(nullptr, candidates);
-  if (found.path.empty()) GTEST_SKIP() << found.error;
+  if (found.path.empty()) {
+    GTEST_SKIP() << found.error;
+  }
   const fs::path font = dir / "font.ttf", cache = dir / "cache";
   fs::copy_file(found.path, font);
   std::string error;
@@ -157,7 +168,9 @@ TEST_F(FontSearch, TheCachedAtlasIsTheBakedOne) {
 TEST(FontAtlasReal, BakesTheGlyphsTheGameShows) {
   const auto candidates = defaultFontPaths();
   const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
-  if (found.path.empty()) GTEST_SKIP() << found.error;
+  if (found.path.empty()) {
+    GTEST_SKIP() << found.error;
+  }
   FontAtlas atlas;
   std::string error;
   ASSERT_TRUE(atlas.load(found.path, error)) << error;

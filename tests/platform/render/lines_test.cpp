@@ -1,12 +1,12 @@
 // Polyline geometry: the ribbon keeps its width and faces the camera; dots keep their spacing
 // along the line, round corners included.
+#include "platform/render/Lines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "platform/render/Lines.h"
 
 namespace bb::render {
 namespace {
@@ -47,7 +47,9 @@ TEST(Ribbon, LookingStraightDownTheLineStillGivesFiniteGeometry) {
   std::vector<RibbonVertex> v;
   buildRibbon(pts, ribbon(0.2f), Vec3(0, 0, -5), v);
   ASSERT_FALSE(v.empty());
-  for (const RibbonVertex& r : v) ASSERT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.position.y));
+  for (const RibbonVertex& r : v) {
+    ASSERT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.position.y));
+  }
 }
 
 TEST(Ribbon, FewerThanTwoDistinctPointsDrawNothing) {

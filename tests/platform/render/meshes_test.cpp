@@ -1,13 +1,13 @@
 // Procedural meshes: every kind must be a clean, outward-wound solid of its documented size,
 // because the renderer culls back faces and lights by the stored normals.
+#include "platform/render/Meshes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <ostream>
 #include <tuple>
-
-#include "platform/render/Meshes.h"
 
 namespace bb::render {
 namespace {
@@ -29,7 +29,9 @@ TEST_P(MeshShape, IndicesFormTrianglesOverExistingVertices) {
   const MeshData m = makeMesh(GetParam().kind, GetParam().detail);
   ASSERT_FALSE(m.indices.empty());
   EXPECT_EQ(m.indices.size() % 3, 0u);
-  for (const std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+  for (const std::uint32_t i : m.indices) {
+    ASSERT_LT(i, m.vertices.size());
+  }
 }
 
 TEST_P(MeshShape, HasTheDocumentedSizeCentredOnTheOrigin) {
@@ -50,7 +52,9 @@ TEST_P(MeshShape, HasTheDocumentedSizeCentredOnTheOrigin) {
 // vertex normals and away from the centre. A flipped triangle would be culled from outside.
 TEST_P(MeshShape, TrianglesWindOutwardsAndAgreeWithUnitNormals) {
   const MeshData m = makeMesh(GetParam().kind, GetParam().detail);
-  for (const Vertex& v : m.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+  for (const Vertex& v : m.vertices) {
+    ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+  }
   for (std::size_t t = 0; t < m.indices.size(); t += 3) {
     const Vertex& a = m.vertices[m.indices[t]];
     const Vertex& b = m.vertices[m.indices[t + 1]];
@@ -58,7 +62,9 @@ TEST_P(MeshShape, TrianglesWindOutwardsAndAgreeWithUnitNormals) {
     const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
     ASSERT_GT(glm::length(face), 1e-8f) << "degenerate triangle " << t / 3;
     const Vec3 n = glm::normalize(face);
-    for (const Vertex* v : {&a, &b, &c}) EXPECT_GT(glm::dot(n, v->normal), 0.2f) << "triangle " << t / 3;
+    for (const Vertex* v : {&a, &b, &c}) {
+      EXPECT_GT(glm::dot(n, v->normal), 0.2f) << "triangle " << t / 3;
+    }
     const Vec3 centroid = (a.position + b.position + c.position) / 3.0f;
     if (GetParam().closed) {
       EXPECT_GT(glm::dot(n, centroid), 0.0f) << "triangle " << t / 3 << " faces inwards";
@@ -88,10 +94,9 @@ TEST_P(ClosedMesh, HasNoOpenEdges) {
   }
 }
 
-const MeshCase kSolids[] = {MeshCase{"Box", Mesh::Box, Vec3(1, 1, 1), true},
-                            MeshCase{"Sphere", Mesh::Sphere, Vec3(1, 1, 1), true},
-                            MeshCase{"Capsule", Mesh::Capsule, Vec3(1, 2, 1), true},
-                            MeshCase{"Cylinder", Mesh::Cylinder, Vec3(1, 1, 1), true}};
+const MeshCase kSolids[] = {
+    MeshCase{"Box", Mesh::Box, Vec3(1, 1, 1), true}, MeshCase{"Sphere", Mesh::Sphere, Vec3(1, 1, 1), true},
+    MeshCase{"Capsule", Mesh::Capsule, Vec3(1, 2, 1), true}, MeshCase{"Cylinder", Mesh::Cylinder, Vec3(1, 1, 1), true}};
 const MeshCase kLowSolids[] = {MeshCase{"LowSphere", Mesh::Sphere, Vec3(1, 1, 1), true, 1},
                                MeshCase{"LowCapsule", Mesh::Capsule, Vec3(1, 2, 1), true, 1},
                                MeshCase{"LowCylinder", Mesh::Cylinder, Vec3(1, 1, 1), true, 1},
@@ -121,7 +126,9 @@ TEST(MeshDetail, TooFewSegmentsStillMakeAClosedSolid) {
 }
 
 TEST(MeshDetail, QuadFacesUp) {
-  for (const Vertex& v : makeQuad().vertices) EXPECT_EQ(v.normal, Vec3(0, 1, 0));
+  for (const Vertex& v : makeQuad().vertices) {
+    EXPECT_EQ(v.normal, Vec3(0, 1, 0));
+  }
 }
 
 }  // namespace

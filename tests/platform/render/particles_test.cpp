@@ -1,11 +1,11 @@
 // The particle system: emission rate independent of frame rate, bursts, stop semantics with
 // value handles, motion, caps, and bad settings replaced and reported.
+#include "platform/render/Particles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "platform/render/Particles.h"
 
 namespace bb::render {
 namespace {
@@ -21,7 +21,9 @@ EmitterSettings steady(float rate, float life) {
 
 void run(ParticleSystem& ps, float seconds, float fps) {
   const int frames = static_cast<int>(std::lround(seconds * fps));
-  for (int i = 0; i < frames; ++i) ps.update(1.0f / fps);
+  for (int i = 0; i < frames; ++i) {
+    ps.update(1.0f / fps);
+  }
 }
 
 class RateAtFrameRate : public ::testing::TestWithParam<float> {};
@@ -124,7 +126,9 @@ TEST(Particles, TheSameSeedReplaysTheSameEffect) {
     run(*ps, 1.5f, 60.0f);
   }
   ASSERT_EQ(a.particles().size(), b.particles().size());
-  for (std::size_t i = 0; i < a.particles().size(); ++i) EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
+  for (std::size_t i = 0; i < a.particles().size(); ++i) {
+    EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
+  }
 }
 
 TEST(Particles, SetPositionMovesWhereNewParticlesAreBorn) {
@@ -164,16 +168,16 @@ TEST_P(BadSettings, AreReportedAndReplacedBySafeValues) {
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadSettings,
-    ::testing::Values(BadSetting{"NegativeRate", [](EmitterSettings& s) { s.rate = -5.0f; }},
-                      BadSetting{"ZeroLife", [](EmitterSettings& s) { s.life = 0.0f; }},
-                      BadSetting{"NaNSpeed", [](EmitterSettings& s) { s.speed = kNaN; }},
-                      BadSetting{"NaNGravity", [](EmitterSettings& s) { s.gravity.y = kNaN; }},
-                      BadSetting{"ZeroDirection", [](EmitterSettings& s) { s.direction = Vec3(0.0f); }},
-                      BadSetting{"NegativeBurst", [](EmitterSettings& s) { s.burst = -3; }},
-                      BadSetting{"NoCap", [](EmitterSettings& s) { s.maxParticles = 0; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettings,
+                         ::testing::Values(BadSetting{"NegativeRate", [](EmitterSettings& s) { s.rate = -5.0f; }},
+                                           BadSetting{"ZeroLife", [](EmitterSettings& s) { s.life = 0.0f; }},
+                                           BadSetting{"NaNSpeed", [](EmitterSettings& s) { s.speed = kNaN; }},
+                                           BadSetting{"NaNGravity", [](EmitterSettings& s) { s.gravity.y = kNaN; }},
+                                           BadSetting{"ZeroDirection",
+                                                      [](EmitterSettings& s) { s.direction = Vec3(0.0f); }},
+                                           BadSetting{"NegativeBurst", [](EmitterSettings& s) { s.burst = -3; }},
+                                           BadSetting{"NoCap", [](EmitterSettings& s) { s.maxParticles = 0; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Preset {
   const char* name;
@@ -194,13 +198,13 @@ TEST_P(Presets, ShowParticlesAndEndWhenTheyShould) {
   EXPECT_FALSE(ps.isAlive(id));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Effects, Presets,
-    ::testing::Values(Preset{"HandFire", effects::handFire}, Preset{"Fireworks", effects::fireworks},
-                      Preset{"Pinwheel", effects::pinwheel}, Preset{"Confetti", effects::confetti},
-                      Preset{"DeathPuff", [] { return effects::deathPuff(); }},
-                      Preset{"Splash", effects::splash}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Effects, Presets,
+                         ::testing::Values(Preset{"HandFire", effects::handFire},
+                                           Preset{"Fireworks", effects::fireworks},
+                                           Preset{"Pinwheel", effects::pinwheel}, Preset{"Confetti", effects::confetti},
+                                           Preset{"DeathPuff", [] { return effects::deathPuff(); }},
+                                           Preset{"Splash", effects::splash}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Particles, ClearDropsEverything) {
   ParticleSystem ps;

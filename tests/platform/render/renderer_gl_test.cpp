@@ -1,11 +1,9 @@
 // The renderer on a real OpenGL context (Mesa's software rasteriser under Xvfb in CI). Frames are
 // read back and checked by colour where it matters: screen orientation, face culling and
 // lighting, draw calls that do not grow with the crowd, the screenshot's row order.
-#include <gtest/gtest.h>
-
-#include <epoxy/gl.h>
-
 #include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +55,9 @@ class RendererGl : public ::testing::Test {
     SDL_Quit();
   }
   void SetUp() override {
-    if (!renderer_) GTEST_SKIP() << skip_;
+    if (!renderer_) {
+      GTEST_SKIP() << skip_;
+    }
     r().diagnostics().setEcho(false);
     int w = 0, h = 0;
     window_->drawableSize(w, h);
@@ -144,6 +144,7 @@ TEST_F(RendererGl, DrawCallsStayFlatAsTheCrowdGrows) {
   auto frame = [&](int characters) {
     r().beginFrame(front());
     for (int i = 0; i < characters; ++i) {
+      // NOLINTNEXTLINE(bugprone-integer-division): whole rows and turns, on purpose
       const Vec3 p(0.1f * static_cast<float>(i % 100) - 5.0f, 0.1f * static_cast<float>(i / 100) - 1.5f, 0);
       r().submit(Mesh::Capsule, at(p, 0.05f), Vec4(0.2f, 0.5f, 1, 1));
       r().submit(Mesh::Sphere, at(p + Vec3(0, 0.1f, 0), 0.05f), Vec4(0.2f, 0.5f, 1, 1));
@@ -205,7 +206,9 @@ TEST_F(RendererGl, ScreenshotRowsRunTopDown) {
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(w, r().width());
   EXPECT_EQ(h, r().height());
+  // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): sizes far below int range
   const unsigned char* top = img + (2 * w + w / 2) * 3;
+  // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): sizes far below int range
   const unsigned char* bottom = img + ((h - 3) * w + w / 2) * 3;
   EXPECT_GT(top[0], 200);
   EXPECT_LT(top[1], 60);

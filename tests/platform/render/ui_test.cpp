@@ -1,12 +1,12 @@
 // UI layout against the 1080 x 1920 reference, and what the UI calls record: slider fills, text
 // placement, and bad values reported instead of drawn.
+#include "platform/render/Ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-
-#include "platform/render/Ui.h"
 
 namespace bb::render {
 namespace {
@@ -38,13 +38,13 @@ TEST_P(LayoutFit, ScalesByTheTighterAxisAndCentres) {
   EXPECT_NEAR(glm::distance(l.toReference(l.toPixels(p)), p), 0.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, LayoutFit,
-    ::testing::Values(FitCase{"Reference", 1080, 1920, 1.0f, Vec2(0, 0)}, FitCase{"Phone", 540, 960, 0.5f, Vec2(0, 0)},
-                      FitCase{"HighDpiPhone", 1620, 2880, 1.5f, Vec2(0, 0)},
-                      FitCase{"Tall", 540, 1200, 0.5f, Vec2(0, 120)},
-                      FitCase{"Landscape", 1920, 1080, 0.5625f, Vec2(656.25f, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutFit,
+                         ::testing::Values(FitCase{"Reference", 1080, 1920, 1.0f, Vec2(0, 0)},
+                                           FitCase{"Phone", 540, 960, 0.5f, Vec2(0, 0)},
+                                           FitCase{"HighDpiPhone", 1620, 2880, 1.5f, Vec2(0, 0)},
+                                           FitCase{"Tall", 540, 1200, 0.5f, Vec2(0, 120)},
+                                           FitCase{"Landscape", 1920, 1080, 0.5625f, Vec2(656.25f, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutFit, AnEmptyDrawableScalesToNothing) {
   const UiLayout l = UiLayout::fit(0, 0);
@@ -123,7 +123,8 @@ TEST(UiShapes, IconsDrawTheirOutlineBeneathTheirFill) {
   Ui ui;
   ui.begin(UiLayout::fit(1080, 1920), nullptr);
   const Vec4 fill(1, 1, 1, 1), outline(0, 0, 0, 1);
-  for (const Icon icon : {Icon::SpeakerOn, Icon::SpeakerOff, Icon::VibrationOn, Icon::VibrationOff, Icon::Hand, Icon::Gear}) {
+  for (const Icon icon :
+       {Icon::SpeakerOn, Icon::SpeakerOff, Icon::VibrationOn, Icon::VibrationOff, Icon::Hand, Icon::Gear}) {
     ui.begin(UiLayout::fit(1080, 1920), nullptr);
     ui.icon(icon, Vec2(500, 500), 100, fill, outline);
     const auto items = ui.items();
@@ -154,7 +155,9 @@ class UiWithFont : public ::testing::Test {
   static void SetUpTestSuite() {
     const auto candidates = defaultFontPaths();
     const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
-    if (found.path.empty()) return;
+    if (found.path.empty()) {
+      return;
+    }
     font_ = new FontAtlas();
     std::string error;
     if (!font_->load(found.path, error)) {
@@ -167,7 +170,9 @@ class UiWithFont : public ::testing::Test {
     font_ = nullptr;
   }
   void SetUp() override {
-    if (!font_) GTEST_SKIP() << "DejaVu Sans Bold is not installed (fonts-dejavu-core)";
+    if (!font_) {
+      GTEST_SKIP() << "DejaVu Sans Bold is not installed (fonts-dejavu-core)";
+    }
     ui.diagnostics().setEcho(false);
     ui.begin(UiLayout::fit(540, 960), font_);
   }
@@ -195,7 +200,9 @@ TEST_F(UiWithFont, CentredTextIsCentredOnItsAnchor) {
   const float slack = 0.06f * 100.0f * ui.layout().scale;
   EXPECT_NEAR(0.5f * (lo.x + hi.x), anchor.x, slack);
   EXPECT_NEAR(0.5f * (lo.y + hi.y), anchor.y, slack) << "capitals are centred vertically";
-  for (const UiItem& it : ui.items()) EXPECT_EQ(static_cast<int>(it.extra.x), static_cast<int>(UiKind::Glyph));
+  for (const UiItem& it : ui.items()) {
+    EXPECT_EQ(static_cast<int>(it.extra.x), static_cast<int>(UiKind::Glyph));
+  }
 }
 
 TEST_F(UiWithFont, AlignmentPutsTheAnchorAtTheTextsEdge) {
