@@ -2,14 +2,6 @@
 
 namespace bb {
 
-namespace {
-void show(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) {
-    e->setActive(v);
-  }
-}
-}  // namespace
-
 MenuManager::MenuManager() {
   bindOperation("Play", [this] { Play(); });
   bindOperation("Retry", [this] { Retry(); });
@@ -36,21 +28,21 @@ void MenuManager::onUpdate() {
     t->text = std::to_string(levelcount_);
   }
   const auto& m = shared().MenuManager;
-  show(vibOn, m.vibrat == 0);
-  show(vibOff, m.vibrat != 0);
-  show(volumeOn, m.soundon == 0);
-  show(volumeOff, m.soundon != 0);
+  vibOn.setActive(m.vibrat == 0);
+  vibOff.setActive(m.vibrat != 0);
+  volumeOn.setActive(m.soundon == 0);
+  volumeOff.setActive(m.soundon != 0);
 }
 
 void MenuManager::Play() {
   shared().EnemyAI.enemyjump = true;
   engine().setTimeScale(1.0f);
   NameAnim.call([](Animator& a) { a.setBool("Name", true); });
-  show(Tutorial, false);
-  show(TutorialText, false);
+  Tutorial.setActive(false);
+  TutorialText.setActive(false);
   PlayDelay();
   shared().MenuManager.StartGameBool = true;
-  show(SettingsButtonOn, false);
+  SettingsButtonOn.setActive(false);
 }
 
 void MenuManager::Retry() {
@@ -79,50 +71,50 @@ void MenuManager::NextLevel() {
 }
 
 void MenuManager::Settings() {
-  show(StartObj, false);
-  show(SettingsPanel, true);
-  show(SettingsButtonOff, true);
+  StartObj.setActive(false);
+  SettingsPanel.setActive(true);
+  SettingsButtonOff.setActive(true);
 }
 
 void MenuManager::SettingsClose() {
-  show(StartObj, true);
-  show(SettingsPanel, false);
-  show(SettingsButtonOff, false);
+  StartObj.setActive(true);
+  SettingsPanel.setActive(false);
+  SettingsButtonOff.setActive(false);
 }
 
 void MenuManager::VolumeOn() {
   shared().MenuManager.soundon = 1;
-  show(volumeOn, false);
-  show(volumeOff, true);
+  volumeOn.setActive(false);
+  volumeOff.setActive(true);
 }
 
 void MenuManager::VolumeOff() {
   shared().MenuManager.soundon = 0;
-  show(volumeOn, true);
-  show(volumeOff, false);
+  volumeOn.setActive(true);
+  volumeOff.setActive(false);
 }
 
 void MenuManager::VibrationOn() {
-  show(vibOn, false);
-  show(vibOff, true);
+  vibOn.setActive(false);
+  vibOff.setActive(true);
   shared().MenuManager.vibrat = 1;
 }
 
 void MenuManager::VibrationOff() {
   shared().MenuManager.vibrat = 0;
-  show(vibOn, true);
-  show(vibOff, false);
+  vibOn.setActive(true);
+  vibOff.setActive(false);
 }
 
 Routine MenuManager::TutorialDelay() {
-  show(Tutorial, true);
-  show(TutorialText, true);
+  Tutorial.setActive(true);
+  TutorialText.setActive(true);
   co_await wait(1.18);
 }
 
 Routine MenuManager::PlayDelay() {
   co_await wait(1.0);
-  show(LevelCount, true);
+  LevelCount.setActive(true);
 }
 
 }  // namespace bb

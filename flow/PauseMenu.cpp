@@ -2,14 +2,6 @@
 
 namespace bb {
 
-namespace {
-void show(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) {
-    e->setActive(v);
-  }
-}
-}  // namespace
-
 PauseMenu::PauseMenu() {
   bindOperation("Pause", [this] { Pause(); });
   bindOperation("Resume", [this] { Resume(); });
@@ -19,13 +11,13 @@ void PauseMenu::onUpdate() {
   const bool paused = engine().paused();
   // In play means Play was pressed and no outcome has come; the button sits on the play overlay,
   // which the level's end takes away.
-  show(PauseButton, shared().MenuManager.StartGameBool && !paused);
-  show(PausePanel, paused);
+  PauseButton.setActive(shared().MenuManager.StartGameBool && !paused);
+  PausePanel.setActive(paused);
   const auto& m = shared().MenuManager;
-  show(pauseVibOn, m.vibrat == 0);
-  show(pauseVibOff, m.vibrat != 0);
-  show(pauseVolumeOn, m.soundon == 0);
-  show(pauseVolumeOff, m.soundon != 0);
+  pauseVibOn.setActive(m.vibrat == 0);
+  pauseVibOff.setActive(m.vibrat != 0);
+  pauseVolumeOn.setActive(m.soundon == 0);
+  pauseVolumeOff.setActive(m.soundon != 0);
 }
 
 void PauseMenu::Pause() {
@@ -33,13 +25,13 @@ void PauseMenu::Pause() {
     return;
   }
   engine().setPaused(true);
-  show(PauseButton, false);
-  show(PausePanel, true);
+  PauseButton.setActive(false);
+  PausePanel.setActive(true);
 }
 
 void PauseMenu::Resume() {
   engine().setPaused(false);
-  show(PausePanel, false);
+  PausePanel.setActive(false);
 }
 
 }  // namespace bb

@@ -112,6 +112,12 @@ class EntityRef {
   Entity* get() const { return scene_ ? scene_->get(id_) : nullptr; }
   Entity* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
+  // Shows or hides the target; nothing once it is gone.
+  void setActive(bool v) const {
+    if (Entity* e = get()) {
+      e->setActive(v);
+    }
+  }
   EntityId id() const { return id_; }
   friend bool operator==(const EntityRef& a, const EntityRef& b) { return a.id_ == b.id_; }
 

@@ -6,14 +6,6 @@
 
 namespace bb {
 
-namespace {
-void setActive(const EntityRef& r, bool v) {
-  if (Entity* e = r.get()) {
-    e->setActive(v);
-  }
-}
-}  // namespace
-
 void RingBar::onStart() {
   if (Slider* red = RedBar.get()) {
     red->setValue(float(kırmızıcan));
@@ -53,8 +45,8 @@ void RingBar::recordOutcome(const char* winner) {
 
 void RingBar::levelEnds() {
   shared().MenuManager.StartGameBool = false;
-  setActive(CloseDragPanel, false);
-  setActive(StartObj, false);
+  CloseDragPanel.setActive(false);
+  StartObj.setActive(false);
 }
 
 void RingBar::onUpdate() {
@@ -105,21 +97,21 @@ void RingBar::onUpdate() {
 }
 
 Routine RingBar::GameOver() {
-  setActive(Camera, false);
-  setActive(CameraAnimWin, true);
+  Camera.setActive(false);
+  CameraAnimWin.setActive(true);
   co_await wait(kLossPanelDelay);
-  setActive(GameOverPanel, true);
+  GameOverPanel.setActive(true);
 }
 
 Routine RingBar::NextLevel() {
-  setActive(Konfeti, true);
-  setActive(Konfeti2, true);
-  setActive(Konfeti3, true);
+  Konfeti.setActive(true);
+  Konfeti2.setActive(true);
+  Konfeti3.setActive(true);
   co_await wait(kWinCameraDelay);
-  setActive(Camera, false);
-  setActive(CameraAnimWin, true);
+  Camera.setActive(false);
+  CameraAnimWin.setActive(true);
   co_await wait(kWinPanelDelay);
-  setActive(NextLevelPanel, true);
+  NextLevelPanel.setActive(true);
   co_await wait(kWinTail);
 }
 
