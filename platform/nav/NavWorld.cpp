@@ -193,6 +193,7 @@ struct NavWorld::Impl {
   CrowdPtr crowd;
   dtQueryFilter filter;
   float snapDistance = 0.0f;
+  uint64_t meshDigest = 0;
   std::array<bool, static_cast<size_t>(Kind::Count)> reported{};
 
   void report(Kind kind, std::string_view message) {
@@ -595,6 +596,10 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
     return fail("navigation mesh data could not be made (too many vertices for one tile?)");
   }
+  uint64_t digest = 1469598103934665603ull;
+  for (int i = 0; i < dataSize; ++i) {
+    digest = (digest ^ data[i]) * 1099511628211ull;
+  }
   MeshPtr newMesh(dtAllocNavMesh());
   if (!newMesh) {
     dtFree(data);
@@ -625,6 +630,7 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
   w.query = std::move(newQuery);
   w.crowd = std::move(newCrowd);
   w.snapDistance = bs.agentRadius + 2.0f * cfg.cs;
+  w.meshDigest = digest;
   for (Slot& s : w.slots) {
     if (!s.live) {
       continue;
@@ -641,6 +647,8 @@ BuildResult NavWorld::build(std::span<const WalkableBox> boxes, const BuildSetti
 }
 
 bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
+
+uint64_t NavWorld::meshDigest() const { return impl_->meshDigest; }
 
 std::optional<glm::vec3> NavWorld::nearestOnMesh(glm::vec3 point, glm::vec3 halfExtents) const {
   if (!impl_->query || !finite(point) || !finite(halfExtents)) {

@@ -133,6 +133,8 @@ class NavWorld {
   // noted in the message.
   BuildResult build(std::span<const WalkableBox> boxes, const BuildSettings& settings = {});
   bool hasMesh() const;
+  // A digest of the current mesh's tile data (0 without a mesh): equal digests, same mesh.
+  uint64_t meshDigest() const;
   // The mesh point nearest to `point` within `halfExtents` of it, if there is one.
   std::optional<glm::vec3> nearestOnMesh(glm::vec3 point, glm::vec3 halfExtents) const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -220,6 +221,48 @@ TEST(NavBuild, SceneTooLargeForTheGridIsBuiltWithCoarserCells) {
   EXPECT_NE(r.message.find("cell size"), std::string::npos) << r.message;
   EXPECT_TRUE(nav.nearestOnMesh(glm::vec3(150.0f, 0.0f, -150.0f), glm::vec3(1.0f)).has_value());
 }
+
+// Known digests of the built tile data: any change to the build that moves a vertex, a polygon or a
+// detail triangle shows here. Change them only with a deliberate change to the mesh.
+struct DigestCase {
+  const char* name;
+  friend void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<WalkableBox> boxes;
+  BuildSettings settings;
+  uint64_t digest;
+};
+
+class NavDigest : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(NavDigest, BuildMakesTheKnownMeshEveryTime) {
+  const DigestCase& c = GetParam();
+  NavWorld nav;
+  ASSERT_TRUE(nav.build(c.boxes, c.settings).ok);
+  EXPECT_EQ(nav.meshDigest(), c.digest) << std::hex << nav.meshDigest();
+  ASSERT_TRUE(nav.build(c.boxes, c.settings).ok);
+  EXPECT_EQ(nav.meshDigest(), c.digest) << "a second build differs";
+  EXPECT_FALSE(nav.build({}, c.settings).ok);
+  EXPECT_EQ(nav.meshDigest(), c.digest) << "a failed build changed the mesh";
+}
+
+BuildSettings coarseGrid() {
+  BuildSettings s;
+  s.maxGridCells = 100 * 100;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, NavDigest,
+    ::testing::Values(
+        DigestCase{"ring", {ringFloor()}, {}, 0x6679d6b8c0f73a92ull},
+        DigestCase{"diamond", {{glm::vec3(0, -0.5f, 0), glm::vec3(5, 0.5f, 5), kYaw45}}, {}, 0xbef729a7d9aedffull},
+        DigestCase{"pitched_slab", {{glm::vec3(0), glm::vec3(2.0f, 1.0f, 5.0f), kPitch90}}, {}, 0x465a00d7e463cfb2ull},
+        DigestCase{"block_on_ring", {ringFloor(), {glm::vec3(0, 1, 0), glm::vec3(2, 1, 2)}}, {}, 0xc3b8ad877603be8eull},
+        DigestCase{"coarse_cells",
+                   {{glm::vec3(0.0f, -0.5f, 0.0f), glm::vec3(200.0f, 0.5f, 200.0f)}},
+                   coarseGrid(),
+                   0xfb305476d3a5f118ull}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- walking
 
