@@ -171,11 +171,12 @@ struct BadBuild {
   friend void PrintTo(const BadBuild& c, std::ostream* os) { *os << c.name; }
   std::vector<WalkableBox> boxes;
   BuildSettings settings;
+  const char* stage;  // the build stage the message names
 };
 
 class NavBadBuild : public ::testing::TestWithParam<BadBuild> {};
 
-TEST_P(NavBadBuild, FailsWithAMessageAndKeepsTheMeshItHad) {
+TEST_P(NavBadBuild, FailsNamingTheStageAndKeepsTheMeshItHad) {
   NavWorld nav;
   const WalkableBox floor = ringFloor();
   ASSERT_TRUE(nav.build(std::span(&floor, 1)).ok);
@@ -184,7 +185,8 @@ TEST_P(NavBadBuild, FailsWithAMessageAndKeepsTheMeshItHad) {
 
   const BuildResult r = nav.build(GetParam().boxes, GetParam().settings);
   EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.message.empty());
+  EXPECT_NE(r.message.find(std::string("failed at ") + GetParam().stage + ": "), std::string::npos) << r.message;
+  EXPECT_EQ(r.polygons, 0);
 
   EXPECT_TRUE(nav.nearestOnMesh(glm::vec3(0.0f), glm::vec3(0.1f, 1.0f, 0.1f)).has_value());
   nav.update(kDt);
@@ -198,17 +200,17 @@ BuildSettings zeroCells() {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, NavBadBuild,
-                         ::testing::Values(BadBuild{"no_boxes", {}, {}},
-                                           BadBuild{"non_finite", {{glm::vec3(kNaN, 0, 0), glm::vec3(7, 0.5f, 7)}}, {}},
-                                           BadBuild{"flat_in_x", {{glm::vec3(0), glm::vec3(0, 0.5f, 7)}}, {}},
-                                           // Narrower than the agent: erosion leaves nothing.
-                                           BadBuild{"too_small", {{glm::vec3(0), glm::vec3(0.2f, 0.5f, 0.2f)}}, {}},
-                                           // Stood on a corner, every face of a cube slopes 54.7 degrees.
-                                           BadBuild{
-                                               "cube_on_its_corner", {{glm::vec3(0), glm::vec3(3.0f), kCornerUp}}, {}},
-                                           BadBuild{"zero_cell_size", {ringFloor()}, zeroCells()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NavBadBuild,
+    ::testing::Values(BadBuild{"no_boxes", {}, {}, "boxes"},
+                      BadBuild{"non_finite", {{glm::vec3(kNaN, 0, 0), glm::vec3(7, 0.5f, 7)}}, {}, "boxes"},
+                      BadBuild{"flat_in_x", {{glm::vec3(0), glm::vec3(0, 0.5f, 7)}}, {}, "boxes"},
+                      // Narrower than the agent: erosion leaves nothing.
+                      BadBuild{"too_small", {{glm::vec3(0), glm::vec3(0.2f, 0.5f, 0.2f)}}, {}, "polygons"},
+                      // Stood on a corner, every face of a cube slopes 54.7 degrees.
+                      BadBuild{"cube_on_its_corner", {{glm::vec3(0), glm::vec3(3.0f), kCornerUp}}, {}, "polygons"},
+                      BadBuild{"zero_cell_size", {ringFloor()}, zeroCells(), "settings"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NavBuild, SceneTooLargeForTheGridIsBuiltWithCoarserCells) {
   NavWorld nav;
