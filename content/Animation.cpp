@@ -5,6 +5,7 @@
 #include "content/Animation.h"
 
 #include "content/RingTuning.h"
+#include "ring/CharacterParams.h"
 
 namespace bb {
 
@@ -21,23 +22,21 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
       Clip{"UpperCut", kUpperCutClip, true, {{lands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
   };
   c->choose = [](const Animator& a) -> std::string {
-    static const Animator::ParamId upperCut = Animator::paramId("UpperCut"), jumpEnd = Animator::paramId("JumpEnd"),
-                                   jump = Animator::paramId("Jump"), dance = Animator::paramId("Dance"),
-                                   walk = Animator::paramId("Walk");
-    if (a.getBool(upperCut)) {
+    const CharacterParams& ids = CharacterParams::of(a.engine());
+    if (a.getBool(ids.upperCut)) {
       return "UpperCut";
     }
-    const bool landed = a.getBool(jumpEnd);
-    if (a.getBool(jump) && !landed) {
+    const bool landed = a.getBool(ids.jumpEnd);
+    if (a.getBool(ids.jump) && !landed) {
       return "Jump";
     }
     if (a.currentClip() && a.currentClip()->name == "Jump" && !landed) {
       return "Jump";
     }
-    if (a.getBool(dance)) {
+    if (a.getBool(ids.dance)) {
       return "Dance";
     }
-    if (a.getBool(walk)) {
+    if (a.getBool(ids.walk)) {
       return "Walk";
     }
     return "Idle";

@@ -1,31 +1,22 @@
 #include "platform/Animator.h"
 
 #include <cmath>
-#include <unordered_map>
 
+#include "platform/Engine.h"
 #include "platform/Entity.h"
 
 namespace bb {
 
-Animator::ParamId Animator::paramId(std::string_view name) {
-  // Process-wide and only ever growing: an id names the same string for every engine.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  static std::unordered_map<std::string, ParamId, Hash, std::equal_to<>> ids;
-  auto it = ids.find(name);
-  if (it == ids.end()) {
-    it = ids.emplace(std::string(name), ParamId(ids.size() + 1)).first;
-  }
-  return it->second;
-}
+Animator::ParamId Animator::paramId(std::string_view name) const { return engine().paramId(name); }
 
 void Animator::declare(std::string name, Value v) {
   const ParamId id = paramId(name);
   auto [it, inserted] = params_.insert_or_assign(std::move(name), v);
   if (inserted) {
     byId_.emplace_back(id, &it->second);
+    if (it->first == "Speed") {
+      speed_ = &it->second;
+    }
   }
 }
 
@@ -87,8 +78,8 @@ void Animator::advance(float dt) {
   if (!clip_ || clip_->length <= 0.0f) {
     return;
   }
-  static const ParamId kSpeed = paramId("Speed");
-  const float speed = hasParameter(kSpeed) && getFloat(kSpeed) > 0.0f ? getFloat(kSpeed) : 1.0f;
+  const float* set = speed_ ? std::get_if<float>(speed_) : nullptr;
+  const float speed = set && *set > 0.0f ? *set : 1.0f;
   const float from = clipTime_;
   float to = from + dt * speed;
   const Clip* playing = clip_;

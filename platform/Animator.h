@@ -41,10 +41,10 @@ struct AnimatorController {
 class Animator final : public Component {
  public:
   using Value = std::variant<bool, float>;
-  // A parameter name interned as a small number: code that reads or writes a parameter every frame
-  // keeps the id (paramId("Walk") once) and compares numbers instead of strings.
+  // A parameter name interned as a small number by this animator's engine (Engine::paramId): code
+  // that reads or writes a parameter every frame keeps the id and compares numbers instead of strings.
   using ParamId = uint32_t;
-  static ParamId paramId(std::string_view name);
+  ParamId paramId(std::string_view name) const;
 
   explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr)
       : controller_(std::move(controller)) {}
@@ -79,6 +79,7 @@ class Animator final : public Component {
   std::map<std::string, Value, std::less<>> params_;
   // Each declared parameter's id beside its value in params_ (map nodes stay put).
   std::vector<std::pair<ParamId, Value*>> byId_;
+  const Value* speed_ = nullptr;  // "Speed", read on every advance
   const Clip* clip_ = nullptr;
   float clipTime_ = 0.0f;
 };

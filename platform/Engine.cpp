@@ -201,6 +201,14 @@ void Engine::addScene(std::string name, std::function<void(Engine&)> build) {
   sceneBuilders_[std::move(name)] = std::move(build);
 }
 
+uint32_t Engine::paramId(std::string_view name) {
+  auto it = paramIds_.find(name);
+  if (it == paramIds_.end()) {
+    it = paramIds_.emplace(std::string(name), uint32_t(paramIds_.size() + 1)).first;
+  }
+  return it->second;
+}
+
 void Engine::addSystem(std::unique_ptr<WorldSystem> s) { systems_.push_back(std::move(s)); }
 
 void Engine::componentAttached(Component& c) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -109,9 +110,17 @@ class Engine {
         return *static_cast<T*>(p.get());
       }
     }
-    state_.emplace_back(key, std::make_shared<T>());
+    // A state that needs the engine to set itself up (ids interned here) is built with it.
+    if constexpr (std::is_constructible_v<T, Engine&>) {
+      state_.emplace_back(key, std::make_shared<T>(*this));
+    } else {
+      state_.emplace_back(key, std::make_shared<T>());
+    }
     return *static_cast<T*>(state_.back().second.get());
   }
+  // A name interned as a small number, from 1 in the order this engine first saw each name (animator
+  // parameters): code that reads a name every frame keeps the id and compares numbers instead.
+  uint32_t paramId(std::string_view name);
 
   // ---- pointer input (pixels, y up). Raw events are queued and handled at the pointer stage.
   void pointerPress(Vec2 p);
@@ -228,6 +237,11 @@ class Engine {
   Trace trace_;
   Haptics haptics_{trace_};
   std::vector<std::pair<TypeKey, std::shared_ptr<void>>> state_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> paramIds_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   struct RoutineRec {

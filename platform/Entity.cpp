@@ -9,16 +9,8 @@
 
 namespace bb {
 
-namespace {
-uint64_t nextStamp() {
-  // Only ever compared for change, never across engines, so one counter serves all.
-  static uint64_t stamp = 0;
-  return ++stamp;
-}
-}  // namespace
-
 Entity::Entity(Scene& scene, EntityId id, std::string name, uint64_t serial)
-    : scene_(&scene), id_(id), serial_(serial), name_(std::move(name)), stamp_(nextStamp()) {}
+    : scene_(&scene), id_(id), serial_(serial), name_(std::move(name)), stamp_(scene.nextStamp()) {}
 
 Entity::~Entity() = default;
 
@@ -58,7 +50,7 @@ void Entity::refreshActive(bool parentActive) {
 }
 
 void Entity::touch() {
-  stamp_ = nextStamp();
+  stamp_ = scene_->nextStamp();
   if (parent_) {
     scene_->layoutChanged();
   }

@@ -78,6 +78,8 @@ class Scene {
   friend class Entity;
   friend class Engine;
   void registerComponent(Component* c, std::type_index type);
+  // Transform change stamps of this scene's entities (Entity::worldStamp); only compared for change.
+  uint64_t nextStamp() { return ++lastStamp_; }
   // Frees entities and components whose destruction is pending; returns how many entities.
   size_t flush();
   void clear();
@@ -93,6 +95,7 @@ class Scene {
   Engine& engine_;
   SlotPool<Slot> slots_;
   uint64_t lastSerial_ = 0;  // creation order of entities and components, per engine (never reset)
+  uint64_t lastStamp_ = 0;
   std::vector<Entity*> order_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::unordered_map<Component*, std::type_index> typeOf_;

@@ -4,15 +4,12 @@
 #include <cstring>
 
 #include "platform/Animator.h"
+#include "ring/CharacterParams.h"
 #include "ring/ClosestGrid.h"
 
 namespace bb {
 
 namespace {
-
-const Animator::ParamId kDance = Animator::paramId("Dance");
-const Animator::ParamId kUpperCut = Animator::paramId("UpperCut");
-const Animator::ParamId kWalk = Animator::paramId("Walk");
 
 // The opponents of one side as the search saw them this frame, with their grid. Raw pointers are
 // safe within the frame they were collected in: nothing is freed before the frame's end, and the key
@@ -68,9 +65,9 @@ Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
 
 void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
 
-void Fighter::setParam(Animator::ParamId param, bool v) const {
+void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const {
   if (auto* a = entity().get<Animator>()) {
-    a->setBool(param, v);
+    a->setBool(CharacterParams::of(engine()).*param, v);
   }
 }
 
@@ -140,11 +137,11 @@ void Fighter::FindClosestEnemy() {
     if (profile_.drivesFireworks) {
       shared().RingBar.barboolhavaifısek = true;
     }
-    setParam(kDance, true);
+    setParam(&CharacterParams::dance, true);
     return;
   }
 
-  setParam(kDance, false);
+  setParam(&CharacterParams::dance, false);
   ++engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
@@ -161,7 +158,7 @@ void Fighter::FindClosestEnemy() {
   h.bodyEntity = ray.bodyEntity;
   h.any = bool(ray);
   if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) {
-    setParam(kUpperCut, true);
+    setParam(&CharacterParams::upperCut, true);
   }
 
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
@@ -175,7 +172,7 @@ void Fighter::FindClosestEnemy() {
   }
 
   const RigidBody* body = entity().get<RigidBody>();
-  setParam(kWalk, body && glm::length(body->velocity()) > 0.0f);
+  setParam(&CharacterParams::walk, body && glm::length(body->velocity()) > 0.0f);
 }
 
 // A wait that began before the side last saw an opponent still delivers its one step, but leaves the
@@ -200,7 +197,7 @@ void Fighter::resolveUpperCut() {
   FighterHit& h = hitField();
   Entity* target = h.entity.get();
   if (!h.any || !target) {
-    setParam(kUpperCut, false);
+    setParam(&CharacterParams::upperCut, false);
     return;
   }
   if (!target->compareTag(profile_.opponentTag)) {
@@ -213,14 +210,14 @@ void Fighter::resolveUpperCut() {
   }
   Entity* body = h.bodyEntity.get();
   if (!deathparti || !body) {
-    setParam(kUpperCut, false);
+    setParam(&CharacterParams::upperCut, false);
     return;
   }
   engine().clone(*deathparti, body->position(), identityRotation());
   engine().destroy(target);
 }
 
-void Fighter::endUpperCut() { setParam(kUpperCut, false); }
+void Fighter::endUpperCut() { setParam(&CharacterParams::upperCut, false); }
 
 void Fighter::onCollisionStay(const Collision& c) {
   if (!c.other || !c.other->compareTag(profile_.opponentTag)) {
@@ -238,7 +235,7 @@ void Fighter::onCollisionStay(const Collision& c) {
 
 void Fighter::onCollisionExit(const Collision&) {
   if (profile_.contactEndStopsPunch) {
-    setParam(kUpperCut, false);
+    setParam(&CharacterParams::upperCut, false);
   }
 }
 

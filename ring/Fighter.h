@@ -20,6 +20,8 @@
 
 namespace bb {
 
+struct CharacterParams;
+
 // What the latest forward ray cast hit, held as handles so that it reads empty once destroyed.
 struct FighterHit {
   Ref<Collider> collider;
@@ -86,7 +88,7 @@ class Fighter : public GameBehaviour {
   virtual int opponentSlot() const = 0;
 
  private:
-  void setParam(uint32_t param, bool v) const;
+  void setParam(uint32_t CharacterParams::*param, bool v) const;
   // The closest opponent in collection order, or nullptr.
   Fighter* closestOpponent(size_t& count);
 

@@ -6,6 +6,7 @@
 #include "platform/Animator.h"
 #include "platform/NavAgent.h"
 #include "platform/RigidBody.h"
+#include "ring/CharacterParams.h"
 #include "ring/Enemy.h"
 #include "ring/PLAYERAI.h"
 
@@ -116,9 +117,9 @@ void RingScript::onCollisionStay(const Collision& c) {
   }
   if (auto* a = e.get<Animator>()) {
     // Every fighter resting on the ring comes through here on every step.
-    static const Animator::ParamId jumpEnd = Animator::paramId("JumpEnd"), jump = Animator::paramId("Jump");
-    a->setBool(jumpEnd, true);
-    a->setBool(jump, false);
+    const CharacterParams& ids = CharacterParams::of(engine());
+    a->setBool(ids.jumpEnd, true);
+    a->setBool(ids.jump, false);
   }
 }
 

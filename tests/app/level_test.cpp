@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/AutoPlayer.h"
 #include "flow/Outcome.h"
@@ -74,6 +76,40 @@ TEST(WholeLevel, SplashToOutcomeAndOnToTheNextLevel) {
   g.engine.pointerStageHook = [&] { player.pointerStage(); };
   ASSERT_TRUE(g.runUntil([&] { return outcome.decided; }, 600.0));
   std::filesystem::remove(prefs);
+}
+
+// A level played by the built-in player with its trace kept, one frame at a time.
+struct TracedPlay {
+  std::ostringstream trace;
+  test::Game game;
+  AutoPlayer player;
+  explicit TracedPlay(uint64_t seed) : game(seed), player(game.engine, seed) {
+    game.engine.trace().setSink(&trace);
+    game.engine.pointerStageHook = [this] { player.pointerStage(); };
+  }
+  bool over() { return game.engine.state<LevelOutcome>().decided || game.engine.time().time > 90.0; }
+};
+
+// Two games in one process share no state: a level played beside another (started earlier, frames
+// interleaved) plays exactly as it does alone.
+TEST(WholeLevel, TwoGamesSideBySidePlayAsEachAlone) {
+  TracedPlay alone(5);
+  while (!alone.over()) {
+    alone.game.frame();
+  }
+  ASSERT_TRUE(alone.game.engine.state<LevelOutcome>().decided) << "the reference level reached no outcome";
+
+  auto first = std::make_unique<TracedPlay>(9);
+  first->game.frames(30);
+  TracedPlay beside(5);
+  while (!beside.over()) {
+    beside.game.frame();
+    if (!first->over()) {
+      first->game.frame();
+    }
+  }
+  EXPECT_EQ(beside.trace.str(), alone.trace.str());
+  EXPECT_NE(first->trace.str(), alone.trace.str()) << "the other game plays its own level";
 }
 
 }  // namespace

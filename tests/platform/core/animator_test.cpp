@@ -19,8 +19,8 @@ TEST(AnimatorTest, ParametersReadAndWriteAlikeByNameAndById) {
   a.addBool("Walk");
   a.addFloat("Speed", 2.0f);
   a.addBool("Walk", true);  // declared again: one parameter, the new value
-  EXPECT_EQ(Animator::paramId("Walk"), Animator::paramId(std::string("Wa") + "lk")) << "ids are by content";
-  EXPECT_NE(Animator::paramId("Walk"), Animator::paramId("Speed"));
+  EXPECT_EQ(a.paramId("Walk"), a.paramId(std::string("Wa") + "lk")) << "ids are by content";
+  EXPECT_NE(a.paramId("Walk"), a.paramId("Speed"));
   EXPECT_EQ(a.parameters().size(), 2u);
   struct Case {
     const char* name;
@@ -33,7 +33,7 @@ TEST(AnimatorTest, ParametersReadAndWriteAlikeByNameAndById) {
                {"Walk", true, true, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Animator::ParamId id = Animator::paramId(c.name);
+    const Animator::ParamId id = a.paramId(c.name);
     a.setBool(id, c.setTo);
     EXPECT_EQ(a.getBool(id), c.readsBool);
     EXPECT_EQ(a.getBool(c.name), c.readsBool);
@@ -41,13 +41,20 @@ TEST(AnimatorTest, ParametersReadAndWriteAlikeByNameAndById) {
     EXPECT_EQ(a.hasParameter(id), a.parameters().count(c.name) == 1);
   }
   a.setFloat("Speed", 0.5f);
-  EXPECT_FLOAT_EQ(a.getFloat(Animator::paramId("Speed")), 0.5f);
+  EXPECT_FLOAT_EQ(a.getFloat(a.paramId("Speed")), 0.5f);
   EXPECT_EQ(std::get<float>(a.parameters().at("Speed")), 0.5f) << "the dump's view is the same value";
-  // A second animator (of another engine) shares the ids, not the values.
+  // Another engine interns on its own, in the order it meets the names, and keeps its own values.
   Engine other;
   Animator& b = other.create("B").add<Animator>();
+  b.addFloat("Speed", 3.0f);
   b.addBool("Walk");
-  EXPECT_FALSE(b.getBool(Animator::paramId("Walk")));
+  EXPECT_EQ(a.paramId("Walk"), 1u);
+  EXPECT_EQ(b.paramId("Speed"), 1u) << "the first name this engine met, whatever the other holds";
+  EXPECT_EQ(b.paramId("Walk"), 2u);
+  EXPECT_FALSE(b.getBool(b.paramId("Walk")));
+  EXPECT_TRUE(a.getBool(a.paramId("Walk")));
+  EXPECT_FLOAT_EQ(b.getFloat("Speed"), 3.0f);
+  EXPECT_FLOAT_EQ(a.getFloat("Speed"), 0.5f);
 }
 
 // Records the clip events it is sent, with the clip time at which each arrived.
