@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
-#include <string_view>
 #include <vector>
+
+#include "platform/render/Shaders.h"
 
 namespace bb::render::gl {
 
@@ -19,23 +20,11 @@ int contextVersion() {
 #endif
 }
 
-std::string shaderSource(const char* source, bool gles) {
-  std::string s(source);
-  if (!gles) {
-    return s;
-  }
-  constexpr std::string_view kCore = "#version 330 core";
-  if (s.compare(0, kCore.size(), kCore) == 0) {
-    s.erase(0, kCore.size());
-  }
-  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2D;" + s;
-}
-
 namespace {
 
 GLuint compile(GLenum type, const char* source, const char* name, std::string& error) {
   const GLuint s = glCreateShader(type);
-  const std::string text = shaderSource(source, kGles);
+  const std::string text = shaders::source(source, kGles);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);

@@ -28,11 +28,8 @@ int contextVersion();
 inline constexpr int kNeededVersion = kContextMajor * 10 + kContextMinor;
 inline constexpr const char* kApiName = kGles ? "OpenGL ES" : "OpenGL";
 
-// A shader as the context compiles it. The shaders are written as GLSL 3.30 core; for OpenGL ES the
-// version line becomes GLSL ES 3.00 with default precisions, which is all their subset needs.
-std::string shaderSource(const char* source, bool gles);
-
-// Compiles and links a vertex and fragment shader. Returns 0 and fills `error` with the log.
+// Compiles and links a vertex and fragment shader (each without its version line: see Shaders.h). Returns 0 and fills
+// `error` with the log.
 GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error);
 
 // Uniform setters by name; a uniform the compiler removed is silently ignored.

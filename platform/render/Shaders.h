@@ -1,18 +1,25 @@
 #pragma once
-// GLSL 330 core sources of the renderer's passes.
+// The renderer's shaders. Each is written in platform/render/shaders/ as GLSL 3.30 core without its
+// version line and built into the binary (includes expanded), so the game needs no files at run time.
+#include <string>
+
 namespace bb::render::shaders {
 
-extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
-extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
-extern const char* const kShadowVertex;
-extern const char* const kShadowFragment;
-extern const char* const kBillboardVertex;
-extern const char* const kBillboardFragment;
-extern const char* const kRibbonVertex;
-extern const char* const kRibbonFragment;
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
+extern const char kMeshVertex[];
+extern const char kMeshFragment[];
+extern const char kSkyVertex[];
+extern const char kSkyFragment[];
+extern const char kShadowVertex[];
+extern const char kShadowFragment[];
+extern const char kBillboardVertex[];
+extern const char kBillboardFragment[];
+extern const char kRibbonVertex[];
+extern const char kRibbonFragment[];
+extern const char kUiVertex[];
+extern const char kUiFragment[];
+
+// A shader as the context compiles it: GLSL 3.30 core, or for OpenGL ES GLSL ES 3.00 with default
+// precisions, which is all the shaders' subset needs.
+std::string source(const char* shader, bool gles);
 
 }  // namespace bb::render::shaders

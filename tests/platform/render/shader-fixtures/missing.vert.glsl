@@ -1,0 +1,2 @@
+void main() {}
+#include "missing.glsl"
