@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,9 +275,6 @@ class Rumble {
   SDL_Haptic* haptic_ = nullptr;
 };
 
-// Shown while the window is in the background. A level in play was paused under its own pause
-// panel, which Resume ends; anything else goes on by itself once the window has the focus again.
-// The line says which.
 // The frame-time readout in the top left corner.
 void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Window& window) {
   render::TextStyle st;
@@ -286,6 +285,9 @@ void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Wi
   ui.text(line, Vec2(40.0f + 0.5f * ui.measureText(line, size), 1880.0f), size, Vec4(1.0f, 1.0f, 0.6f, 1.0f), st);
 }
 
+// Shown while the window is in the background. A level in play was paused under its own pause
+// panel, which Resume ends; anything else goes on by itself once the window has the focus again.
+// The line says which.
 void pausedOverlay(render::Ui& ui, bool underPausePanel) {
   ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
   render::TextStyle st;
@@ -369,9 +371,47 @@ void quitSdl() {
 
 // ---------------------------------------------------------------- loop
 
-int runWindowed(Session& session) {
-  const Options& opts = session.options();
-  Engine& engine = session.engine();
+namespace {
+
+// What one windowed run holds; the steps below share it. Built in order: SDL, the window, then the
+// drawing, sound and input parts, which go again before the window closes.
+struct Run {
+  explicit Run(Session& s) : session(s), opts(s.options()), engine(s.engine()) {}
+
+  Session& session;
+  const Options& opts;
+  Engine& engine;
+  std::optional<DisplayWatch> displayWatch;
+  std::unique_ptr<render::Window> window;
+  bool remember = false;  // the window's place and fullscreen go back to the preferences at the end
+  bool fullscreen = false;
+  ScreenRect windowed;  // the place to remember, kept out of fullscreen
+
+  struct Parts {
+    render::Renderer renderer;
+    Audio audio;
+    Rumble rumble;
+    SceneDraw scene;
+    SoundCues cues;
+    PointerInput pointer;
+    std::optional<SessionSink> sink;
+    KeyInput keyInput;
+    FrameTimes frameTimes;
+  };
+  std::optional<Parts> parts;
+
+  bool quit = false, minimised = false, unfocused = false, shot = false, showFrameTimes = false;
+  double frequency = 1.0;
+  Uint64 last = 0;      // the game clock's last reading
+  Uint64 lastPass = 0;  // the last frame's start, for the readout; 0 after a pause
+  int exitCode = 0;
+  std::string error;
+
+  bool paused() const { return minimised || unfocused; }
+};
+
+// Starts SDL's video and checks there is a display to show the window on; 0, else the exit code.
+int startSdl(Run& r) {
   // Touches arrive as touches; the mouse events SDL would make up from them are dropped anyway.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -389,262 +429,331 @@ int runWindowed(Session& session) {
     quitSdl();
     return 2;
   }
-  DisplayWatch displayWatch(session, driver);
+  r.displayWatch.emplace(r.session, driver);
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without them there is simply no rumble
   SDL_InitSubSystem(SDL_INIT_HAPTIC);
+  return 0;
+}
 
-  std::string error;
+// Opens the window: with --size centred at that size, else where the player left it or fitted to
+// the display under the pointer. False when it cannot (reported).
+bool openWindow(Run& r) {
   render::WindowOptions wo;
-  wo.width = int(opts.size.x);
-  wo.height = int(opts.size.y);
-  // Without --size the window goes where the player left it, else it fits the display it opens on.
-  const bool remember = !opts.sizeGiven;
+  wo.width = int(r.opts.size.x);
+  wo.height = int(r.opts.size.y);
+  r.remember = !r.opts.sizeGiven;
   const std::vector<ScreenRect> usable = usableAreas();
   const ScreenRect openOn = usable.empty() ? ScreenRect{0, 0, wo.width, wo.height} : usable[pointerDisplay(usable)];
   bool fitted = false;
-  if (remember) {
-    const WindowPrefs saved = loadWindowPrefs(engine.prefs());
-    ScreenRect r;
+  if (r.remember) {
+    const WindowPrefs saved = loadWindowPrefs(r.engine.prefs());
+    ScreenRect place;
     if (saved.place && onSomeDisplay(*saved.place, usable)) {
-      r = *saved.place;
+      place = *saved.place;
     } else {
-      r = fitWindow(openOn);
+      place = fitWindow(openOn);
       fitted = true;
     }
-    wo = placed(wo, r);
+    wo = placed(wo, place);
     wo.fullscreen = saved.fullscreen;
   }
-  auto window = render::Window::open(wo, error);
-  if (!window) {
-    std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
-    quitSdl();
-    return 1;
+  r.window = render::Window::open(wo, r.error);
+  if (!r.window) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
+    return false;
   }
-  setWindowIcon(window->sdl());
+  setWindowIcon(r.window->sdl());
   if (fitted) {
     // The frame is known once the window is up; fit again so the title bar stays on the screen.
     WindowFrame f;
-    if (SDL_GetWindowBordersSize(window->sdl(), &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+    if (SDL_GetWindowBordersSize(r.window->sdl(), &f.top, &f.left, &f.bottom, &f.right) == 0 &&
         f.top + f.left + f.bottom + f.right > 0) {
-      const ScreenRect r = fitWindow(openOn, f);
-      SDL_SetWindowSize(window->sdl(), r.w, r.h);
-      SDL_SetWindowPosition(window->sdl(), r.x, r.y);
+      const ScreenRect place = fitWindow(openOn, f);
+      SDL_SetWindowSize(r.window->sdl(), place.w, place.h);
+      SDL_SetWindowPosition(r.window->sdl(), place.x, place.y);
     }
   }
-  bool fullscreen = wo.fullscreen;
-  ScreenRect windowed{wo.x, wo.y, wo.width, wo.height};  // the place to remember, kept out of fullscreen
-  int exitCode = 0;
-  {
-    render::Renderer renderer;
-    render::RendererOptions ro;
-    // The baked font atlas is kept beside the preferences, so later starts skip the bake.
-    if (const auto& prefsFile = engine.prefs().path(); !prefsFile.empty()) {
-      ro.fontCacheDir = prefsFile.parent_path() / "cache";
-    }
-    if (!renderer.init(error, ro)) {
-      std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
-      window.reset();
-      quitSdl();
-      return 1;
-    }
-    Audio audio;
-    if (!audio.open(error)) {
-      std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", error.c_str());
-    }
-    audio.setMusic(true);
-    Rumble rumble;
-    rumble.reopen();
-    engine.haptics().device = [&rumble] { rumble.tap(); };
+  r.fullscreen = wo.fullscreen;
+  r.windowed = ScreenRect{wo.x, wo.y, wo.width, wo.height};
+  return true;
+}
 
-    SceneDraw scene;
-    SoundCues cues;
-    PointerInput pointer;
-    SessionSink sink(session);
-    auto sizes = [&] {
-      int ww = 0, wh = 0, dw = 0, dh = 0;
-      SDL_GetWindowSize(window->sdl(), &ww, &wh);
-      window->drawableSize(dw, dh);
-      pointer.setSizes(Vec2(float(ww), float(wh)), Vec2(float(dw), float(dh)));
-      renderer.resize(dw, dh);
-      if (dw > 0 && dh > 0) {
-        engine.setScreenSize(Vec2(float(dw), float(dh)));
-      }
-    };
-    sizes();
-    KeyInput keyInput;
-    FrameTimes frameTimes;
-    bool showFrameTimes = opts.showFps;
-    Uint64 lastPass = 0;
-    engine.drawHook = [&] {
-      scene.draw(engine, renderer, engine.time().deltaTime);
-      focusRing(renderer.ui(), engine, session.keys().focused());
-      if (showFrameTimes) {
-        frameTimesOverlay(renderer.ui(), frameTimes, *window);
-      }
-      renderer.endFrame();
-    };
-
-    bool quit = false, minimised = false, unfocused = false, shot = false;
-    const double frequency = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    // One pass per display frame; the driver decides who loops (a browser cannot block here).
-    auto pass = [&]() -> bool {
-      if (quit || session.finished() || stopSignal()) {
-        return false;
-      }
-      const bool wasPaused = minimised || unfocused;
-      SDL_Event ev;
-      // Paused, the desktop waits for events; a browser's frames stop by themselves when hidden.
-      bool any = wasPaused && render::kMainLoopReturns ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
-      while (any) {
-        if (ev.type == SDL_QUIT) {
-          quit = true;
-        }
-        if (ev.type == SDL_WINDOWEVENT) {
-          switch (ev.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab put in the background
-              minimised = true;
-              break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-              minimised = false;
-              break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              unfocused = true;
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-              unfocused = false;
-              break;
-            default:
-              break;
-          }
-        }
-        if (ev.type == SDL_APP_WILLENTERBACKGROUND) {
-          minimised = true;
-        }
-        if (ev.type == SDL_APP_DIDENTERFOREGROUND) {
-          minimised = false;
-        }
-        if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) {
-          rumble.reopen();
-        }
-        // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
-        const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
-                              SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
-        const WindowAction action = minimised || unfocused ? WindowAction::None : keyInput.handle(ev, session.keys());
-        if (action == WindowAction::ToggleFrameTimes) {
-          showFrameTimes = !showFrameTimes;
-        }
-        if (action == WindowAction::ToggleFullscreen) {
-          fullscreen = !fullscreen;
-          SDL_SetWindowFullscreen(window->sdl(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        }
-        if (!(minimised || unfocused) && !trackpad) {
-          const bool wasHeld = pointer.held();
-          pointer.handle(ev, sink);
-          // A press that lands on a button gets its tick; presses in the world have their own sounds.
-          if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN) && !wasHeld && pointer.held()) {
-            const Vec2 at = ev.type == SDL_FINGERDOWN ? pointer.fromTouch(ev.tfinger.x, ev.tfinger.y)
-                                                      : pointer.fromWindow(float(ev.button.x), float(ev.button.y));
-            if (engine.buttonAt(at) && engine.state<SharedState>().MenuManager.soundon != 0) {
-              audio.play(Sound::Click, 0.6f);
-            }
-          }
-        }
-        any = SDL_PollEvent(&ev) != 0;
-      }
-      sizes();
-      if (!fullscreen && !minimised) {
-        SDL_GetWindowPosition(window->sdl(), &windowed.x, &windowed.y);
-        SDL_GetWindowSize(window->sdl(), &windowed.w, &windowed.h);
-      }
-      const bool paused = minimised || unfocused;
-      if (paused) {
-        audio.setMuted(true);
-        // Leaving the window in play pauses the level as its pause button would, so coming back
-        // finds it waiting under its panel rather than running on by surprise.
-        if (!wasPaused) {
-          engine.clickButton("Pause");
-        }
-        if (!minimised && renderer.width() > 0) {
-          scene.draw(engine, renderer, 0.0f);
-          const Entity* panel = engine.scene().findByName("PausePanel");
-          pausedOverlay(renderer.ui(), panel && panel->activeInHierarchy());
-          renderer.endFrame();
-          window->swap();
-        }
-        return true;
-      }
-      if (wasPaused) {
-        // Back from a pause: no time passed for the game, and a button let go meanwhile is let go now.
-        last = SDL_GetPerformanceCounter();
-        lastPass = 0;  // the pause is no frame
-        pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, sink);
-      }
-      const Uint64 now = SDL_GetPerformanceCounter();
-      if (lastPass) {
-        frameTimes.add(double(now - lastPass) / frequency);
-      }
-      lastPass = now;
-      // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
-      // display does; a person plays on the real clock.
-      const double dt = opts.autoplay ? 1.0 / opts.fps : double(now - last) / frequency;
-      last = now;
-      session.frame(dt);
-
-      const bool soundOn = engine.state<SharedState>().MenuManager.soundon != 0;
-      audio.setMuted(!soundOn);
-      for (const Cue& c : cues.observe(engine)) {
-        if (soundOn) {
-          audio.play(c.sound, c.gain);
-        }
-      }
-
-      if (!opts.screenshot.empty() && !shot && opts.screenshotAt && engine.time().time + 1e-9 >= *opts.screenshotAt) {
-        shot = true;
-        if (renderer.screenshot(opts.screenshot, error)) {
-          std::fprintf(stderr, "bounce-brawl: screenshot %s at %.2f s\n", opts.screenshot.c_str(), engine.time().time);
-        } else {
-          std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
-          exitCode = 1;
-        }
-      }
-      window->swap();
-      // Without a working vsync (a virtual display) do not spin faster than 120 frames a second.
-      const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-      if (render::kMainLoopReturns && spent < 1.0 / 120.0) {
-        SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
-      }
-      return true;
-    };
-    render::runMainLoop(pass, [&] {
-      if (remember) {
-        saveWindowPrefs(engine.prefs(), windowed, fullscreen);
-      }
-      if (session.options().autoplay || session.options().untilOutcome) {
-        session.summary();
-      }
-      if (opts.showFps && frameTimes.frames() > 0) {
-        std::fprintf(stderr, "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d)\n",
-                     frameTimes.runMeanMs(), frameTimes.runWorstMs(),
-                     static_cast<unsigned long long>(frameTimes.frames()), window->renderer().c_str(),
-                     window->samples());
-      }
-      session.close();  // where the loop never returns (the browser), this is the end of the run
-    });
-    engine.drawHook = nullptr;
-    engine.haptics().device = nullptr;
-    audio.close();
+// Tells the pointer, the renderer and the engine the window's current size.
+void watchSize(Run& r) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(r.window->sdl(), &ww, &wh);
+  r.window->drawableSize(dw, dh);
+  r.parts->pointer.setSizes(Vec2(float(ww), float(wh)), Vec2(float(dw), float(dh)));
+  r.parts->renderer.resize(dw, dh);
+  if (dw > 0 && dh > 0) {
+    r.engine.setScreenSize(Vec2(float(dw), float(dh)));
   }
-  window.reset();
+}
+
+// Builds the renderer, sound and rumble, and hands the engine its draw stage and haptics. False
+// when the renderer cannot start (reported); without sound the game plays on silently.
+bool startParts(Run& r) {
+  Run::Parts& p = r.parts.emplace();
+  render::RendererOptions ro;
+  // The baked font atlas is kept beside the preferences, so later starts skip the bake.
+  if (const auto& prefsFile = r.engine.prefs().path(); !prefsFile.empty()) {
+    ro.fontCacheDir = prefsFile.parent_path() / "cache";
+  }
+  if (!p.renderer.init(r.error, ro)) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
+    return false;
+  }
+  if (!p.audio.open(r.error)) {
+    std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", r.error.c_str());
+  }
+  p.audio.setMusic(true);
+  p.rumble.reopen();
+  r.engine.haptics().device = [&p] { p.rumble.tap(); };
+  p.sink.emplace(r.session);
+  watchSize(r);
+  r.showFrameTimes = r.opts.showFps;
+  r.engine.drawHook = [&r, &p] {
+    p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime);
+    focusRing(p.renderer.ui(), r.engine, r.session.keys().focused());
+    if (r.showFrameTimes) {
+      frameTimesOverlay(p.renderer.ui(), p.frameTimes, *r.window);
+    }
+    p.renderer.endFrame();
+  };
+  r.frequency = double(SDL_GetPerformanceFrequency());
+  r.last = SDL_GetPerformanceCounter();
+  return true;
+}
+
+// Handles one window event: pause state, the window's own keys, and keys and pointer for the game
+// (none of them while paused).
+void handleEvent(Run& r, const SDL_Event& ev) {
+  Run::Parts& p = *r.parts;
+  if (ev.type == SDL_QUIT) {
+    r.quit = true;
+  }
+  if (ev.type == SDL_WINDOWEVENT) {
+    switch (ev.window.event) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab put in the background
+        r.minimised = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+        r.minimised = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        r.unfocused = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        r.unfocused = false;
+        break;
+      default:
+        break;
+    }
+  }
+  if (ev.type == SDL_APP_WILLENTERBACKGROUND) {
+    r.minimised = true;
+  }
+  if (ev.type == SDL_APP_DIDENTERFOREGROUND) {
+    r.minimised = false;
+  }
+  if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED) {
+    p.rumble.reopen();
+  }
+  // A trackpad reports fingers too, in its own coordinates; the mouse events it makes count.
+  const bool trackpad = (ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERMOTION || ev.type == SDL_FINGERUP) &&
+                        SDL_GetTouchDeviceType(ev.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT;
+  const WindowAction action = r.paused() ? WindowAction::None : p.keyInput.handle(ev, r.session.keys());
+  if (action == WindowAction::ToggleFrameTimes) {
+    r.showFrameTimes = !r.showFrameTimes;
+  }
+  if (action == WindowAction::ToggleFullscreen) {
+    r.fullscreen = !r.fullscreen;
+    SDL_SetWindowFullscreen(r.window->sdl(), r.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  if (!r.paused() && !trackpad) {
+    const bool wasHeld = p.pointer.held();
+    p.pointer.handle(ev, *p.sink);
+    // A press that lands on a button gets its tick; presses in the world have their own sounds.
+    if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN) && !wasHeld && p.pointer.held()) {
+      const Vec2 at = ev.type == SDL_FINGERDOWN ? p.pointer.fromTouch(ev.tfinger.x, ev.tfinger.y)
+                                                : p.pointer.fromWindow(float(ev.button.x), float(ev.button.y));
+      if (r.engine.buttonAt(at) && r.engine.state<SharedState>().MenuManager.soundon != 0) {
+        p.audio.play(Sound::Click, 0.6f);
+      }
+    }
+  }
+}
+
+// Takes every waiting event. Paused on the desktop it first waits up to 0.1 s for one; a browser's
+// frames stop by themselves when hidden.
+void pollInput(Run& r) {
+  SDL_Event ev;
+  bool any = r.paused() && render::kMainLoopReturns ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
+  while (any) {
+    handleEvent(r, ev);
+    any = SDL_PollEvent(&ev) != 0;
+  }
+}
+
+// Follows the window's size, and its place while it is neither fullscreen nor minimised.
+void watchWindow(Run& r) {
+  watchSize(r);
+  if (!r.fullscreen && !r.minimised) {
+    SDL_GetWindowPosition(r.window->sdl(), &r.windowed.x, &r.windowed.y);
+    SDL_GetWindowSize(r.window->sdl(), &r.windowed.w, &r.windowed.h);
+  }
+}
+
+// While paused: silent, the level under its pause panel, and the last frame shown dimmed with a
+// line saying how to go on (nothing drawn while minimised).
+void holdPaused(Run& r, bool wasPaused) {
+  Run::Parts& p = *r.parts;
+  p.audio.setMuted(true);
+  // Leaving the window in play pauses the level as its pause button would, so coming back
+  // finds it waiting under its panel rather than running on by surprise.
+  if (!wasPaused) {
+    r.engine.clickButton("Pause");
+  }
+  if (!r.minimised && p.renderer.width() > 0) {
+    p.scene.draw(r.engine, p.renderer, 0.0f);
+    const Entity* panel = r.engine.scene().findByName("PausePanel");
+    pausedOverlay(p.renderer.ui(), panel && panel->activeInHierarchy());
+    p.renderer.endFrame();
+    r.window->swap();
+  }
+}
+
+// Back from a pause: no time passed for the game, and a button let go meanwhile is let go now.
+void resume(Run& r) {
+  r.last = SDL_GetPerformanceCounter();
+  r.lastPass = 0;  // the pause is no frame
+  r.parts->pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, *r.parts->sink);
+}
+
+// Runs one engine frame (which draws) and counts its length for the readout; returns its start.
+Uint64 stepGame(Run& r) {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (r.lastPass) {
+    r.parts->frameTimes.add(double(now - r.lastPass) / r.frequency);
+  }
+  r.lastPass = now;
+  // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
+  // display does; a person plays on the real clock.
+  const double dt = r.opts.autoplay ? 1.0 / r.opts.fps : double(now - r.last) / r.frequency;
+  r.last = now;
+  r.session.frame(dt);
+  return now;
+}
+
+// Plays the sounds of what happened this frame, when sound is on.
+void playSounds(Run& r) {
+  Run::Parts& p = *r.parts;
+  const bool soundOn = r.engine.state<SharedState>().MenuManager.soundon != 0;
+  p.audio.setMuted(!soundOn);
+  for (const Cue& c : p.cues.observe(r.engine)) {
+    if (soundOn) {
+      p.audio.play(c.sound, c.gain);
+    }
+  }
+}
+
+// Saves --screenshot once the game time of --at has come; a failed save sets exit code 1.
+void takeScreenshot(Run& r) {
+  if (r.opts.screenshot.empty() || r.shot || !r.opts.screenshotAt ||
+      r.engine.time().time + 1e-9 < *r.opts.screenshotAt) {
+    return;
+  }
+  r.shot = true;
+  if (r.parts->renderer.screenshot(r.opts.screenshot, r.error)) {
+    std::fprintf(stderr, "bounce-brawl: screenshot %s at %.2f s\n", r.opts.screenshot.c_str(), r.engine.time().time);
+  } else {
+    std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
+    r.exitCode = 1;
+  }
+}
+
+// Shows the frame; without a working vsync (a virtual display) no faster than 120 frames a second.
+void present(Run& r, Uint64 frameStart) {
+  r.window->swap();
+  const double spent = double(SDL_GetPerformanceCounter() - frameStart) / r.frequency;
+  if (render::kMainLoopReturns && spent < 1.0 / 120.0) {
+    SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+  }
+}
+
+// One display frame; false once the run is over (finished, window closed, or stopped by a signal).
+bool pass(Run& r) {
+  if (r.quit || r.session.finished() || stopSignal()) {
+    return false;
+  }
+  const bool wasPaused = r.paused();
+  pollInput(r);
+  watchWindow(r);
+  if (r.paused()) {
+    holdPaused(r, wasPaused);
+    return true;
+  }
+  if (wasPaused) {
+    resume(r);
+  }
+  const Uint64 start = stepGame(r);
+  playSounds(r);
+  takeScreenshot(r);
+  present(r, start);
+  return true;
+}
+
+// After the last pass: keeps the window's place, prints the summary and frame times, closes the
+// session (where the loop never returns, the browser, this is the end of the run).
+void endRun(Run& r) {
+  if (r.remember) {
+    saveWindowPrefs(r.engine.prefs(), r.windowed, r.fullscreen);
+  }
+  if (r.opts.autoplay || r.opts.untilOutcome) {
+    r.session.summary();
+  }
+  const FrameTimes& times = r.parts->frameTimes;
+  if (r.opts.showFps && times.frames() > 0) {
+    std::fprintf(stderr, "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d)\n",
+                 times.runMeanMs(), times.runWorstMs(), static_cast<unsigned long long>(times.frames()),
+                 r.window->renderer().c_str(), r.window->samples());
+  }
+  r.session.close();
+}
+
+// Lets go of the parts, the window and SDL, in that order.
+void closeWindow(Run& r) {
+  r.engine.drawHook = nullptr;
+  r.engine.haptics().device = nullptr;
+  if (r.parts) {
+    r.parts->audio.close();
+  }
+  r.parts.reset();
+  r.window.reset();
   quitSdl();
+}
+
+}  // namespace
+
+int runWindowed(Session& session) {
+  Run run(session);
+  if (const int code = startSdl(run); code != 0) {
+    return code;
+  }
+  if (!openWindow(run) || !startParts(run)) {
+    closeWindow(run);
+    return 1;
+  }
+  render::runMainLoop([&run] { return pass(run); }, [&run] { endRun(run); });
+  closeWindow(run);
   const int code = session.close();
   if (stopSignal()) {
     return reportStop();
   }
-  return code != 0 ? code : exitCode;
+  return code != 0 ? code : run.exitCode;
 }
 
 }  // namespace bb
