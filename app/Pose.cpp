@@ -121,11 +121,12 @@ const PoseTable::Frame& PoseTable::at(const PoseInput& in) {
   step = poseLoops(in.clip) ? step % kSteps : std::clamp(step, 0, kSteps);
   const size_t index = size_t(in.clip) * size_t(kSteps + 1) + size_t(step);
   if (frames_.empty()) {
-    frames_.resize(size_t(PoseClip::UpperCut) * size_t(kSteps + 1) + size_t(kSteps + 1));
+    frames_.resize(size_t(kFrames));
   }
   std::unique_ptr<Frame>& f = frames_[index];
   if (!f) {
     f = std::make_unique<Frame>();
+    f->index = std::uint32_t(index);
     const float phase = float(step) / float(kSteps);
     for (int k = int(Bone::Hips); k <= int(Bone::Foot); ++k) {
       for (const float side : {0.0f, 1.0f, -1.0f}) {

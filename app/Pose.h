@@ -76,8 +76,11 @@ class PoseTable {
  public:
   static constexpr int kSteps = 256;
   static constexpr int kSlots = 20;  // the six spine bones, then seven limb bones on either side
+  // Every clip's steps, so that a Frame's index can key what others derive from it.
+  static constexpr int kFrames = (int(PoseClip::UpperCut) + 1) * (kSteps + 1);
   struct Frame {
     BonePose bones[kSlots];
+    std::uint32_t index = 0;  // 0..kFrames-1, one per clip and phase step
   };
   const Frame& at(const PoseInput& in);
   // The bone's place in a Frame; -1 for Bone::None and for a side that boneOf never gives.

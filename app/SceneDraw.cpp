@@ -37,6 +37,16 @@ Mat4 trs(Vec3 t, Quat r, Vec3 s) {
   return m;
 }
 
+// The model of a look on a part at m: m x translate(offset) x scale(size).
+Mat4 lookModel(const Mat4& m, Vec3 size, Vec3 offset) {
+  Mat4 model;
+  model[0] = m[0] * size.x;
+  model[1] = m[1] * size.y;
+  model[2] = m[2] * size.z;
+  model[3] = m * Vec4(offset, 1.0f);
+  return model;
+}
+
 render::Mesh meshOf(MeshKind k) {
   switch (k) {
     case MeshKind::Box:
@@ -131,6 +141,11 @@ struct SceneDraw::Walk {
     float width;  // world scale across
   };
   std::vector<Caster> casters;
+  // A character drawn at m: its soles half its height below the centre.
+  void addCaster(const Mat4& m) {
+    const Vec3 at(m[3]);
+    casters.push_back({at, at.y - 0.5f * tuning::kCharacterHeight * glm::length(Vec3(m[1])), glm::length(Vec3(m[0]))});
+  }
   struct Ground {
     Mat4 toLocal;
     float top;
@@ -141,19 +156,14 @@ struct SceneDraw::Walk {
   int drawn = 0;
 };
 
-SceneDraw::SceneDraw() = default;
+SceneDraw::SceneDraw(bool sharePoses) : sharePoses_(sharePoses) {}
 
 namespace {
 
 // An instance at m x translate(offset) x scale(size), without a full matrix product.
 const render::Instance& pushMesh(SceneFrame& out, render::Mesh mesh, Vec4 color, Vec3 size, Vec3 offset,
                                  const Mat4& m) {
-  Mat4 model;
-  model[0] = m[0] * size.x;
-  model[1] = m[1] * size.y;
-  model[2] = m[2] * size.z;
-  model[3] = m * Vec4(offset, 1.0f);
-  out.instances.push_back({mesh, model, color});
+  out.instances.push_back({mesh, lookModel(m, size, offset), color});
   return out.instances.back();
 }
 
@@ -199,9 +209,13 @@ bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, i
   p.parent = parent;
   p.bone = boneOf(e.name());
   p.caster = isCharacterTag(e.tag());
-  p.position = e.localPosition();
-  p.rotation = e.localRotation();
-  p.scale = e.localScale();
+  if (parent >= 0) {
+    // The character's own transform is read live each frame: left out, so that characters of one
+    // make share their shape wherever they stand.
+    p.position = e.localPosition();
+    p.rotation = e.localRotation();
+    p.scale = e.localScale();
+  }
   p.firstMesh = uint32_t(shape.meshes.size());
   for (const auto& c : e.components()) {
     // A part's own animator may start a pose of its own at any frame: such trees take the walk.
@@ -239,7 +253,7 @@ void appendBytes(std::string& key, const T& v) {
 
 }  // namespace
 
-const SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
+SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
   Shape& s = shapeScratch_;
   s.clear();
   mem.extras.clear();
@@ -269,8 +283,92 @@ const SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
   std::unique_ptr<Shape>& slot = shapes_[key];
   if (!slot) {
     slot = std::make_unique<Shape>(s);
+    for (uint32_t k = 0; k < slot->parts.size(); ++k) {
+      const Shape::Part& p = slot->parts[k];
+      if (p.caster || p.extras) {
+        slot->marked.push_back(k);
+      }
+      slot->drawnParts += p.meshCount ? 1 : 0;
+      slot->shareable = slot->shareable && (p.bone.bone == Bone::None || PoseTable::slotOf(p.bone) >= 0);
+    }
   }
   return slot.get();
+}
+
+namespace {
+
+// a x b for affine matrices (bottom row 0 0 0 1), leaving out the products with its zeros.
+Mat4 affineTimes(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int c = 0; c < 3; ++c) {
+    r[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+  }
+  r[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+  return r;
+}
+
+}  // namespace
+
+const Mat4* SceneDraw::posedAt(Shape& shape, const PoseTable::Frame& frame) {
+  if (shape.posed.empty()) {
+    shape.posed.resize(size_t(PoseTable::kFrames));
+  }
+  std::vector<Mat4>& out = shape.posed[frame.index];
+  if (!out.empty()) {
+    return out.data();
+  }
+  // The parts relative to the first one, posed by this frame alone.
+  partMatrices_.resize(shape.parts.size());
+  partMatrices_[0] = Mat4(1.0f);
+  for (size_t k = 1; k < shape.parts.size(); ++k) {
+    const Shape::Part& p = shape.parts[k];
+    Vec3 lp = p.position;
+    Quat lr = p.rotation;
+    if (p.bone.bone != Bone::None) {
+      const BonePose& a = frame.bones[PoseTable::slotOf(p.bone)];
+      lp += a.offset;
+      lr = lr * a.rotation;
+    }
+    partMatrices_[k] = partMatrices_[size_t(p.parent)] * trs(lp, lr, p.scale);
+  }
+  out.reserve(shape.meshes.size() + shape.marked.size());
+  for (size_t k = 0; k < shape.parts.size(); ++k) {
+    const Shape::Part& p = shape.parts[k];
+    for (uint32_t i = 0; i < p.meshCount; ++i) {
+      const Shape::Look& l = shape.meshes[p.firstMesh + i];
+      out.push_back(lookModel(partMatrices_[k], l.size, l.offset));
+    }
+  }
+  for (const uint32_t k : shape.marked) {
+    out.push_back(partMatrices_[k]);
+  }
+  return out.data();
+}
+
+void SceneDraw::visitShared(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose,
+                            const CharacterMemory& mem) {
+  Shape& shape = *mem.shape;
+  Vec3 lp = root.localPosition();
+  Quat lr = root.localRotation();
+  applyPose(pose, shape.parts[0].bone, lp, lr);
+  const Mat4 m0 = parent * trs(lp, lr, root.localScale());
+  const Mat4* rel = posedAt(shape, *pose.nowFrame);
+  for (const Shape::Look& l : shape.meshes) {
+    w.out.instances.push_back({l.mesh, affineTimes(m0, *rel++), l.color});
+  }
+  w.drawn += int(shape.drawnParts);
+  size_t nextExtra = 0;
+  for (const uint32_t k : shape.marked) {
+    const Mat4 m = k == 0 ? m0 : affineTimes(m0, *rel);
+    ++rel;
+    const Shape::Part& p = shape.parts[k];
+    if (p.extras) {
+      extras(w, *mem.extras[nextExtra++], m);
+    }
+    if (p.caster) {
+      w.addCaster(m);
+    }
+  }
 }
 
 void SceneDraw::extras(Walk& w, Entity& e, const Mat4& m) {
@@ -284,6 +382,10 @@ void SceneDraw::extras(Walk& w, Entity& e, const Mat4& m) {
 
 void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose,
                           const CharacterMemory& mem) {
+  if (sharePoses_ && mem.shape->shareable && pose.weight >= 1.0f) {
+    visitShared(w, root, parent, pose, mem);
+    return;
+  }
   const Shape& shape = *mem.shape;
   partMatrices_.resize(shape.parts.size());
   size_t nextExtra = 0;
@@ -306,9 +408,7 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
       extras(w, *mem.extras[nextExtra++], m);
     }
     if (p.caster) {
-      const Vec3 at(m[3]);
-      w.casters.push_back(
-          {at, at.y - 0.5f * tuning::kCharacterHeight * glm::length(Vec3(m[1])), glm::length(Vec3(m[0]))});
+      w.addCaster(m);
     }
   }
 }
@@ -451,10 +551,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
   }
   updateEffects(w, e, m);
   if (isCharacterTag(e.tag())) {
-    const float height = glm::length(Vec3(m[1]));
-    const float across = glm::length(Vec3(m[0]));
-    const Vec3 p(m[3]);
-    w.casters.push_back({p, p.y - 0.5f * tuning::kCharacterHeight * height, across});
+    w.addCaster(m);
   }
   for (Entity* child : e.children()) {
     visit(w, *child, m, pose, onBody);

@@ -63,7 +63,9 @@ bool isModalPanel(const Entity& e);
 
 class SceneDraw {
  public:
-  SceneDraw();
+  // sharePoses: characters of one make at one shared pose frame reuse that frame's posed parts
+  // (off: every character poses each part itself, as a blend always does).
+  explicit SceneDraw(bool sharePoses = true);
 
   // Builds the world lists of the current scene and advances the particle emitters by dt seconds.
   void collect(Engine& engine, float dt, SceneFrame& out);
@@ -94,7 +96,7 @@ class SceneDraw {
     // The character's tree flattened, valid while the scene's layout stamp holds, so a frame reads
     // one compact array, shared by every character of the same make, instead of every bone entity.
     // Not flat when a part has an animator of its own or is off any body: those take the full walk.
-    const Shape* shape = nullptr;
+    Shape* shape = nullptr;
     std::vector<Entity*> extras;  // of the parts that carry effects or lines, in walk order
     uint64_t layout = 0;
   };
@@ -118,9 +120,19 @@ class SceneDraw {
     };
     std::vector<Part> parts;
     std::vector<Look> meshes;
+    std::vector<uint32_t> marked;  // the parts that cast a shadow or carry extras, in walk order
+    uint32_t drawnParts = 0;       // parts with a mesh
+    bool shareable = true;         // every bone has a slot in the shared pose frames
+    // By pose frame index, made on first use: every look's model, then every marked part's matrix,
+    // relative to the character's own matrix. Characters of this make at that frame differ by it only.
+    std::vector<std::vector<Mat4>> posed;
     void clear() {
       parts.clear();
       meshes.clear();
+      marked.clear();
+      drawnParts = 0;
+      shareable = true;
+      posed.clear();
     }
   };
   struct EmitterMemory {
@@ -131,8 +143,10 @@ class SceneDraw {
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
   static bool flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
-  const Shape* shapeOf(CharacterMemory& mem, Entity& e);
+  Shape* shapeOf(CharacterMemory& mem, Entity& e);
   void visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
+  void visitShared(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
+  const Mat4* posedAt(Shape& shape, const PoseTable::Frame& frame);
   void extras(Walk& w, Entity& e, const Mat4& m);
   void updateEffects(Walk& w, Entity& e, const Mat4& m);
   void groundShadows(Walk& w);
@@ -163,6 +177,7 @@ class SceneDraw {
   uint64_t uiFrame_ = 0;
   double clock_ = 0.0;  // the sum of collect's dt: UI motion runs on what was drawn
   float dt_ = 0.0f;
+  bool sharePoses_ = true;
 };
 
 }  // namespace bb

@@ -300,6 +300,70 @@ TEST_F(CharacterFixture, ATreeChangeIsDrawnTheNextFrameAsAFreshPassDrawsIt) {
   }
 }
 
+// Characters of one make at one shared pose frame reuse its posed parts: what is drawn must match,
+// instance by instance, what posing every character alone draws, through blends, power-ups and growth.
+TEST(SceneDrawCrowd, SharedPosesDrawWhatPosingEachCharacterAloneDraws) {
+  Engine engine{7};
+  registerContent(engine);
+  engine.startScene(kLevelScene);
+  const char* makes[] = {"PlayerChar1", "EnemyChar2", "PlayerChar0", "EnemyChar0"};
+  const char* clips[] = {"Walk", "UpperCut", "Dance", "", "Jump"};
+  std::vector<Entity*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    Entity& c = engine.clone(*engine.findTemplate(makes[i % 4]), Vec3(float(i % 7) * 1.3f, 1.9f, float(i / 7) * 1.1f),
+                             fromEuler(Vec3(0.0f, 37.0f * float(i), 0.0f)));
+    if (i % 5 == 1) {
+      c.setLocalScale(Vec3(1.6f));  // a BIG board's crowd
+    }
+    if (i % 3 == 0) {
+      c.find(
+           "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:LeftShoulder/"
+           "mixamorig:LeftArm/mixamorig:LeftForeArm/mixamorig:LeftHand/LeftFire")
+          ->setActive(true);  // powered up
+    }
+    if (*clips[i % 5]) {
+      c.get<Animator>()->setBool(clips[i % 5], true);
+    }
+    c.get<Animator>()->advance(0.05f * float(i));
+    crowd.push_back(&c);
+  }
+  SceneDraw shared, alone(false);
+  SceneFrame a, b;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (frame == 10) {
+      for (size_t i = 0; i < crowd.size(); i += 2) {
+        crowd[i]->get<Animator>()->setBool("Dance", true);  // blends in over the next frames
+      }
+    }
+    for (Entity* c : crowd) {
+      c->get<Animator>()->advance(1.0f / 60.0f);
+    }
+    shared.collect(engine, 1.0f / 60.0f, a);
+    alone.collect(engine, 1.0f / 60.0f, b);
+    ASSERT_EQ(a.instances.size(), b.instances.size()) << "frame " << frame;
+    ASSERT_GT(a.instances.size(), 16u * crowd.size());
+    for (size_t i = 0; i < a.instances.size(); ++i) {
+      ASSERT_EQ(a.instances[i].mesh, b.instances[i].mesh) << "frame " << frame << ", instance " << i;
+      ASSERT_EQ(a.instances[i].color, b.instances[i].color) << "frame " << frame << ", instance " << i;
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+          ASSERT_NEAR(a.instances[i].model[col][row], b.instances[i].model[col][row], 2e-5f)
+              << "frame " << frame << ", instance " << i << ", column " << col << " row " << row;
+        }
+      }
+    }
+    ASSERT_EQ(a.shadows.size(), b.shadows.size()) << "frame " << frame;
+    for (size_t i = 0; i < a.shadows.size(); ++i) {
+      EXPECT_NEAR(glm::length(a.shadows[i].position - b.shadows[i].position), 0.0f, 2e-5f) << "shadow " << i;
+      EXPECT_NEAR(a.shadows[i].radius, b.shadows[i].radius, 1e-6f) << "shadow " << i;
+      EXPECT_NEAR(a.shadows[i].strength, b.shadows[i].strength, 1e-6f) << "shadow " << i;
+    }
+    EXPECT_EQ(shared.drawnEntities(), alone.drawnEntities());
+    EXPECT_EQ(shared.particles().particles().size(), alone.particles().particles().size());
+  }
+  EXPECT_GT(shared.particles().particles().size(), 0u) << "the powered-up hands should burn";
+}
+
 // ---------------------------------------------------------------- poses
 
 // Where a limb that hangs straight down (or stands straight up) points once posed.
