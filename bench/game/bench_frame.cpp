@@ -4,7 +4,8 @@
 // - BM_LevelFrame: N characters dropped onto the ring as crowd members become fighters through the
 //   ring's own arrival rules; 60 frames are timed after 0.5 s. Beside the frame it reports the thread
 //   CPU time spent inside Bullet's own step in those frames ("bullet_ms", per frame) and the frame's
-//   cost over it ("ratio"), the distinct fighting characters ("fighters") and their fighter
+//   cost over it ("ratio"), the navigation system's step and the crowd update within it ("nav_ms",
+//   "crowd_ms", per frame), the distinct fighting characters ("fighters") and their fighter
 //   behaviours ("behaviours"; a character gets one more each time its ring contact begins again),
 //   and the heap allocations per frame ("allocs").
 // - BM_RingHeld: a ring that keeps N characters alive: the death-effect templates are withdrawn, so
@@ -35,6 +36,7 @@
 #include "flow/SharedState.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "ring/Enemy.h"
 #include "ring/PLAYERAI.h"
@@ -161,18 +163,27 @@ double digest(const Scene& scene) {
   return double(h % 1000003);
 }
 
-// Frame and Bullet time of the timed frames, as counters.
+NavSystem::Stats navigationStats(Engine& engine) {
+  auto* nav = engine.system<NavSystem>();
+  return nav ? nav->stats() : NavSystem::Stats{};
+}
+
+// Frame, Bullet and navigation time of the timed frames, as counters.
 struct FrameClock {
-  double frame = 0.0, bullet = 0.0;
+  double frame = 0.0, bullet = 0.0, nav = 0.0, crowd = 0.0;
   uint64_t allocations = 0;
   int frames = 0;
   template <class F>
   void time(Engine& engine, F&& f) {
     const uint64_t a0 = gAllocations;
+    const NavSystem::Stats n0 = navigationStats(engine);
     const double b0 = bulletSeconds(engine), t0 = threadSeconds();
     f();
     frame += threadSeconds() - t0;
     bullet += bulletSeconds(engine) - b0;
+    const NavSystem::Stats n1 = navigationStats(engine);
+    nav += n1.stepSeconds - n0.stepSeconds;
+    crowd += n1.crowdSeconds - n0.crowdSeconds;
     allocations += gAllocations - a0;
     ++frames;
   }
@@ -183,6 +194,8 @@ struct FrameClock {
     state.counters["frame_ms"] = 1e3 * frame / frames;
     state.counters["bullet_ms"] = 1e3 * bullet / frames;
     state.counters["ratio"] = bullet > 0.0 ? frame / bullet : 0.0;
+    state.counters["nav_ms"] = 1e3 * nav / frames;
+    state.counters["crowd_ms"] = 1e3 * crowd / frames;
     state.counters["allocs"] = double(allocations) / frames;
   }
 };

@@ -7,6 +7,7 @@
 
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
+#include "platform/ThreadClock.h"
 #include "platform/physics/PhysicsSystem.h"
 
 namespace bb {
@@ -153,6 +154,12 @@ void NavSystem::detach(NavAgent& agent) {
 }
 
 void NavSystem::fixedStep() {
+  const double t0 = threadSeconds();
+  step();
+  stats_.stepSeconds += threadSeconds() - t0;
+}
+
+void NavSystem::step() {
   ensureWorld();
   if (!built_) {
     buildMesh();
@@ -192,7 +199,9 @@ void NavSystem::fixedStep() {
     w.syncPosition(r.id, e.position());
   }
 
+  const double t0 = threadSeconds();
   w.update(kFixedStep);
+  stats_.crowdSeconds += threadSeconds() - t0;
 
   for (AgentRec& r : agents_) {
     if (!r.live) {

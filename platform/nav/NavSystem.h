@@ -48,6 +48,14 @@ class NavSystem final : public WorldSystem, public NavBackend {
   // The crowd state of an agent of this system (Disabled for anything else).
   nav::AgentState state(const NavAgent& agent) const;
 
+  // Thread CPU time over the system's life: its whole fixed steps, and the crowd updates in them.
+  // Benchmarks set them beside the frame.
+  struct Stats {
+    double stepSeconds = 0.0;
+    double crowdSeconds = 0.0;
+  };
+  const Stats& stats() const { return stats_; }
+
  private:
   struct AgentRec {
     uint32_t generation = 1;
@@ -63,6 +71,7 @@ class NavSystem final : public WorldSystem, public NavBackend {
   void ensureWorld();
   void buildMesh();
   void discover();
+  void step();
   float feetOffset(const Entity& e) const;
 
   Engine& engine_;
@@ -72,6 +81,7 @@ class NavSystem final : public WorldSystem, public NavBackend {
   bool built_ = false;
   nav::BuildResult lastBuild_;
   SlotPool<AgentRec> agents_;
+  Stats stats_;
 };
 
 // Adds navigation and physics in the order the step needs: navigation sets velocities that

@@ -1,26 +1,10 @@
 // The world's life and its step; the other concerns live beside it (see WorldImpl.h).
 #include "platform/physics/PhysicsWorld.h"
 
-#include <chrono>
-#include <ctime>
-
+#include "platform/ThreadClock.h"
 #include "platform/physics/WorldImpl.h"
 
 namespace bb::phys {
-
-namespace {
-
-double threadSeconds() {
-#ifdef CLOCK_THREAD_CPUTIME_ID
-  timespec t{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) {
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-  }
-#endif
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 PhysicsWorld::Impl::Impl() {
   world.setGravity(toBt(kGravity));
