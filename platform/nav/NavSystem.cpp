@@ -8,6 +8,7 @@
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
 #include "platform/ThreadClock.h"
+#include "platform/nav/FromColliders.h"
 #include "platform/physics/PhysicsSystem.h"
 
 namespace bb {
@@ -57,26 +58,7 @@ void NavSystem::sceneUnloading() { release(); }
 void NavSystem::buildMesh() {
   ensureWorld();
   built_ = true;
-  std::vector<nav::WalkableBox> boxes;
-  for (Collider* c : engine_.scene().componentsOf<Collider>()) {
-    if (!c->walkable || c->isTrigger) {
-      continue;
-    }
-    if (c->shape != ColliderShape::Box) {
-      std::fprintf(stderr, "navigation: walkable collider on \"%s\" is not a box; left out of the mesh\n",
-                   c->entity().name().c_str());
-      continue;
-    }
-    if (c->attachedRigidbody()) {
-      continue;  // moving geometry: not part of a static mesh
-    }
-    const Entity& e = c->entity();
-    nav::WalkableBox b;
-    b.center = Vec3(e.localToWorld() * Vec4(c->center, 1.0f));
-    b.halfExtents = glm::abs(c->size * 0.5f * e.lossyScale());
-    b.rotation = e.rotation();
-    boxes.push_back(b);
-  }
+  const std::vector<nav::WalkableBox> boxes = walkableBoxes(engine_.scene());
   if (boxes.empty()) {
     lastBuild_ = nav::BuildResult{};
     lastBuild_.message = "no walkable boxes";
@@ -86,18 +68,6 @@ void NavSystem::buildMesh() {
   if (!lastBuild_.ok) {
     std::fprintf(stderr, "navigation: mesh build failed: %s; agents stay unsteered\n", lastBuild_.message.c_str());
   }
-}
-
-// Height of the entity's origin above its feet: the bottom of its first solid collider, upright.
-float NavSystem::feetOffset(const Entity& e) const {
-  for (Collider* c : e.getAll<Collider>()) {
-    if (c->isTrigger) {
-      continue;
-    }
-    const float half = c->shape == ColliderShape::Sphere ? c->size.x : c->size.y * 0.5f;
-    return std::max(0.0f, (half - c->center.y) * std::abs(e.lossyScale().y));
-  }
-  return 0.0f;
 }
 
 // Only the first agent of an entity takes a slot of the crowd: further agents on it (a fighter armed

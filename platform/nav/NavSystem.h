@@ -72,7 +72,6 @@ class NavSystem final : public WorldSystem, public NavBackend {
   void buildMesh();
   void discover();
   void step();
-  float feetOffset(const Entity& e) const;
 
   Engine& engine_;
   nav::WorldSettings worldSettings_;
