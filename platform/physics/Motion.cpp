@@ -48,6 +48,45 @@ void PhysicsWorld::Impl::refreshAabbs(Object& o) {
   }
 }
 
+void PhysicsWorld::Impl::refreshActiveAabbs() {
+  // What btCollisionWorld::updateAabbs does, object by object in the same order, computing the
+  // same box. Its setAabb changes the broadphase only for a box that left its leaf's fattened
+  // volume or a proxy in the sleeping set: those go through Bullet as before (their leaves and
+  // pairs shape every later step). For the rest it would only relink the proxy in a list that
+  // the next step relinks anyway, so the box is just stored, as Bullet would store it.
+  const btCollisionObjectArray& all = world.getCollisionObjectArray();
+  const bool continuous = world.getDispatchInfo().m_useContinuous;
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  for (int i = 0; i < all.size(); ++i) {
+    btCollisionObject* co = all[i];
+    if (!co->isActive()) {
+      continue;
+    }
+    btVector3 lo, hi;
+    co->getCollisionShape()->getAabb(co->getWorldTransform(), lo, hi);
+    lo -= threshold;
+    hi += threshold;
+    if (continuous && co->getInternalType() == btCollisionObject::CO_RIGID_BODY && !co->isStaticOrKinematicObject()) {
+      btVector3 lo2, hi2;
+      co->getCollisionShape()->getAabb(co->getInterpolationWorldTransform(), lo2, hi2);
+      lo2 -= threshold;
+      hi2 += threshold;
+      lo.setMin(lo2);
+      hi.setMax(hi2);
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(co->getBroadphaseHandle());
+    const bool sane =
+        finite(toGlm(lo)) && finite(toGlm(hi)) && (co->isStaticObject() || (hi - lo).length2() < btScalar(1e12));
+    if (sane && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+        proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+      proxy->m_aabbMin = lo;
+      proxy->m_aabbMax = hi;
+    } else {
+      world.updateSingleAabb(co);
+    }
+  }
+}
+
 void PhysicsWorld::Impl::syncCompanion(Object& o) {
   if (!o.companion) {
     return;

@@ -200,6 +200,47 @@ struct PhysicsWorld::Impl::RayCallback final : btCollisionWorld::RayResultCallba
   }
 };
 
+void PhysicsWorld::Impl::Broadphase::rayTest(const btVector3& from, const btVector3& to,
+                                             btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                                             const btVector3& aabbMax) {
+  if (!ray) {
+    btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
+    return;
+  }
+  // Bullet's walk (btDbvt::rayTestInternal: the same node test, the same order, the moving set
+  // before the sleeping one) plus one cut: a node whose box the ray enters at or past the best hit
+  // holds only leaves that the callback would turn down with the same test.
+  for (const btDbvt& set : m_sets) {
+    if (!set.m_root) {
+      continue;
+    }
+    stack.resize(0);
+    stack.push_back(set.m_root);
+    btVector3 bounds[2];
+    while (stack.size() > 0) {
+      const btDbvtNode* node = stack[stack.size() - 1];
+      stack.pop_back();
+      bounds[0] = node->volume.Mins() - aabbMax;
+      bounds[1] = node->volume.Maxs() - aabbMin;
+      btScalar tmin = 1.0f;
+      if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
+                      callback.m_lambda_max)) {
+        continue;
+      }
+      if (ray->best < 1.0f &&
+          RayCallback::entry(ray->from, ray->delta, node->volume.Mins(), node->volume.Maxs()) >= ray->best) {
+        continue;
+      }
+      if (node->isinternal()) {
+        stack.push_back(node->childs[0]);
+        stack.push_back(node->childs[1]);
+      } else {
+        callback.process(static_cast<const btBroadphaseProxy*>(node->data));
+      }
+    }
+  }
+}
+
 std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 direction, float length,
                                             RayOptions options) const {
   Impl& w = *impl_;
@@ -209,12 +250,14 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   }
   const glm::vec3 dir = direction / std::sqrt(len2);
   if (w.aabbsStale) {
-    w.world.updateAabbs();
+    w.refreshActiveAabbs();
     w.aabbsStale = false;
   }
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   Impl::RayCallback cb(w, from, to, options.skipTriggers);
+  w.broadphase.ray = &cb;
   w.world.rayTest(from, to, cb);
+  w.broadphase.ray = nullptr;
   if (!cb.found()) {
     return std::nullopt;
   }

@@ -121,9 +121,18 @@ struct PhysicsWorld::Impl {
   // The closest-hit ray callback (Queries.cpp).
   struct RayCallback;
 
+  // Bullet's AABB trees, with a ray walk that leaves out the subtrees the ray enters only beyond
+  // the closest hit found so far (Queries.cpp).
+  struct Broadphase final : btDbvtBroadphase {
+    const RayCallback* ray = nullptr;               // the query in flight; nullptr walks as Bullet does
+    btAlignedObjectArray<const btDbvtNode*> stack;  // kept between queries
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin, const btVector3& aabbMax) override;
+  };
+
   btDefaultCollisionConfiguration config;                                     // Bullet's allocators
   Dispatcher dispatcher{&config, *this};                                      // narrowphase
-  btDbvtBroadphase broadphase;                                                // AABB trees
+  Broadphase broadphase;                                                      // AABB trees
   btSequentialImpulseConstraintSolver solver;                                 // contact solver
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};  // the dynamics world
   PairFilter filter;                                                          // broadphase pair test
@@ -208,6 +217,9 @@ struct PhysicsWorld::Impl {
   // Brings the broadphase up to date after a pose change: at once for sleeping objects (Bullet
   // leaves them alone), lazily for active ones (the next step or ray cast refreshes them).
   void refreshAabbs(Object& o);
+  // Brings every active object's broadphase box up to its pose, leaving the broadphase exactly as
+  // Bullet's own refresh would.
+  void refreshActiveAabbs();
   // The trigger companion follows the main object.
   void syncCompanion(Object& o);
   enum class Move { Derive, Jump };

@@ -171,6 +171,85 @@ TEST_F(Rays, SeeObjectsWhereTheyWereJustMoved) {
   EXPECT_EQ(across->object, ball);
 }
 
+// Every ray after a step, a move, a wake-up or a new body must find the closest ball where it is
+// now, against a direct test of every ball: balls flung fast or moved after the step leave their
+// broadphase boxes behind, resting ones sleep and are woken, new ones join between steps, and the
+// broadphase walk stops early once it has a hit.
+TEST_F(Rays, FindTheClosestBallOfAMovingCrowd) {
+  floorBox();
+  std::vector<ObjectId> balls;
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;
+  };
+  auto addBall = [&] {
+    balls.push_back(
+        make(BodyKind::Dynamic, {6.0f * next(), 0.5f + 3.0f * (next() + 1.0f), 6.0f * next()}, {sphere(0.5f)}));
+  };
+  for (int i = 0; i < 120; ++i) {
+    addBall();
+  }
+  // The closest ball along the ray by direct test, or none; balls that hold the origin are skipped.
+  auto closest = [&](glm::vec3 o, glm::vec3 d, float length) -> std::optional<std::pair<ObjectId, float>> {
+    std::optional<std::pair<ObjectId, float>> best;
+    for (ObjectId b : balls) {
+      const glm::vec3 c = world.pose(b).position;
+      const glm::vec3 m = o - c;
+      const float q = glm::dot(m, m) - 0.25f, h = glm::dot(m, d);
+      const float disc = h * h - q;
+      if (q <= 0.0f || h >= 0.0f || disc < 0.0f) {
+        continue;
+      }
+      const float t = -h - std::sqrt(disc);
+      if (t <= length && (!best || t < best->second)) {
+        best = {b, t};
+      }
+    }
+    return best;
+  };
+  int hits = 0, checked = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    if (round % 10 == 3) {
+      for (size_t i = 0; i < balls.size(); i += 3) {
+        world.setLinearVelocity(balls[i], {40.0f * next(), 25.0f * (next() + 1.0f), 40.0f * next()});
+      }
+    }
+    if (round % 10 == 6) {
+      addBall();
+      world.setPose(balls[round % balls.size()], {6.0f * next(), 1.0f, 6.0f * next()}, kIdentity);
+    }
+    step(round < 30 ? 1 : 4);      // later rounds let the crowd settle and sleep
+    for (int k = 0; k < 6; ++k) {  // moved after the step, awake or asleep
+      const ObjectId b = balls[(round * 7 + k * 13) % balls.size()];
+      world.setPose(b, world.pose(b).position + glm::vec3(3.0f * next(), 0.0f, 3.0f * next()), kIdentity);
+    }
+    for (int r = 0; r < 40; ++r) {
+      const glm::vec3 o(8.0f * next(), 0.2f + 3.0f * (next() + 1.0f), 8.0f * next());
+      const glm::vec3 d = glm::normalize(glm::vec3(next(), 0.3f * next(), next()) + glm::vec3(1e-3f));
+      const auto want = closest(o, d, 12.0f);
+      const auto got = world.rayCast(o, d, 12.0f, {});
+      ++checked;
+      if (!want) {
+        EXPECT_TRUE(!got || std::find(balls.begin(), balls.end(), got->object) == balls.end());
+        continue;
+      }
+      ASSERT_TRUE(got);
+      ++hits;
+      // A ball the floor shades is hit on the floor first; otherwise the very ball.
+      if (got->object != want->first) {
+        EXPECT_LT(got->distance, want->second + 1e-3f);
+        EXPECT_TRUE(std::find(balls.begin(), balls.end(), got->object) == balls.end() ||
+                    std::abs(got->distance - want->second) < 1e-3f);
+      } else {
+        EXPECT_NEAR(got->distance, want->second, 1e-3f);
+      }
+    }
+  }
+  EXPECT_GT(hits, checked / 10) << "too few rays met a ball to test anything";
+}
+
 TEST_F(Rays, ReturnNothingForADegenerateRay) {
   EXPECT_FALSE(world.rayCast({0, 0, 0}, {0, 0, 0}, 20));
   EXPECT_FALSE(world.rayCast({0, 0, 0}, {1, 0, 0}, 0));
