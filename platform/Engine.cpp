@@ -353,15 +353,23 @@ void Engine::resumeDue() {
   if (waiting_.empty()) {
     return;
   }
-  std::vector<Waiting> now;
-  std::vector<Waiting> later;
+  // The due ones leave the list in order and the rest close up behind them; the buffer is taken out
+  // while the routines run, since they may wait again.
+  std::vector<Waiting> now = std::move(dueBuffer_);
+  now.clear();
+  size_t kept = 0;
   for (const Waiting& w : waiting_) {
-    (w.due <= time_.time + kTimeEpsilon ? now : later).push_back(w);
+    if (w.due <= time_.time + kTimeEpsilon) {
+      now.push_back(w);
+    } else {
+      waiting_[kept++] = w;
+    }
   }
-  waiting_ = std::move(later);
+  waiting_.resize(kept);
   for (const Waiting& w : now) {
     resume(w.id);
   }
+  dueBuffer_ = std::move(now);
 }
 
 void Engine::resumeEndOfFrame() {
@@ -374,12 +382,16 @@ void Engine::resumeEndOfFrame() {
 
 void Engine::advanceAnimators() {
   const float dt = time_.deltaTime;
-  for (Animator* a : scene_.componentsOf<Animator>()) {
+  // Clip events may add or destroy animators: walk a snapshot, in a buffer kept between frames.
+  std::vector<Animator*> list = std::move(animatorList_);
+  scene_.collect<Animator>(list);
+  for (Animator* a : list) {
     if (a->destroyPending() || a->entity().destroyPending() || !a->entity().activeInHierarchy()) {
       continue;
     }
     a->advance(dt);
   }
+  animatorList_ = std::move(list);
 }
 
 // ---------------------------------------------------------------- pointer

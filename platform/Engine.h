@@ -19,9 +19,11 @@
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/StringHash.h"
 
 namespace bb {
 
+class Animator;
 struct RaycastHit;
 
 // A named factory of an entity tree. `build` fills the root entity it is given (already named).
@@ -237,11 +239,7 @@ class Engine {
   Trace trace_;
   Haptics haptics_{trace_};
   std::vector<std::pair<TypeKey, std::shared_ptr<void>>> state_;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> paramIds_;
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> paramIds_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 
   struct RoutineRec {
@@ -257,10 +255,12 @@ class Engine {
     double due;
   };
   std::vector<Waiting> waiting_;
+  std::vector<Waiting> dueBuffer_;  // resumeDue's list, reused
   std::vector<uint64_t> endOfFrame_;
 
-  std::vector<Behaviour*> hookList_;  // the behaviour snapshot of runStarts and runUpdates, reused
-  int building_ = 0;                  // >0 while a template or scene is built: awakes wait until it is done
+  std::vector<Behaviour*> hookList_;     // the behaviour snapshot of runStarts and runUpdates, reused
+  std::vector<Animator*> animatorList_;  // advanceAnimators' snapshot, reused
+  int building_ = 0;                     // >0 while a template or scene is built: awakes wait until it is done
   std::vector<Ref<Behaviour>> pendingAwake_;
 
   struct PointerRaw {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
@@ -20,7 +21,8 @@ void Entity::setTag(std::string tag) {
   if (tag == tag_) {
     return;
   }
-  tag_ = std::move(tag);
+  const std::string from = std::exchange(tag_, std::move(tag));
+  scene_->retagged(*this, from);
   scene_->layoutChanged();
   Trace& tr = engine().trace();
   if (tr.enabled()) {
@@ -184,12 +186,12 @@ Component* Entity::componentBySerial(uint64_t serial) const {
   return nullptr;
 }
 
-void Entity::attach(std::unique_ptr<Component> c, std::type_index type) {
+void Entity::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->entity_ = this;
   components_.push_back(std::move(c));
   scene_->layoutChanged();
-  scene_->registerComponent(raw, type);
+  scene_->registerComponent(raw);
   raw->onAttach();
   engine().componentAttached(*raw);
 }

@@ -18,6 +18,9 @@ namespace bb {
 class Scene;
 class Engine;
 
+// The tag of an entity that was given none.
+inline constexpr std::string_view kUntagged = "Untagged";
+
 class Entity {
  public:
   Entity(Scene& scene, EntityId id, std::string name, uint64_t serial);
@@ -78,7 +81,7 @@ class Entity {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
     c->typeKey_ = typeKey<T>();
-    attach(std::move(c), typeid(T));
+    attach(std::move(c));
     return ref;
   }
   // First (and every) component of class T or, unless T is final, of a class derived from it.
@@ -128,7 +131,7 @@ class Entity {
  private:
   friend class Scene;
   friend class Engine;
-  void attach(std::unique_ptr<Component> c, std::type_index type);
+  void attach(std::unique_ptr<Component> c);
   void touch();
   void refreshActive(bool parentActive);
   template <class T>
@@ -148,7 +151,7 @@ class Entity {
   EntityId id_;
   uint64_t serial_;
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_{kUntagged};
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

@@ -40,6 +40,18 @@ Entity* Scene::findByName(std::string_view name) const {
 }
 
 Entity* Scene::findWithTag(std::string_view tag) const {
+  if (tag != kUntagged) {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) {
+      return nullptr;
+    }
+    for (Entity* e : it->second) {
+      if (e->activeInHierarchy()) {
+        return e;
+      }
+    }
+    return nullptr;
+  }
   for (Entity* e : order_) {
     if (e->activeInHierarchy() && e->tag() == tag) {
       return e;
@@ -75,34 +87,76 @@ std::vector<Entity*> Scene::roots() const {
   return out;
 }
 
-void Scene::registerComponent(Component* c, std::type_index type) {
+namespace {
+auto bySerial(std::vector<Entity*>& list, const Entity& e) {
+  return std::lower_bound(list.begin(), list.end(), e.serial(),
+                          [](const Entity* a, uint64_t serial) { return a->serial() < serial; });
+}
+}  // namespace
+
+void Scene::untag(Entity& e, std::string_view tag) {
+  if (tag == kUntagged) {
+    return;
+  }
+  auto it = byTag_.find(tag);
+  if (it == byTag_.end()) {
+    return;
+  }
+  auto at = bySerial(it->second, e);
+  if (at != it->second.end() && *at == &e) {
+    it->second.erase(at);
+  }
+}
+
+void Scene::retagged(Entity& e, std::string_view from) {
+  untag(e, from);
+  if (e.tag() == kUntagged) {
+    return;
+  }
+  auto it = byTag_.find(std::string_view(e.tag()));
+  if (it == byTag_.end()) {
+    it = byTag_.emplace(e.tag(), std::vector<Entity*>{}).first;
+  }
+  it->second.insert(bySerial(it->second, e), &e);
+}
+
+void Scene::registerComponent(Component* c) {
   c->serial_ = ++lastSerial_;
-  byType_[type].push_back(c);
-  typeOf_.emplace(c, type);
+  byType_[c->typeKey_].push_back(c);
   if (Behaviour* b = c->asBehaviour()) {
     behaviours_.push_back(b);
   }
 }
 
-void Scene::retire(Component* c, std::vector<std::type_index>& touched) {
+void Scene::retire(Component* c, std::vector<TypeKey>& touched) {
   c->destroyPending_ = true;
   layoutChanged();
   c->onDetach();
-  if (Behaviour* b = c->asBehaviour()) {
+  if (Behaviour* b = c->asBehaviour(); b && !b->routines_.empty()) {
     for (uint64_t r : std::vector<uint64_t>(b->routines_)) {
       engine_.killRoutine(r);
     }
   }
-  auto t = typeOf_.find(c);
-  if (t != typeOf_.end()) {
-    touched.push_back(t->second);
-    typeOf_.erase(t);
-  }
+  touched.push_back(c->typeKey_);
 }
 
 size_t Scene::flush() {
-  std::vector<std::type_index> touched;
-  std::vector<std::unique_ptr<Component>> deadComponents;
+  // The working lists are taken out while in use: a hook run from here that flushes again (a scene
+  // cleared from a destructor) builds its own.
+  FlushBuffers buf = std::move(flushBuffers_);
+  const size_t n = flushWith(buf);
+  // What went is freed here, after every list dropped it.
+  buf.graveyard.clear();
+  buf.walk.clear();
+  buf.doomed.clear();
+  buf.deadComponents.clear();
+  buf.touched.clear();
+  flushBuffers_ = std::move(buf);
+  return n;
+}
+
+size_t Scene::flushWith(FlushBuffers& buf) {
+  std::vector<TypeKey>& touched = buf.touched;
   // Components destroyed on their own (their entity stays).
   if (anyComponentPending_) {
     anyComponentPending_ = false;
@@ -117,7 +171,7 @@ size_t Scene::flush() {
           continue;
         }
         retire(comps[k].get(), touched);
-        deadComponents.push_back(std::move(comps[k]));
+        buf.deadComponents.push_back(std::move(comps[k]));
         comps.erase(comps.begin() + long(k));
       }
     }
@@ -134,9 +188,9 @@ size_t Scene::flush() {
   anyEntityPending_ = false;
   // Entities: a destroyed entity takes its whole subtree with it. Only the destroyed subtrees are
   // walked; the doomed go in creation order (serials rise with it), as every list keeps them.
-  std::vector<Entity*> doomed;
-  std::vector<Entity*> roots = std::move(pendingRoots_);
-  pendingRoots_.clear();
+  std::vector<Entity*>& doomed = buf.doomed;
+  std::vector<Entity*>& roots = buf.walk;
+  roots.swap(pendingRoots_);
   for (size_t k = 0; k < roots.size(); ++k) {
     doomed.push_back(roots[k]);
     for (Entity* c : roots[k]->children_) {
@@ -151,7 +205,7 @@ size_t Scene::flush() {
   if (!doomed.empty()) {
     layoutChanged();
   }
-  std::vector<std::unique_ptr<Entity>> graveyard;
+  std::vector<std::unique_ptr<Entity>>& graveyard = buf.graveyard;
   graveyard.reserve(doomed.size());
   for (Entity* e : doomed) {
     for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) {
@@ -160,6 +214,7 @@ size_t Scene::flush() {
     if (e->parent_ && !e->parent_->destroyPending_) {
       std::erase(e->parent_->children_, e);
     }
+    untag(*e, e->tag_);
     graveyard.push_back(std::move(slots_[e->id_.index].entity));
     slots_.release(e->id_.index);
   }
@@ -174,7 +229,7 @@ size_t Scene::flush() {
   if (!touched.empty()) {
     std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
   }
-  return doomed.size();  // graveyard and dead components are freed here, after every list dropped them
+  return doomed.size();
 }
 
 void Scene::markDestroyed(Entity& e) {

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Entity.h"
 #include "platform/Handle.h"
 #include "platform/SlotPool.h"
+#include "platform/StringHash.h"
 
 namespace bb {
 
@@ -40,26 +40,35 @@ class Scene {
   template <class T>
   std::vector<T*> componentsOf(bool activeOnly = true) const {
     std::vector<T*> out;
-    auto it = byType_.find(std::type_index(typeid(T)));
-    if (it == byType_.end()) {
-      return out;
-    }
-    out.reserve(it->second.size());
-    for (Component* c : it->second) {
-      if (c->destroyPending()) {
-        continue;
-      }
-      if (activeOnly && !c->entity().activeInHierarchy()) {
-        continue;
-      }
-      out.push_back(static_cast<T*>(c));
-    }
+    collect<T>(out, activeOnly);
     return out;
+  }
+  // The same into a buffer of the caller's (cleared first), as pointers to T or to a base of it, so
+  // that a list asked for every frame reuses its memory.
+  template <class T, class As = T>
+  void collect(std::vector<As*>& out, bool activeOnly = true) const {
+    out.clear();
+    const std::vector<Component*>* list = listOf(typeKey<T>());
+    if (!list) {
+      return;
+    }
+    out.reserve(list->size());
+    for (Component* c : *list) {
+      if (counts(c, activeOnly)) {
+        out.push_back(static_cast<T*>(c));
+      }
+    }
   }
   template <class T>
   T* first(bool activeOnly = true) const {
-    auto all = componentsOf<T>(activeOnly);
-    return all.empty() ? nullptr : all.front();
+    if (const std::vector<Component*>* list = listOf(typeKey<T>())) {
+      for (Component* c : *list) {
+        if (counts(c, activeOnly)) {
+          return static_cast<T*>(c);
+        }
+      }
+    }
+    return nullptr;
   }
 
   // Every entity, in creation order (including those whose destruction is pending).
@@ -77,15 +86,33 @@ class Scene {
  private:
   friend class Entity;
   friend class Engine;
-  void registerComponent(Component* c, std::type_index type);
+  void registerComponent(Component* c);
+  // Keeps byTag_ in step with an entity's tag change (called after it).
+  void retagged(Entity& e, std::string_view from);
+  void untag(Entity& e, std::string_view tag);
+  const std::vector<Component*>* listOf(TypeKey type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : &it->second;
+  }
+  static bool counts(const Component* c, bool activeOnly) {
+    return !c->destroyPending() && (!activeOnly || c->entity().activeInHierarchy());
+  }
   // Transform change stamps of this scene's entities (Entity::worldStamp); only compared for change.
   uint64_t nextStamp() { return ++lastStamp_; }
   // Frees entities and components whose destruction is pending; returns how many entities.
   size_t flush();
+  // flush()'s working lists, kept between frames so that a frame's destructions allocate nothing.
+  struct FlushBuffers {
+    std::vector<TypeKey> touched;
+    std::vector<std::unique_ptr<Component>> deadComponents;
+    std::vector<Entity*> doomed, walk;
+    std::vector<std::unique_ptr<Entity>> graveyard;
+  };
+  size_t flushWith(FlushBuffers& buf);
   void clear();
   // Destruction of an entity (and its subtree) at the next flush.
   void markDestroyed(Entity& e);
-  void retire(Component* c, std::vector<std::type_index>& touched);
+  void retire(Component* c, std::vector<TypeKey>& touched);
 
   struct Slot {
     uint32_t generation = 1;
@@ -97,13 +124,16 @@ class Scene {
   uint64_t lastSerial_ = 0;  // creation order of entities and components, per engine (never reset)
   uint64_t lastStamp_ = 0;
   std::vector<Entity*> order_;
-  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
-  std::unordered_map<Component*, std::type_index> typeOf_;
+  std::unordered_map<TypeKey, std::vector<Component*>> byType_;
   std::vector<Behaviour*> behaviours_;
+  // Entities by tag, in creation order, for findWithTag; the default tag, which nearly every entity
+  // carries, is left out (a search for it walks order_).
+  std::unordered_map<std::string, std::vector<Entity*>, StringHash, std::equal_to<>> byTag_;
   bool anyComponentPending_ = false;
   bool anyEntityPending_ = false;  // skips the per-frame walk when nothing was destroyed
   uint64_t layoutStamp_ = 0;
   std::vector<Entity*> pendingRoots_;  // destroyed since the last flush (their subtrees go too)
+  FlushBuffers flushBuffers_;
 };
 
 // A handle to an entity that reads empty once it is freed.

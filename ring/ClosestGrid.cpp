@@ -72,10 +72,10 @@ void ClosestGrid::build(std::span<const Vec3> points) {
     cellStart_[c] += cellStart_[c - 1];
   }
   entries_.resize(n);
-  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (size_t k = 0; k < points.size(); ++k) {
     if (finite(points[k])) {
-      entries_[fill[cellOf(points[k])]++] = Entry{int(k), points[k]};
+      entries_[fill_[cellOf(points[k])]++] = Entry{int(k), points[k]};
     }
   }
 }

@@ -45,6 +45,7 @@ class ClosestGrid {
   size_t count_ = 0;
   std::vector<Entry> entries_;       // finite points grouped by cell, index order within a cell
   std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into entries_
+  std::vector<uint32_t> fill_;       // build()'s write positions, kept for the next build
   double minX_ = 0.0, minZ_ = 0.0, cell_ = 1.0;
   int64_t nx_ = 0, nz_ = 0;
 };

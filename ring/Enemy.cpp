@@ -14,9 +14,6 @@ const FighterProfile Enemy::kProfile{
     .contactEndStopsPunch = false,
 };
 
-std::vector<Fighter*> Enemy::collectOpponents() const {
-  const std::vector<PLAYERAI*> found = engine().scene().componentsOf<PLAYERAI>();
-  return std::vector<Fighter*>(found.begin(), found.end());
-}
+void Enemy::collectOpponents(std::vector<Fighter*>& out) const { engine().scene().collect<PLAYERAI>(out); }
 
 }  // namespace bb

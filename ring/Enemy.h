@@ -4,7 +4,7 @@
 
 namespace bb {
 
-class Enemy : public Fighter {
+class Enemy final : public Fighter {
  public:
   static const FighterProfile kProfile;
   Enemy() : Fighter(kProfile) {}
@@ -22,7 +22,7 @@ class Enemy : public Fighter {
   FighterShared& sideFlags() override { return shared().Enemy; }
   bool& barRequest() override { return shared().RingBar.Barboolenemy; }
   FighterHit& hitField() override { return phit; }
-  std::vector<Fighter*> collectOpponents() const override;
+  void collectOpponents(std::vector<Fighter*>& out) const override;
   int opponentSlot() const override { return 0; }
 };
 

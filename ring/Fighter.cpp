@@ -94,7 +94,7 @@ Fighter* Fighter::closestOpponent(size_t& count) {
   FighterSearch::Side& side = search.sides[opponentSlot()];
   const uint64_t frame = engine().time().frame;
   if (!side.valid || side.frame != frame || side.epoch != search.epoch) {
-    side.list = collectOpponents();
+    collectOpponents(side.list);
     side.positions.resize(side.list.size());
     for (size_t k = 0; k < side.list.size(); ++k) {
       side.positions[k] = side.list[k]->entity().position();

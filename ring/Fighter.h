@@ -83,8 +83,9 @@ class Fighter : public GameBehaviour {
   virtual FighterShared& sideFlags() = 0;
   virtual bool& barRequest() = 0;
   virtual FighterHit& hitField() = 0;
-  // This side's opponents, active only, in collection order; `slot` 0 for PLAYERAI, 1 for Enemy.
-  virtual std::vector<Fighter*> collectOpponents() const = 0;
+  // This side's opponents, active only, in collection order, into `out` (cleared first); `slot` 0
+  // for PLAYERAI, 1 for Enemy.
+  virtual void collectOpponents(std::vector<Fighter*>& out) const = 0;
   virtual int opponentSlot() const = 0;
 
  private:

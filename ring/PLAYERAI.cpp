@@ -14,9 +14,6 @@ const FighterProfile PLAYERAI::kProfile{
     .contactEndStopsPunch = true,
 };
 
-std::vector<Fighter*> PLAYERAI::collectOpponents() const {
-  const std::vector<Enemy*> found = engine().scene().componentsOf<Enemy>();
-  return std::vector<Fighter*>(found.begin(), found.end());
-}
+void PLAYERAI::collectOpponents(std::vector<Fighter*>& out) const { engine().scene().collect<Enemy>(out); }
 
 }  // namespace bb

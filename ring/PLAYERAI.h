@@ -4,7 +4,7 @@
 
 namespace bb {
 
-class PLAYERAI : public Fighter {
+class PLAYERAI final : public Fighter {
  public:
   static const FighterProfile kProfile;
   PLAYERAI() : Fighter(kProfile) {}
@@ -22,7 +22,7 @@ class PLAYERAI : public Fighter {
   FighterShared& sideFlags() override { return shared().PLAYERAI; }
   bool& barRequest() override { return shared().RingBar.Barboolchar; }
   FighterHit& hitField() override { return hit; }
-  std::vector<Fighter*> collectOpponents() const override;
+  void collectOpponents(std::vector<Fighter*>& out) const override;
   int opponentSlot() const override { return 1; }
 };
 

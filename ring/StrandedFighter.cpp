@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "course/Destroyer.h"
-#include "ring/Fighter.h"
+#include "ring/Enemy.h"
+#include "ring/PLAYERAI.h"
 
 namespace bb {
 
@@ -13,7 +14,7 @@ void StrandedFighter::onUpdate() {
   const bool onFloor = std::abs(p.x) <= ringHalf && std::abs(p.z) <= ringHalf && p.y >= ringTop;
   // The tag test first: it is cheap, and a character riding to the ring is never off it for long.
   if (onFloor || e.destroyPending() || !(e.compareTag("PlayerFighter") || e.compareTag("EnemyFighter")) ||
-      !e.get<Fighter>()) {
+      !(e.get<PLAYERAI>() || e.get<Enemy>())) {
     off_ = 0.0f;
     return;
   }

@@ -228,6 +228,35 @@ TEST_F(EngineFixture, LookupsSeeActiveEntitiesOnlyInCreationOrder) {
   EXPECT_EQ(live[0]->id, "s");
 }
 
+TEST_F(EngineFixture, TagLookupKeepsCreationOrderThroughRetagsAndDestruction) {
+  Scene& s = engine.scene();
+  Entity& a = engine.create("a");
+  Entity& b = engine.create("b");
+  Entity& c = engine.create("c");
+  c.setTag("Fighter");
+  b.setTag("Fighter");
+  EXPECT_EQ(s.findWithTag("Fighter"), &b) << "the earlier entity wins, whatever order the tags came in";
+  a.setTag("Fighter");
+  EXPECT_EQ(s.findWithTag("Fighter"), &a);
+  a.setTag("Other");
+  EXPECT_EQ(s.findWithTag("Fighter"), &b) << "a retagged entity leaves its old tag";
+  EXPECT_EQ(s.findWithTag("Other"), &a);
+  engine.destroy(&b);
+  EXPECT_EQ(s.findWithTag("Fighter"), &b) << "a destroyed entity is there until the frame ends";
+  frames(1);
+  EXPECT_EQ(s.findWithTag("Fighter"), &c);
+  Entity& d = engine.create("d");  // may take b's slot
+  d.setTag("Fighter");
+  EXPECT_EQ(s.findWithTag("Fighter"), &c);
+  c.setTag(std::string(kUntagged));
+  EXPECT_EQ(s.findWithTag("Fighter"), &d);
+  EXPECT_EQ(s.findWithTag(kUntagged), s.findByName("a-root")) << "the default tag is found too";
+  engine.destroy(s.findByName("a-root"));
+  frames(1);
+  EXPECT_EQ(s.findWithTag(kUntagged), &c);
+  EXPECT_EQ(s.findWithTag("Nobody"), nullptr);
+}
+
 TEST_F(EngineFixture, SceneLoadWaitsForTheEndOfTheFrame) {
   struct Loader : Behaviour {
     std::string typeName() const override { return "L"; }
