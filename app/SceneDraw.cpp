@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/CharacterTuning.h"
+#include "content/Looks.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
 #include "platform/RigidBody.h"
-#include "platform/UI.h"
 
 namespace bb {
 
 namespace {
 
 constexpr float kBlendSeconds = 0.15f;  // cross-fade between clips
-// Static boxes narrower than this are rails and signs, not ground a shadow can fall on.
-constexpr float kGroundMinSide = 0.8f;
-constexpr float kShadowFadeHeight = 10.0f;  // a character this far above the ground casts no shadow
 constexpr float kArcDotPixels = 11.0f;
 
 // Exact class of a component, by the key it was added with: a field of the component itself, so
@@ -67,45 +63,6 @@ float seedOf(uint64_t serial) {
   return float(z % 1000u) / 1000.0f;
 }
 
-render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics& diag) {
-  using namespace render::effects;
-  const Vec4 c = p.color;
-  if (p.kind == "fire") {
-    return handFire();
-  }
-  if (p.kind == "fireworks") {
-    return fireworks();
-  }
-  if (p.kind == "pinwheel") {
-    return pinwheel();
-  }
-  if (p.kind == "confetti") {
-    return confetti();
-  }
-  if (p.kind == "puff") {
-    return deathPuff(c);
-  }
-  if (p.kind == "splash") {
-    render::EmitterSettings s = splash();
-    s.startColor = Vec4(glm::mix(Vec3(c), Vec3(1.0f), 0.25f), 0.95f);
-    s.endColor = Vec4(glm::mix(Vec3(c), Vec3(1.0f), 0.6f), 0.0f);
-    return s;
-  }
-  // An unknown kind still shows something where the game expects an effect.
-  diag.report("effect-kind", "a particle effect of kind '" + p.kind + "' has no look; a puff is shown");
-  return deathPuff(c);
-}
-
-// Buttons stay bright whatever colour they are given: a dark one is lifted towards the UI's blue.
-Vec4 buttonColour(Vec4 c) {
-  constexpr Vec3 kBright{0.3f, 0.62f, 1.0f};
-  const float luma = glm::dot(Vec3(c), Vec3(0.299f, 0.587f, 0.114f));
-  if (luma >= 0.35f) {
-    return Vec4(Vec3(c), 1.0f);
-  }
-  return Vec4(glm::mix(Vec3(c), kBright, 0.85f + 0.15f * std::clamp((0.35f - luma) / 0.35f, 0.0f, 1.0f)), 1.0f);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- frame lists
@@ -115,11 +72,6 @@ void SceneFrame::clear() {
   instances.clear();
   shadows.clear();
   lines.clear();
-}
-
-bool isCharacterTag(std::string_view tag) {
-  return tag == "Player" || tag == "Player2" || tag == "PlayerFighter" || tag == "Enemy" || tag == "Enemy2" ||
-         tag == "EnemyFighter";
 }
 
 struct PoseContext {
@@ -135,24 +87,7 @@ struct PoseContext {
 struct SceneDraw::Walk {
   Engine& engine;
   SceneFrame& out;
-  struct Caster {
-    Vec3 position;
-    float feet;   // height of the soles
-    float width;  // world scale across
-  };
-  std::vector<Caster> casters;
-  // A character drawn at m: its soles half its height below the centre.
-  void addCaster(const Mat4& m) {
-    const Vec3 at(m[3]);
-    casters.push_back({at, at.y - 0.5f * tuning::kCharacterHeight * glm::length(Vec3(m[1])), glm::length(Vec3(m[0]))});
-  }
-  struct Ground {
-    Mat4 toLocal;
-    float top;
-    bool round;   // a disc: the footprint is the inscribed ellipse
-    Vec2 lo, hi;  // xz bounds
-  };
-  std::vector<Ground> ground;
+  GroundShadows& shadows;
   int drawn = 0;
 };
 
@@ -208,7 +143,7 @@ bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, i
   Shape::Part p;
   p.parent = parent;
   p.bone = boneOf(e.name());
-  p.caster = isCharacterTag(e.tag());
+  p.caster = looks::castsShadow(e.tag());
   if (parent >= 0) {
     // The character's own transform is read live each frame: left out, so that characters of one
     // make share their shape wherever they stand.
@@ -366,7 +301,7 @@ void SceneDraw::visitShared(Walk& w, Entity& root, const Mat4& parent, const Pos
       extras(w, *mem.extras[nextExtra++], m);
     }
     if (p.caster) {
-      w.addCaster(m);
+      w.shadows.addCaster(m);
     }
   }
 }
@@ -408,7 +343,7 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
       extras(w, *mem.extras[nextExtra++], m);
     }
     if (p.caster) {
-      w.addCaster(m);
+      w.shadows.addCaster(m);
     }
   }
 }
@@ -418,21 +353,7 @@ void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
     if (!is<ParticleEffect>(*c) || c->destroyPending()) {
       continue;
     }
-    const auto& pe = static_cast<const ParticleEffect&>(*c);
-    EmitterMemory& mem = emitters_[pe.serial()];
-    mem.seen = frame_;
-    const Vec3 at(m[3]);
-    if (pe.isPlaying()) {
-      if (!mem.playing) {
-        mem.id = particles_.play(settingsFor(pe, particles_.diagnostics()), at);
-        mem.playing = true;
-      } else {
-        particles_.setPosition(mem.id, at);
-      }
-    } else if (mem.playing) {
-      particles_.stop(mem.id);
-      mem.playing = false;
-    }
+    effects_.show(static_cast<const ParticleEffect&>(*c), Vec3(m[3]));
   }
 }
 
@@ -523,24 +444,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       drewMesh = true;
       if (!onBody && (mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder)) {
         // Static boxes and discs are the ground the characters' shadows fall on.
-        const Vec3 up = glm::normalize(Vec3(model[1]));
-        const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
-        if (up.y > 0.95f && std::min(sx, sz) >= kGroundMinSide) {
-          Walk::Ground g;
-          g.round = mv.mesh == MeshKind::Cylinder;
-          g.toLocal = glm::inverse(model);
-          g.top = (model * Vec4(0.0f, 0.5f, 0.0f, 1.0f)).y;
-          g.lo = Vec2(1e9f);
-          g.hi = Vec2(-1e9f);
-          for (const float x : {-0.5f, 0.5f}) {
-            for (const float z : {-0.5f, 0.5f}) {
-              const Vec4 p = model * Vec4(x, 0.5f, z, 1.0f);
-              g.lo = glm::min(g.lo, Vec2(p.x, p.z));
-              g.hi = glm::max(g.hi, Vec2(p.x, p.z));
-            }
-          }
-          w.ground.push_back(g);
-        }
+        w.shadows.offerGround(model, mv.mesh == MeshKind::Cylinder);
       }
     } else if (is<LineRenderer>(*c)) {
       pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
@@ -550,51 +454,18 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
     ++w.drawn;
   }
   updateEffects(w, e, m);
-  if (isCharacterTag(e.tag())) {
-    w.addCaster(m);
+  if (looks::castsShadow(e.tag())) {
+    w.shadows.addCaster(m);
   }
   for (Entity* child : e.children()) {
     visit(w, *child, m, pose, onBody);
   }
 }
 
-void SceneDraw::groundShadows(Walk& w) {
-  for (const Walk::Caster& c : w.casters) {
-    float best = -1e9f;
-    for (const Walk::Ground& g : w.ground) {
-      if (c.position.x < g.lo.x || c.position.x > g.hi.x || c.position.z < g.lo.y || c.position.z > g.hi.y) {
-        continue;
-      }
-      if (g.top > c.feet + 0.3f || g.top <= best) {
-        continue;
-      }
-      const Vec4 local = g.toLocal * Vec4(c.position.x, g.top, c.position.z, 1.0f);
-      if (g.round ? local.x * local.x + local.z * local.z > 0.25f
-                  : std::abs(local.x) > 0.5f || std::abs(local.z) > 0.5f) {
-        continue;
-      }
-      best = g.top;
-    }
-    if (best < -1e8f) {
-      continue;
-    }
-    const float above = std::max(0.0f, c.feet - best);
-    const float fade = 1.0f - std::min(1.0f, above / kShadowFadeHeight);
-    if (fade <= 0.0f) {
-      continue;
-    }
-    render::Shadow s;
-    s.position = Vec3(c.position.x, best, c.position.z);
-    s.radius = (tuning::kCharacterRadius * 1.35f + 0.04f * above) * c.width;
-    s.strength = 0.5f * fade;
-    w.out.shadows.push_back(s);
-  }
-}
-
 void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
   // The fall-out zone has no look of its own; water at its top gives the level something to float
   // over and the fallers somewhere to fall.
-  Entity* zone = engine.scene().findByName("FallOutZone");
+  Entity* zone = engine.scene().findByName(looks::kSeaZone);
   if (!zone) {
     return;
   }
@@ -611,25 +482,10 @@ void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
   // Past the zone to the far plane, where the fog has made it sky.
   const float reach = 2.0f * std::max(box->size.x, box->size.z) + 2000.0f;
   out.instances.push_back(
-      {render::Mesh::Quad, trs(top, identityRotation(), Vec3(reach, 1.0f, reach)), Vec4(0.16f, 0.52f, 0.86f, 1.0f)});
-}
-
-bool SceneDraw::emitting(const ParticleEffect& effect) const {
-  auto it = emitters_.find(effect.serial());
-  return it != emitters_.end() && it->second.playing && particles_.isPlaying(it->second.id);
+      {render::Mesh::Quad, trs(top, identityRotation(), Vec3(reach, 1.0f, reach)), looks::kSeaColour});
 }
 
 void SceneDraw::sweep() {
-  for (auto it = emitters_.begin(); it != emitters_.end();) {
-    if (it->second.seen != frame_) {
-      if (it->second.playing) {
-        particles_.stop(it->second.id);
-      }
-      it = emitters_.erase(it);
-    } else {
-      ++it;
-    }
-  }
   std::erase_if(characters_, [&](const auto& kv) { return kv.second.seen != frame_; });
   if (shapes_.size() > 64 + characters_.size()) {
     // Old shapes pile up as characters grow or lose parts: start over, each rebuilt when next drawn.
@@ -651,8 +507,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   if (key != sceneKey_) {
     // A new scene: nothing of the old one's effects or poses carries over.
     sceneKey_ = key;
-    particles_.clear();
-    emitters_.clear();
+    effects_.clear();
     characters_.clear();
     shapes_.clear();
     roots_.clear();
@@ -665,7 +520,8 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   }
 
   fallbackFallOutSea(engine, out);
-  Walk w{engine, out, {}, {}, 0};
+  shadows_.clear();
+  Walk w{engine, out, shadows_, 0};
   if (rootsStamp_ != scene.layoutStamp() || roots_.empty()) {
     // Reading every entity's parent costs a cache miss each in a big crowd: keep the roots while
     // no tree changes.
@@ -680,7 +536,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   for (Entity* e : roots_) {
     visit(w, *e, Mat4(1.0f), nullptr, false);
   }
-  groundShadows(w);
+  shadows_.resolve(out.shadows);
   if (out.hasCamera) {
     // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
     // shrinking along it so it reads as going away.
@@ -698,267 +554,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   }
   drawnEntities_ = w.drawn;
   sweep();
-  particles_.update(dt_);
-}
-
-// ---------------------------------------------------------------- UI
-
-namespace {
-
-using render::Rect;
-using render::RectStyle;
-using render::TextStyle;
-
-constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};  // outlines and shadows of the whole UI
-constexpr float kModalShare = 0.15f;             // a plain panel covering this much of the screen is a dialog
-constexpr float kPopSeconds = 0.3f;
-
-// A dialog's scale over its first moments: grows past full size and settles back.
-float popScale(float age) {
-  if (age >= kPopSeconds) {
-    return 1.0f;
-  }
-  const float x = std::max(0.0f, age) / kPopSeconds - 1.0f;
-  constexpr float c = 1.9f;  // overshoot
-  return 0.55f + 0.45f * (1.0f + (c + 1.0f) * x * x * x + c * x * x);
-}
-
-bool iconOf(std::string_view name, render::Icon& out) {
-  struct Entry {
-    std::string_view name;
-    render::Icon icon;
-  };
-  static constexpr Entry kIcons[] = {
-      {"gear", render::Icon::Gear},
-      {"speaker", render::Icon::SpeakerOn},
-      {"speaker-muted", render::Icon::SpeakerOff},
-      {"vibration", render::Icon::VibrationOn},
-      {"vibration-off", render::Icon::VibrationOff},
-      {"hand", render::Icon::Hand},
-  };
-  for (const Entry& e : kIcons) {
-    if (e.name == name) {
-      out = e.icon;
-      return true;
-    }
-  }
-  return false;
-}
-
-void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale) {
-  if (t.text.empty()) {
-    return;
-  }
-  const float size = t.size * scale;
-  TextStyle st;
-  st.outlineWidth = 0.1f * size;
-  st.outlineColor = kInk;
-  st.shadowOffset = Vec2(0.0f, -0.08f * size);
-  st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
-  ui.text(t.text, at, size, t.color, st);
-}
-
-void drawPanel(render::Ui& ui, const Panel& p, const Rect& r) {
-  const float radius = std::min(p.corner, 0.5f * std::min(r.size.x, r.size.y));
-  RectStyle shadow;
-  shadow.radius = radius;
-  shadow.softness = 22.0f;
-  ui.rect(Rect{r.min + Vec2(0.0f, -14.0f), r.size}, Vec4(0.0f, 0.02f, 0.12f, 0.3f * p.color.a), shadow);
-  RectStyle face;
-  face.radius = radius;
-  face.outlineWidth = std::min(8.0f, 0.06f * std::min(r.size.x, r.size.y));
-  face.outlineColor = Vec4(glm::mix(Vec3(p.color), Vec3(1.0f), 0.45f), std::min(1.0f, p.color.a + 0.1f));
-  face.bottomColor = Vec4(Vec3(p.color) * 0.7f, p.color.a);
-  ui.rect(r, glm::mix(p.color, Vec4(1.0f, 1.0f, 1.0f, p.color.a), 0.08f), face);
-}
-
-// A full-screen sky: a gradient, slow sun rays and drifting clouds.
-void drawSky(render::Ui& ui, const Panel& p, const Rect& r, float t) {
-  RectStyle grad;
-  grad.bottomColor = Vec4(glm::mix(Vec3(p.color), Vec3(0.55f, 0.85f, 1.0f), 0.75f), 1.0f);
-  ui.rect(r, Vec4(Vec3(p.color) * 0.8f, 1.0f), grad);
-  const Vec2 sun = r.min + r.size * Vec2(0.5f, 0.58f);
-  const float reach = glm::length(r.size);
-  for (int k = 0; k < 12; ++k) {
-    const float a = glm::radians(30.0f * float(k) + 4.0f * t), h = glm::radians(6.0f);
-    ui.triangle(sun, sun + reach * Vec2(std::cos(a - h), std::sin(a - h)),
-                sun + reach * Vec2(std::cos(a + h), std::sin(a + h)), Vec4(1.0f, 1.0f, 1.0f, 0.06f));
-  }
-  struct Cloud {
-    float x, y, scale, speed;
-  };
-  static constexpr Cloud kClouds[] = {{0.1f, 0.86f, 1.0f, 18.0f},
-                                      {0.7f, 0.78f, 0.8f, 26.0f},
-                                      {0.35f, 0.3f, 1.2f, 14.0f},
-                                      {0.9f, 0.18f, 0.9f, 22.0f},
-                                      {0.55f, 0.93f, 0.6f, 30.0f}};
-  for (const Cloud& c : kClouds) {
-    const float span = r.size.x + 500.0f;
-    const float x = r.min.x - 250.0f + std::fmod(c.x * span + c.speed * t, span);
-    const Vec2 at(x, r.min.y + c.y * r.size.y);
-    const float s = 70.0f * c.scale;
-    // Opaque puffs, so their overlaps do not show; a bluish belly under them gives them volume.
-    RectStyle puff;
-    puff.softness = 2.0f;
-    constexpr Vec3 kParts[] = {Vec3(-1.1f, -0.2f, 0.75f), Vec3(0.0f, 0.15f, 1.0f), Vec3(1.1f, -0.15f, 0.8f),
-                               Vec3(0.4f, -0.35f, 0.7f)};
-    for (int pass = 0; pass < 2; ++pass) {
-      const Vec2 drop = pass == 0 ? Vec2(0.0f, -0.18f * s) : Vec2(0.0f);
-      const Vec4 colour = pass == 0 ? Vec4(0.78f, 0.88f, 1.0f, 1.0f) : Vec4(1.0f);
-      for (const Vec3 part : kParts) {
-        puff.radius = s * part.z;
-        ui.rect(Rect::centered(at + drop + s * Vec2(part.x, part.y), Vec2(2.0f * s * part.z)), colour, puff);
-      }
-    }
-  }
-}
-
-// The tutorial hint: a finger presses, drags back and lets go, over and over.
-void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
-  const float cycle = 1.8f, u = fract(t / cycle);
-  const float size = std::min(r.size.x, r.size.y);
-  const float drag = smooth(0.15f, 0.7f, u), press = smooth(0.0f, 0.12f, u), lift = smooth(0.85f, 1.0f, u);
-  const Vec2 start = r.centre() + Vec2(0.0f, 0.25f * size);
-  const Vec2 at = start + Vec2(0.0f, -1.1f * size * drag) + Vec2(0.0f, 40.0f * lift);
-  const float alpha = press * (1.0f - lift);
-  // Where the finger went down, and the pull so far.
-  ui.arc(start, 0.22f * size * (1.2f - 0.2f * press), 10.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.6f * alpha));
-  for (float d = 40.0f; d < glm::length(at - start) - 30.0f; d += 42.0f) {
-    ui.circle(start + Vec2(0.0f, -d), 8.0f, Vec4(1.0f, 1.0f, 1.0f, 0.7f * alpha), 3.0f,
-              Vec4(kInk.x, kInk.y, kInk.z, 0.5f * alpha));
-  }
-  const float scale = 1.0f - 0.08f * press + 0.08f * lift;
-  // The icon's fingertip sits 0.45 of its size above its centre: put the tip on the drag.
-  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * (size * scale), size * scale,
-          Vec4(Vec3(p.color), p.color.a * alpha), Vec4(Vec3(kInk), alpha));
-}
-
-// The start screen's hint: a finger taps the button under it, with a ring where it lands.
-void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t) {
-  const float cycle = 1.2f, u = fract(t / cycle);
-  const float size = std::min(r.size.x, r.size.y);
-  const float press = bump(0.0f, 0.25f, 0.5f, u);
-  const Vec2 tip = r.centre() + Vec2(-0.2f, 0.45f) * size;
-  const float ring = smooth(0.2f, 0.8f, u);
-  ui.arc(tip, 0.1f * size + 0.3f * size * ring, 8.0f, 0.0f, 360.0f, Vec4(1.0f, 1.0f, 1.0f, 0.8f * (1.0f - ring)));
-  const Vec2 at = r.centre() + Vec2(0.0f, 0.12f * size * (1.0f - press));
-  ui.icon(render::Icon::Hand, at + Vec2(0.02f, -0.45f) * size + Vec2(-0.2f, 0.45f) * size,
-          size * (1.0f - 0.06f * press), p.color, kInk);
-}
-
-}  // namespace
-
-std::vector<Entity*> uiDrawOrder(const Scene& scene) {
-  struct Item {
-    Entity* e;
-    int layer;
-  };
-  std::vector<Item> items;
-  for (UIRect* r : scene.componentsOf<UIRect>()) {
-    // A child never sorts below its parent, whatever its own layer says.
-    int layer = r->layer;
-    for (Entity* p = r->entity().parent(); p; p = p->parent()) {
-      if (const UIRect* pr = p->get<UIRect>()) {
-        layer = std::max(layer, pr->layer);
-      }
-    }
-    items.push_back({&r->entity(), layer});
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
-  std::vector<Entity*> out;
-  out.reserve(items.size());
-  for (const Item& it : items) {
-    out.push_back(it.e);
-  }
-  return out;
-}
-
-bool isModalPanel(const Entity& e) {
-  const Panel* p = e.get<Panel>();
-  const UIRect* r = e.get<UIRect>();
-  return p && r && p->icon.empty() && !e.get<Button>() &&
-         r->size.x * r->size.y >= kModalShare * kUiRefWidth * kUiRefHeight && r->size.x < kUiRefWidth &&
-         r->size.y < kUiRefHeight;
-}
-
-void SceneDraw::drawUi(Engine& engine, render::Ui& ui) {
-  Scene& scene = engine.scene();
-  const float t = float(engine.time().time);
-  const double now = clock_;
-  ++uiFrame_;
-  Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
-  for (Entity* entity : uiDrawOrder(scene)) {
-    Entity& e = *entity;
-    const UIRect* rect = e.get<UIRect>();
-    // A big panel over the game is a dialog: it dims what is behind it and pops in with its
-    // contents, scaled about its centre.
-    Vec2 popCentre(0.0f);
-    float pop = 1.0f;
-    for (Entity* a = &e; a; a = a->parent()) {
-      if (!isModalPanel(*a)) {
-        continue;
-      }
-      PanelMemory& m = panels_[a->serial()];
-      if (m.seen + 1 < uiFrame_) {
-        m.since = now;  // newly shown (or shown again)
-      }
-      m.seen = uiFrame_;
-      const float age = float(now - m.since);
-      if (a == &e) {
-        ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, 0.2f, age)));
-      }
-      pop = popScale(age);
-      popCentre = a->get<UIRect>()->center;
-      break;
-    }
-    const bool down = pressed && (&e == pressed || e.parent() == pressed);
-    const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
-    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink;
-    const Rect r = Rect::centered(centre, rect->size * pop);
-    const Panel* panel = e.get<Panel>();
-    if (const Button* b = e.get<Button>()) {
-      const Vec4 face = buttonColour(b->color);
-      ui.button(r, "", down ? Vec4(Vec3(face) * 0.85f, face.a) : face);
-      render::Icon icon;
-      if (panel && !panel->icon.empty()) {
-        if (iconOf(panel->icon, icon)) {
-          ui.icon(icon, r.centre(), 0.62f * std::min(r.size.x, r.size.y), Vec4(1.0f), kInk);
-        } else {
-          ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
-        }
-      }
-    } else if (panel) {
-      render::Icon icon;
-      if (panel->icon.empty()) {
-        drawPanel(ui, *panel, r);
-      } else if (panel->icon == "sky") {
-        drawSky(ui, *panel, r, t);
-      } else if (panel->icon == "hand") {
-        drawHand(ui, *panel, r, t);
-      } else if (panel->icon == "hand-tap") {
-        drawTap(ui, *panel, r, t);
-      } else if (iconOf(panel->icon, icon)) {
-        ui.icon(icon, r.centre(), std::min(r.size.x, r.size.y), panel->color, kInk);
-      } else {
-        ui.diagnostics().report("icon", "a panel names an icon the client does not draw; it is left out");
-      }
-    }
-    if (const Slider* s = e.get<Slider>()) {
-      const float span = s->maxValue() - s->minValue();
-      const float pct = span > 0.0f ? 100.0f * (s->value() - s->minValue()) / span : 0.0f;
-      render::SliderStyle st;
-      st.trackColor = Vec4(kInk.x, kInk.y, kInk.z, 0.75f);
-      st.outlineWidth = 7.0f;
-      st.fromRight = s->fromRight;
-      st.track = s->ownTrack;
-      st.knob = s->knob;
-      ui.slider(r, pct, s->fill, st);
-    }
-    if (const Text* text = e.get<Text>()) {
-      drawText(ui, *text, centre, pop);
-    }
-  }
-  std::erase_if(panels_, [&](const auto& kv) { return kv.second.seen != uiFrame_; });
+  effects_.endFrame(dt_);
 }
 
 void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
@@ -971,10 +567,12 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
   for (const SceneLine& l : scratch_.lines) {
     renderer.submitLine(l.points, l.style);
   }
-  renderer.submitParticles(particles_);
+  renderer.submitParticles(effects_.particles());
   hud_.update(engine, dt);
   hud_.draw(engine, renderer.ui());
   drawUi(engine, renderer.ui());
 }
+
+void SceneDraw::drawUi(Engine& engine, render::Ui& ui) { ui_.draw(engine, ui, clock_); }
 
 }  // namespace bb

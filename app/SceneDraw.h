@@ -2,23 +2,23 @@
 // Turns the engine's scene into the renderer's lists once per frame, at the engine's draw stage,
 // without writing to any entity, so the windowed game plays exactly as the headless one.
 //
-// World: a depth-first walk from the roots carries each entity's draw matrix (parent x local
+// A depth-first walk from the roots carries each entity's draw matrix (parent x local
 // translate-rotate-scale, the engine's own composition). Inside a character (an entity whose
 // Animator plays one of the humanoid clips) each bone gets an extra local rotation from the clip and
 // its time, so the pose lives only in the draw matrices. Every MeshVisual becomes an instance at its
-// entity's draw matrix x offset x size; characters get a blob shadow on the highest static box top
-// under them. Particle effects keep one emitter each in a particle system of the client's own, placed
-// at the draw position of their entity; line renderers become the dotted arc.
-// UI: every shown UIRect, ordered by layer (a child never below its parent), then creation order:
-// the order the engine routes presses by, so what is drawn on top is what takes the press.
+// entity's draw matrix x offset x size. What it meets on the way goes to the rooms beside it: the
+// characters and the static tops under them to GroundShadows, the particle effects to
+// EffectEmitters; line renderers become the dotted arc. The UI is UiDraw's.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "app/EffectEmitters.h"
+#include "app/GroundShadows.h"
 #include "app/Pose.h"
+#include "app/UiDraw.h"
 #include "app/WorldHud.h"
 #include "platform/Engine.h"
 #include "platform/render/Particles.h"
@@ -49,18 +49,6 @@ struct SceneFrame {
   void clear();
 };
 
-// True for the tags of characters that cast a blob shadow.
-bool isCharacterTag(std::string_view tag);
-
-// The shown UI entities in drawing order: by layer (a child never below its parent), then by
-// creation order, which is also the order the engine gives presses to overlapping buttons.
-std::vector<Entity*> uiDrawOrder(const Scene& scene);
-
-class ParticleEffect;
-
-// A plain panel big enough to be a dialog (settings, the end panels): it dims the game behind it.
-bool isModalPanel(const Entity& e);
-
 class SceneDraw {
  public:
   // sharePoses: characters of one make at one shared pose frame reuse that frame's posed parts
@@ -75,12 +63,12 @@ class SceneDraw {
   // the caller may add to the UI and then ends the frame.
   void draw(Engine& engine, render::Renderer& renderer, float dt);
 
-  const render::ParticleSystem& particles() const { return particles_; }
+  const render::ParticleSystem& particles() const { return effects_.particles(); }
   const WorldHud& hud() const { return hud_; }
   // Entities whose MeshVisuals were drawn last frame.
   int drawnEntities() const { return drawnEntities_; }
   // True while the effect's emitter is emitting (it was seen playing on a shown entity).
-  bool emitting(const ParticleEffect& effect) const;
+  bool emitting(const ParticleEffect& effect) const { return effects_.emitting(effect); }
 
  private:
   struct Walk;
@@ -135,11 +123,6 @@ class SceneDraw {
       posed.clear();
     }
   };
-  struct EmitterMemory {
-    render::EmitterId id;
-    bool playing = false;
-    uint64_t seen = 0;
-  };
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
   static bool flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
@@ -149,16 +132,16 @@ class SceneDraw {
   const Mat4* posedAt(Shape& shape, const PoseTable::Frame& frame);
   void extras(Walk& w, Entity& e, const Mat4& m);
   void updateEffects(Walk& w, Entity& e, const Mat4& m);
-  void groundShadows(Walk& w);
   // Draws what the content leaves without a look; each names what it stands in for.
   void fallbackFallOutSea(Engine& engine, SceneFrame& out);
   void sweep();
 
-  render::ParticleSystem particles_{0xb0b5};
+  EffectEmitters effects_;
+  GroundShadows shadows_;
+  UiDraw ui_;
   WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
   PoseTable poses_;
-  std::unordered_map<uint64_t, EmitterMemory> emitters_;  // by component serial
   uint64_t frame_ = 0;
   uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load
   int drawnEntities_ = 0;
@@ -169,12 +152,6 @@ class SceneDraw {
   std::vector<Entity*> roots_;  // of the scene, in creation order, as of rootsStamp_
   uint64_t rootsStamp_ = 0;
   std::string shapeKey_;
-  struct PanelMemory {
-    double since = 0.0;  // clock_ when it was first shown
-    uint64_t seen = 0;
-  };
-  std::unordered_map<uint64_t, PanelMemory> panels_;  // dialogs shown, by entity serial
-  uint64_t uiFrame_ = 0;
   double clock_ = 0.0;  // the sum of collect's dt: UI motion runs on what was drawn
   float dt_ = 0.0f;
   bool sharePoses_ = true;

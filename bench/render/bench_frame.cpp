@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DemoScene.h"
+#include "content/Looks.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -37,9 +38,10 @@ Setup& setup() {
     x.window = Window::open(o, error);
     if (x.window && x.renderer.init(error)) {
       x.ok = true;
-      x.particles.play(effects::confetti(), Vec3(0, 4, 0));
-      x.particles.play(effects::fireworks(), Vec3(0, 9, 10));
-      x.particles.play(effects::handFire(), Vec3(0, 1, -16));
+      for (const auto& [kind, at] : {std::pair{"confetti", Vec3(0, 4, 0)}, std::pair{"fireworks", Vec3(0, 9, 10)},
+                                     std::pair{"fire", Vec3(0, 1, -16)}}) {
+        x.particles.play(looks::effectLook(kind)->settings, at);
+      }
       for (int i = 0; i < 60; ++i) {
         x.particles.update(1.0f / 60.0f);
       }

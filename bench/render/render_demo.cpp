@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DemoScene.h"
+#include "content/Looks.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -51,18 +52,19 @@ struct Effects {
   EmitterId handFire, fireworks, pinwheel, confetti;
   float nextPuff = 0.0f;
 
+  static const EmitterSettings& look(std::string_view kind) { return looks::effectLook(kind)->settings; }
   void start() {
-    handFire = particles.play(effects::handFire(), Vec3(0.45f, 1.0f, -16.6f));
-    fireworks = particles.play(effects::fireworks(), Vec3(-3.0f, 9.0f, 10.0f));
-    pinwheel = particles.play(effects::pinwheel(), Vec3(8.0f, 6.0f, 8.0f));
-    confetti = particles.play(effects::confetti(), Vec3(0.0f, 4.0f, 0.0f));
-    particles.play(effects::splash(), Vec3(-9.0f, 0.0f, -6.0f));
+    handFire = particles.play(look("fire"), Vec3(0.45f, 1.0f, -16.6f));
+    fireworks = particles.play(look("fireworks"), Vec3(-3.0f, 9.0f, 10.0f));
+    pinwheel = particles.play(look("pinwheel"), Vec3(8.0f, 6.0f, 8.0f));
+    confetti = particles.play(look("confetti"), Vec3(0.0f, 4.0f, 0.0f));
+    particles.play(look("splash"), Vec3(-9.0f, 0.0f, -6.0f));
   }
   void update(float t, float dt) {
     if (t >= nextPuff) {
       nextPuff = t + 0.35f;
       const float a = t * 3.1f;
-      particles.play(effects::deathPuff(Vec4(1.0f, 0.3f, 0.3f, 1.0f)),
+      particles.play(looks::emitterFor(*looks::effectLook("puff"), Vec4(1.0f, 0.3f, 0.3f, 1.0f)),
                      Vec3(4.0f * std::cos(a), 1.2f, 2.5f + 1.5f * std::sin(a)));
     }
     particles.update(dt);

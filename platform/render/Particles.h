@@ -36,23 +36,13 @@ struct EmitterSettings {
   float drag = 0.0f;  // per second, fraction of velocity lost
   float startSize = 0.25f, endSize = 0.0f;
   Vec4 startColor{1.0f}, endColor{1.0f, 1.0f, 1.0f, 0.0f};
-  std::vector<Vec4> palette;   // when set, each particle (or each burst) picks its colour here
-  bool colorPerBurst = false;  // fireworks: one palette colour and one birth point per burst
-  float spin = 0.0f;           // radians per second, random sign
+  std::vector<Vec4> palette{};  // when set, each particle (or each burst) picks its colour here
+  bool colorPerBurst = false;   // fireworks: one palette colour and one birth point per burst
+  float spin = 0.0f;            // radians per second, random sign
   ParticleShape shape = ParticleShape::Soft;
   bool additive = false;   // glows add light instead of covering what is behind
   int maxParticles = 512;  // this emitter's cap
 };
-
-// Effects the game plays.
-namespace effects {
-EmitterSettings handFire();
-EmitterSettings fireworks();
-EmitterSettings pinwheel();
-EmitterSettings confetti();
-EmitterSettings deathPuff(Vec4 color = Vec4(1.0f));
-EmitterSettings splash();
-}  // namespace effects
 
 struct Particle {
   Vec3 position, velocity, gravity;
@@ -93,6 +83,7 @@ class ParticleSystem {
 
   std::span<const Particle> particles() const { return particles_; }
   Diagnostics& diagnostics() { return diag_; }
+  const Diagnostics& diagnostics() const { return diag_; }
 
  private:
   struct Emitter {

@@ -19,6 +19,20 @@ EmitterSettings steady(float rate, float life) {
   return s;
 }
 
+// Bursts in every direction from a ball, a colour each: every particle draws on the generator.
+EmitterSettings bursts() {
+  EmitterSettings s = steady(0.0f, 1.4f);
+  s.burst = 70;
+  s.burstInterval = 0.7f;
+  s.lifeJitter = 0.3f;
+  s.speedJitter = 0.25f;
+  s.spreadDegrees = 180;
+  s.spawnRadius = 3.0f;
+  s.colorPerBurst = true;
+  s.palette = {Vec4(1, 0, 0, 1), Vec4(0, 0, 1, 1)};
+  return s;
+}
+
 void run(ParticleSystem& ps, float seconds, float fps) {
   const int frames = static_cast<int>(std::lround(seconds * fps));
   for (int i = 0; i < frames; ++i) {
@@ -122,7 +136,7 @@ TEST(Particles, AnEmittersCapHoldsWhileOldParticlesLive) {
 TEST(Particles, TheSameSeedReplaysTheSameEffect) {
   ParticleSystem a(9), b(9);
   for (ParticleSystem* ps : {&a, &b}) {
-    ps->play(effects::fireworks(), Vec3(0, 10, 0));
+    ps->play(bursts(), Vec3(0, 10, 0));
     run(*ps, 1.5f, 60.0f);
   }
   ASSERT_EQ(a.particles().size(), b.particles().size());
@@ -179,36 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadSettings,
                                            BadSetting{"NoCap", [](EmitterSettings& s) { s.maxParticles = 0; }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Preset {
-  const char* name;
-  EmitterSettings (*make)();
-};
-
-class Presets : public ::testing::TestWithParam<Preset> {};
-
-TEST_P(Presets, ShowParticlesAndEndWhenTheyShould) {
-  ParticleSystem ps;
-  const EmitterId id = ps.play(GetParam().make(), Vec3(0, 2, 0));
-  run(ps, 0.5f, 60.0f);
-  EXPECT_FALSE(ps.particles().empty());
-  EXPECT_EQ(ps.diagnostics().count(), 0) << "a preset needs no correction";
-  ps.stop(id);
-  run(ps, 10.0f, 30.0f);
-  EXPECT_TRUE(ps.particles().empty());
-  EXPECT_FALSE(ps.isAlive(id));
-}
-
-INSTANTIATE_TEST_SUITE_P(Effects, Presets,
-                         ::testing::Values(Preset{"HandFire", effects::handFire},
-                                           Preset{"Fireworks", effects::fireworks},
-                                           Preset{"Pinwheel", effects::pinwheel}, Preset{"Confetti", effects::confetti},
-                                           Preset{"DeathPuff", [] { return effects::deathPuff(); }},
-                                           Preset{"Splash", effects::splash}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 TEST(Particles, ClearDropsEverything) {
   ParticleSystem ps;
-  const EmitterId id = ps.play(effects::handFire(), Vec3(0.0f));
+  const EmitterId id = ps.play(steady(70.0f, 0.5f), Vec3(0.0f));
   run(ps, 0.5f, 60.0f);
   ps.clear();
   EXPECT_TRUE(ps.particles().empty());

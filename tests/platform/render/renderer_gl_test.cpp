@@ -229,8 +229,11 @@ TEST_F(RendererGl, SkyIsABrightGradientDarkerAtTheTop) {
 
 TEST_F(RendererGl, ParticlesLinesAndTextEachTakeOneDraw) {
   ParticleSystem ps;
-  ps.play(effects::confetti(), Vec3(0.0f));
-  ps.play(effects::handFire(), Vec3(1, 0, 0));
+  EmitterSettings flakes;  // squares and soft glows share the one draw
+  flakes.burst = 60;
+  flakes.shape = ParticleShape::Square;
+  ps.play(flakes, Vec3(0.0f));
+  ps.play(EmitterSettings{}, Vec3(1, 0, 0));
   ps.update(0.2f);
   const std::vector<Vec3> arc = {Vec3(-2, -1, 0), Vec3(0, 1, 0), Vec3(2, -1, 0)};
   LineStyle ribbon;

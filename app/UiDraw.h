@@ -1,0 +1,36 @@
+#pragma once
+// The scene's UI as the client draws it: every shown UIRect, ordered by layer (a child never below
+// its parent), then creation order: the order the engine routes presses by, so what is drawn on top
+// is what takes the press. A big plain panel is a dialog: it dims the game and pops in.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/Ui.h"
+
+namespace bb {
+
+// The shown UI entities in drawing order: by layer (a child never below its parent), then by
+// creation order, which is also the order the engine gives presses to overlapping buttons.
+std::vector<Entity*> uiDrawOrder(const Scene& scene);
+
+// A plain panel big enough to be a dialog (settings, the end panels): it dims the game behind it.
+bool isModalPanel(const Entity& e);
+
+class UiDraw {
+ public:
+  // Records the UI of the current scene into `ui` (already begun for the drawable); `clock` is the
+  // drawing's own time in seconds, which dialogs pop in by.
+  void draw(Engine& engine, render::Ui& ui, double clock);
+
+ private:
+  struct PanelMemory {
+    double since = 0.0;  // clock when it was first shown
+    uint64_t seen = 0;
+  };
+  std::unordered_map<uint64_t, PanelMemory> panels_;  // dialogs shown, by entity serial
+  uint64_t frame_ = 0;
+};
+
+}  // namespace bb

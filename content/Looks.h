@@ -1,0 +1,53 @@
+#pragma once
+// What the windowed client's drawing reads of the content: the tags of the characters that cast a
+// blob shadow, the entity that gets water at its top, what each panel's icon name draws, and the
+// look of every particle effect kind.
+// Linked into the windowed client only (it speaks the renderer's types).
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/Math.h"
+#include "platform/render/Particles.h"
+#include "platform/render/Ui.h"
+
+namespace bb::looks {
+
+// True for the tags of the characters, the ones that cast a blob shadow.
+bool castsShadow(std::string_view tag);
+
+// The fall-out zone under the level: without a look of its own it is drawn as water at its top.
+inline constexpr std::string_view kSeaZone = "FallOutZone";
+inline constexpr Vec4 kSeaColour{0.16f, 0.52f, 0.86f, 1.0f};
+
+// What a Panel's icon name draws: nothing but the panel (no name), one of the renderer's icons, or
+// one of the client's own drawings. A button shows the icon of its name, where it has one.
+struct PanelArt {
+  enum class Kind : std::uint8_t { Unknown, Plain, Icon, Sky, DragHint, TapHint };
+  Kind kind = Kind::Unknown;
+  bool hasIcon = false;
+  render::Icon icon = render::Icon::Gear;
+};
+PanelArt panelArt(std::string_view name);
+
+// A particle effect kind's emitter. Where `tinted`, the effect's own colour, lifted towards white
+// by the shares given, replaces the start (and end) colour with the alphas given.
+struct EffectLook {
+  std::string_view kind;
+  render::EmitterSettings settings;
+  struct Tint {
+    bool start = false, end = false;
+    float startWhite = 0.0f, startAlpha = 1.0f;
+    float endWhite = 0.0f, endAlpha = 0.0f;
+  } tint;
+};
+
+std::span<const EffectLook> effectLooks();
+// The look of `kind`; nullptr for a kind with none.
+const EffectLook* effectLook(std::string_view kind);
+// The look an unknown kind is shown with.
+inline constexpr std::string_view kFallbackEffect = "puff";
+// The emitter that plays `look` for an effect of the given colour.
+render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour);
+
+}  // namespace bb::looks
