@@ -310,7 +310,8 @@ TEST(SceneDrawCrowd, SharedPosesDrawWhatPosingEachCharacterAloneDraws) {
   const char* clips[] = {"Walk", "UpperCut", "Dance", "", "Jump"};
   std::vector<Entity*> crowd;
   for (int i = 0; i < 40; ++i) {
-    Entity& c = engine.clone(*engine.findTemplate(makes[i % 4]), Vec3(float(i % 7) * 1.3f, 1.9f, float(i / 7) * 1.1f),
+    const int row = i / 7;  // seven to a row
+    Entity& c = engine.clone(*engine.findTemplate(makes[i % 4]), Vec3(float(i % 7) * 1.3f, 1.9f, float(row) * 1.1f),
                              fromEuler(Vec3(0.0f, 37.0f * float(i), 0.0f)));
     if (i % 5 == 1) {
       c.setLocalScale(Vec3(1.6f));  // a BIG board's crowd
