@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "content/Looks.h"
 #include "course/Tahta.h"
 #include "platform/Animator.h"
 
@@ -9,16 +10,11 @@ namespace bb {
 
 namespace {
 
-bool isCharacter(std::string_view tag) {
-  return tag == "Player" || tag == "Player2" || tag == "PlayerFighter" || tag == "Enemy" || tag == "Enemy2" ||
-         tag == "EnemyFighter";
-}
-
 // Riders sit right on the leader or on another rider; a character's own bones are not searched.
 int riders(const Entity& e) {
   int n = 0;
   for (const Entity* c : e.children()) {
-    if (c->activeSelf() && !c->destroyPending() && isCharacter(c->tag())) {
+    if (c->activeSelf() && !c->destroyPending() && looks::characterTag(c->tag())) {
       n += 1 + riders(*c);
     }
   }
@@ -38,15 +34,16 @@ void CrowdWatch::observe(const Scene& scene) {
     if (e->parent() || !e->activeInHierarchy() || e->destroyPending()) {
       continue;
     }
-    const std::string& tag = e->tag();
-    const bool player = tag == "Player" || tag == "Player2";
-    if (!player && tag != "Enemy" && tag != "Enemy2") {
+    const looks::CharacterTag* tag = looks::characterTag(e->tag());
+    if (!tag || !tag->leader) {
       continue;
     }
-    Crowd c{e, player, tag == "Player2" || tag == "Enemy2", crowdSize(*e)};
+    const bool player = tag->player;
+    Crowd c{e, player, tag->flying, crowdSize(*e)};
     crowds_.push_back(c);
     const Animator* anim = e->get<Animator>();
-    const float speed = anim && anim->hasParameter("Speed") ? anim->getFloat("Speed") : 0.0f;
+    const float speed =
+        anim && anim->hasParameter(looks::kSpeedParameter) ? anim->getFloat(looks::kSpeedParameter) : 0.0f;
     const float scale = e->localScale().x;
     auto [it, fresh] = memory_.try_emplace(e->serial());
     Memory& m = it->second;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <span>
 
+#include "content/Looks.h"
 #include "platform/Animator.h"
 
 namespace bb {
@@ -28,54 +31,37 @@ PoseClip clipOf(const Animator& a) {
   if (!c) {
     return PoseClip::None;
   }
-  const std::string& n = c->name;
-  if (n == "Idle") {
-    return PoseClip::Idle;
-  }
-  if (n == "Walk") {
-    return PoseClip::Walk;
-  }
-  if (n == "Jump") {
-    return PoseClip::Jump;
-  }
-  if (n == "Dance") {
-    return PoseClip::Dance;
-  }
-  if (n == "UpperCut") {
-    return PoseClip::UpperCut;
+  static_assert(std::size(looks::kHumanoidClips) == size_t(PoseClip::UpperCut));
+  for (size_t k = 0; k < std::size(looks::kHumanoidClips); ++k) {
+    if (c->name == looks::kHumanoidClips[k]) {
+      return PoseClip(k + 1);
+    }
   }
   return PoseClip::None;
 }
 
 BoneName boneOf(std::string_view name) {
-  constexpr std::string_view prefix = "mixamorig:";
+  const std::string_view prefix = looks::kBonePrefix;
   if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
     return {};
   }
   name.remove_prefix(prefix.size());
   float side = 0.0f;
-  if (name.starts_with("Left")) {
+  if (name.starts_with(looks::kLeftSide)) {
     side = 1.0f;
-    name.remove_prefix(4);
-  } else if (name.starts_with("Right")) {
+    name.remove_prefix(looks::kLeftSide.size());
+  } else if (name.starts_with(looks::kRightSide)) {
     side = -1.0f;
-    name.remove_prefix(5);
+    name.remove_prefix(looks::kRightSide.size());
   }
-  struct Entry {
-    std::string_view n;
-    Bone b;
-    bool sided;
-  };
-  static constexpr Entry kTable[] = {
-      {"Hips", Bone::Hips, false},        {"Spine", Bone::Spine, false}, {"Spine1", Bone::Spine1, false},
-      {"Spine2", Bone::Spine2, false},    {"Neck", Bone::Neck, false},   {"Head", Bone::Head, false},
-      {"Shoulder", Bone::Shoulder, true}, {"Arm", Bone::Arm, true},      {"ForeArm", Bone::ForeArm, true},
-      {"Hand", Bone::Hand, true},         {"UpLeg", Bone::UpLeg, true},  {"Leg", Bone::Leg, true},
-      {"Foot", Bone::Foot, true},
-  };
-  for (const Entry& e : kTable) {
-    if (e.n == name && e.sided == (side != 0.0f)) {
-      return {e.b, side};
+  static_assert(std::size(looks::kSpineBones) == size_t(Bone::Head) - size_t(Bone::Hips) + 1);
+  static_assert(std::size(looks::kLimbBones) == size_t(Bone::Foot) - size_t(Bone::Shoulder) + 1);
+  const auto& names = side == 0.0f ? std::span<const std::string_view>(looks::kSpineBones)
+                                   : std::span<const std::string_view>(looks::kLimbBones);
+  const Bone first = side == 0.0f ? Bone::Hips : Bone::Shoulder;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k] == name) {
+      return {Bone(size_t(first) + k), side};
     }
   }
   return {};

@@ -9,8 +9,6 @@ namespace {
 using render::EmitterSettings;
 using render::ParticleShape;
 
-constexpr std::string_view kCharacterTags[] = {"Player", "Player2", "PlayerFighter", "Enemy", "Enemy2", "EnemyFighter"};
-
 struct NamedArt {
   std::string_view name;
   PanelArt art;
@@ -159,13 +157,13 @@ const std::array<EffectLook, 6>& table() {
 
 }  // namespace
 
-bool castsShadow(std::string_view tag) {
-  for (const std::string_view t : kCharacterTags) {
-    if (t == tag) {
-      return true;
+const CharacterTag* characterTag(std::string_view tag) {
+  for (const CharacterTag& t : kCharacterTags) {
+    if (t.tag == tag) {
+      return &t;
     }
   }
-  return false;
+  return nullptr;
 }
 
 PanelArt panelArt(std::string_view name) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the windowed client's drawing reads of the content: the tags of the characters that cast a
-// blob shadow, the entity that gets water at its top, what each panel's icon name draws, and the
-// look of every particle effect kind.
+// What the windowed client's drawing reads of the content: the characters' tags, the names of the
+// humanoid skeleton and of the clips it poses, the entity that gets water at its top, what each
+// panel's icon name draws, and the look of every particle effect kind.
 // Linked into the windowed client only (it speaks the renderer's types).
 #include <cstdint>
 #include <span>
@@ -13,8 +13,33 @@
 
 namespace bb::looks {
 
-// True for the tags of the characters, the ones that cast a blob shadow.
-bool castsShadow(std::string_view tag);
+// A character's tag: its side, and whether it leads a crowd (the launch character on its pad or in
+// flight) or rides and fights.
+struct CharacterTag {
+  std::string_view tag;
+  bool player = true;  // the player's side, else the enemy's
+  bool leader = false;
+  bool flying = false;  // a leader past the first trampoline
+};
+inline constexpr CharacterTag kCharacterTags[] = {
+    {"Player", true, true, false}, {"Player2", true, true, true}, {"PlayerFighter", true, false, false},
+    {"Enemy", false, true, false}, {"Enemy2", false, true, true}, {"EnemyFighter", false, false, false},
+};
+// The tag's entry; nullptr for anything that is not a character.
+const CharacterTag* characterTag(std::string_view tag);
+// Every character casts a blob shadow.
+inline bool castsShadow(std::string_view tag) { return characterTag(tag) != nullptr; }
+// The characters' animator parameter that a power-up raises.
+inline constexpr std::string_view kSpeedParameter = "Speed";
+
+// The humanoid skeleton's bone names: prefix, then a side for the limbs, then the bone; in the
+// drawing's order of bones: the spine from the hips up, then the limbs from the shoulder and hip down.
+inline constexpr std::string_view kBonePrefix = "mixamorig:";
+inline constexpr std::string_view kLeftSide = "Left", kRightSide = "Right";
+inline constexpr std::string_view kSpineBones[] = {"Hips", "Spine", "Spine1", "Spine2", "Neck", "Head"};
+inline constexpr std::string_view kLimbBones[] = {"Shoulder", "Arm", "ForeArm", "Hand", "UpLeg", "Leg", "Foot"};
+// The animator's clips that the drawing poses as a humanoid, in the order of the drawing's poses.
+inline constexpr std::string_view kHumanoidClips[] = {"Idle", "Walk", "Jump", "Dance", "UpperCut"};
 
 // The fall-out zone under the level: without a look of its own it is drawn as water at its top.
 inline constexpr std::string_view kSeaZone = "FallOutZone";
