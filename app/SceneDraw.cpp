@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/DrawMath.h"
 #include "content/Looks.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -11,51 +12,16 @@
 
 namespace bb {
 
+using draw::affineTimes;
+using draw::is;
+using draw::lookModel;
+using draw::meshOf;
+using draw::trs;
+
 namespace {
 
 constexpr float kBlendSeconds = 0.15f;  // cross-fade between clips
 constexpr float kArcDotPixels = 11.0f;
-
-// Exact class of a component, by the key it was added with: a field of the component itself, so
-// the walk reads no type information through its vtable.
-template <class T>
-bool is(const Component& c) {
-  return c.typeKey() == typeKey<T>();
-}
-
-// Translate-rotate-scale as one matrix, the engine's Entity::localToWorld composition.
-Mat4 trs(Vec3 t, Quat r, Vec3 s) {
-  Mat4 m = glm::mat4_cast(r);
-  m[0] *= s.x;
-  m[1] *= s.y;
-  m[2] *= s.z;
-  m[3] = Vec4(t, 1.0f);
-  return m;
-}
-
-// The model of a look on a part at m: m x translate(offset) x scale(size).
-Mat4 lookModel(const Mat4& m, Vec3 size, Vec3 offset) {
-  Mat4 model;
-  model[0] = m[0] * size.x;
-  model[1] = m[1] * size.y;
-  model[2] = m[2] * size.z;
-  model[3] = m * Vec4(offset, 1.0f);
-  return model;
-}
-
-render::Mesh meshOf(MeshKind k) {
-  switch (k) {
-    case MeshKind::Box:
-      return render::Mesh::Box;
-    case MeshKind::Sphere:
-      return render::Mesh::Sphere;
-    case MeshKind::Capsule:
-      return render::Mesh::Capsule;
-    case MeshKind::Cylinder:
-      return render::Mesh::Cylinder;
-  }
-  return render::Mesh::Box;
-}
 
 float seedOf(uint64_t serial) {
   uint64_t z = serial * 0x9E3779B97F4A7C15ull;
@@ -136,159 +102,15 @@ void applyPose(const PoseContext& pose, BoneName bone, Vec3& lp, Quat& lr) {
 
 }  // namespace
 
-bool SceneDraw::flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent) {
-  if (!e.activeSelf()) {
-    return true;  // left out, as the walk leaves it
-  }
-  Shape::Part p;
-  p.parent = parent;
-  p.bone = boneOf(e.name());
-  p.caster = looks::castsShadow(e.tag());
-  if (parent >= 0) {
-    // The character's own transform is read live each frame: left out, so that characters of one
-    // make share their shape wherever they stand.
-    p.position = e.localPosition();
-    p.rotation = e.localRotation();
-    p.scale = e.localScale();
-  }
-  p.firstMesh = uint32_t(shape.meshes.size());
-  for (const auto& c : e.components()) {
-    // A part's own animator may start a pose of its own at any frame: such trees take the walk.
-    if (parent >= 0 && is<Animator>(*c)) {
-      return false;
-    }
-    if (is<ParticleEffect>(*c) || is<LineRenderer>(*c)) {
-      p.extras = true;
-    }
-    if (!c->destroyPending() && is<MeshVisual>(*c)) {
-      const auto& mv = static_cast<const MeshVisual&>(*c);
-      shape.meshes.push_back({meshOf(mv.mesh), mv.color, mv.size, mv.offset});
-    }
-  }
-  if (p.extras) {
-    extras.push_back(&e);
-  }
-  p.meshCount = uint32_t(shape.meshes.size()) - p.firstMesh;
-  shape.parts.push_back(p);
-  const int self = int(shape.parts.size()) - 1;
-  for (Entity* child : e.children()) {
-    if (!flatten(shape, extras, *child, self)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-namespace {
-
-template <class T>
-void appendBytes(std::string& key, const T& v) {
-  key.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-}  // namespace
-
-SceneDraw::Shape* SceneDraw::shapeOf(CharacterMemory& mem, Entity& e) {
-  Shape& s = shapeScratch_;
-  s.clear();
-  mem.extras.clear();
-  if (!flatten(s, mem.extras, e, -1)) {
-    return nullptr;
-  }
-  // Characters of one make share a shape; the key is every value that shapes the drawing, bit for bit.
-  std::string& key = shapeKey_;
-  key.clear();
-  for (const Shape::Part& p : s.parts) {
-    appendBytes(key, p.parent);
-    appendBytes(key, p.bone.bone);
-    appendBytes(key, p.bone.side);
-    appendBytes(key, p.caster);
-    appendBytes(key, p.extras);
-    appendBytes(key, p.position);
-    appendBytes(key, p.rotation);
-    appendBytes(key, p.scale);
-    appendBytes(key, p.meshCount);
-  }
-  for (const Shape::Look& l : s.meshes) {
-    appendBytes(key, l.mesh);
-    appendBytes(key, l.color);
-    appendBytes(key, l.size);
-    appendBytes(key, l.offset);
-  }
-  std::unique_ptr<Shape>& slot = shapes_[key];
-  if (!slot) {
-    slot = std::make_unique<Shape>(s);
-    for (uint32_t k = 0; k < slot->parts.size(); ++k) {
-      const Shape::Part& p = slot->parts[k];
-      if (p.caster || p.extras) {
-        slot->marked.push_back(k);
-      }
-      slot->drawnParts += p.meshCount ? 1 : 0;
-      slot->shareable = slot->shareable && (p.bone.bone == Bone::None || PoseTable::slotOf(p.bone) >= 0);
-    }
-  }
-  return slot.get();
-}
-
-namespace {
-
-// a x b for affine matrices (bottom row 0 0 0 1), leaving out the products with its zeros.
-Mat4 affineTimes(const Mat4& a, const Mat4& b) {
-  Mat4 r;
-  for (int c = 0; c < 3; ++c) {
-    r[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
-  }
-  r[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
-  return r;
-}
-
-}  // namespace
-
-const Mat4* SceneDraw::posedAt(Shape& shape, const PoseTable::Frame& frame) {
-  if (shape.posed.empty()) {
-    shape.posed.resize(size_t(PoseTable::kFrames));
-  }
-  std::vector<Mat4>& out = shape.posed[frame.index];
-  if (!out.empty()) {
-    return out.data();
-  }
-  // The parts relative to the first one, posed by this frame alone.
-  partMatrices_.resize(shape.parts.size());
-  partMatrices_[0] = Mat4(1.0f);
-  for (size_t k = 1; k < shape.parts.size(); ++k) {
-    const Shape::Part& p = shape.parts[k];
-    Vec3 lp = p.position;
-    Quat lr = p.rotation;
-    if (p.bone.bone != Bone::None) {
-      const BonePose& a = frame.bones[PoseTable::slotOf(p.bone)];
-      lp += a.offset;
-      lr = lr * a.rotation;
-    }
-    partMatrices_[k] = partMatrices_[size_t(p.parent)] * trs(lp, lr, p.scale);
-  }
-  out.reserve(shape.meshes.size() + shape.marked.size());
-  for (size_t k = 0; k < shape.parts.size(); ++k) {
-    const Shape::Part& p = shape.parts[k];
-    for (uint32_t i = 0; i < p.meshCount; ++i) {
-      const Shape::Look& l = shape.meshes[p.firstMesh + i];
-      out.push_back(lookModel(partMatrices_[k], l.size, l.offset));
-    }
-  }
-  for (const uint32_t k : shape.marked) {
-    out.push_back(partMatrices_[k]);
-  }
-  return out.data();
-}
-
 void SceneDraw::visitShared(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose,
                             const CharacterMemory& mem) {
-  Shape& shape = *mem.shape;
+  CharacterShape& shape = *mem.shape;
   Vec3 lp = root.localPosition();
   Quat lr = root.localRotation();
   applyPose(pose, shape.parts[0].bone, lp, lr);
   const Mat4 m0 = parent * trs(lp, lr, root.localScale());
-  const Mat4* rel = posedAt(shape, *pose.nowFrame);
-  for (const Shape::Look& l : shape.meshes) {
+  const Mat4* rel = shapes_.posedAt(shape, *pose.nowFrame);
+  for (const CharacterShape::Look& l : shape.meshes) {
     w.out.instances.push_back({l.mesh, affineTimes(m0, *rel++), l.color});
   }
   w.drawn += int(shape.drawnParts);
@@ -296,7 +118,7 @@ void SceneDraw::visitShared(Walk& w, Entity& root, const Mat4& parent, const Pos
   for (const uint32_t k : shape.marked) {
     const Mat4 m = k == 0 ? m0 : affineTimes(m0, *rel);
     ++rel;
-    const Shape::Part& p = shape.parts[k];
+    const CharacterShape::Part& p = shape.parts[k];
     if (p.extras) {
       extras(w, *mem.extras[nextExtra++], m);
     }
@@ -321,11 +143,11 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
     visitShared(w, root, parent, pose, mem);
     return;
   }
-  const Shape& shape = *mem.shape;
+  const CharacterShape& shape = *mem.shape;
   partMatrices_.resize(shape.parts.size());
   size_t nextExtra = 0;
   for (size_t k = 0; k < shape.parts.size(); ++k) {
-    const Shape::Part& p = shape.parts[k];
+    const CharacterShape::Part& p = shape.parts[k];
     Vec3 lp = k == 0 ? root.localPosition() : p.position;
     Quat lr = k == 0 ? root.localRotation() : p.rotation;
     applyPose(pose, p.bone, lp, lr);
@@ -333,7 +155,7 @@ void SceneDraw::visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseC
         (p.parent < 0 ? parent : partMatrices_[size_t(p.parent)]) * trs(lp, lr, k == 0 ? root.localScale() : p.scale);
     partMatrices_[k] = m;
     for (uint32_t i = 0; i < p.meshCount; ++i) {
-      const Shape::Look& l = shape.meshes[p.firstMesh + i];
+      const CharacterShape::Look& l = shape.meshes[p.firstMesh + i];
       pushMesh(w.out, l.mesh, l.color, l.size, l.offset, m);
     }
     if (p.meshCount) {
@@ -403,7 +225,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       if (onBody) {
         const uint64_t stamp = e.scene().layoutStamp();
         if (mem.layout != stamp) {
-          mem.shape = shapeOf(mem, e);
+          mem.shape = shapes_.shapeOf(e, mem.extras);
           mem.layout = stamp;
         }
         if (mem.shape) {

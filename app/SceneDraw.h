@@ -5,8 +5,10 @@
 // A depth-first walk from the roots carries each entity's draw matrix (parent x local
 // translate-rotate-scale, the engine's own composition). Inside a character (an entity whose
 // Animator plays one of the humanoid clips) each bone gets an extra local rotation from the clip and
-// its time, so the pose lives only in the draw matrices. Every MeshVisual becomes an instance at its
-// entity's draw matrix x offset x size. What it meets on the way goes to the rooms beside it: the
+// its time, so the pose lives only in the draw matrices; a character on a body is drawn from its
+// flattened shape (CharacterShapes), posed once per make and pose frame while no clip blends. Every
+// MeshVisual becomes an instance at its entity's draw matrix x offset x size. What the walk meets on
+// the way goes to the rooms beside it: the
 // characters and the static tops under them to GroundShadows, the particle effects to
 // EffectEmitters; line renderers become the dotted arc. The UI is UiDraw's.
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/CharacterShapes.h"
 #include "app/EffectEmitters.h"
 #include "app/GroundShadows.h"
 #include "app/Pose.h"
@@ -72,7 +75,6 @@ class SceneDraw {
 
  private:
   struct Walk;
-  struct Shape;
   struct CharacterMemory {
     PoseClip clip = PoseClip::None;
     float time = 0.0f, length = 1.0f;
@@ -84,52 +86,14 @@ class SceneDraw {
     // The character's tree flattened, valid while the scene's layout stamp holds, so a frame reads
     // one compact array, shared by every character of the same make, instead of every bone entity.
     // Not flat when a part has an animator of its own or is off any body: those take the full walk.
-    Shape* shape = nullptr;
+    CharacterShape* shape = nullptr;
     std::vector<Entity*> extras;  // of the parts that carry effects or lines, in walk order
     uint64_t layout = 0;
   };
-  // A character's parts in walk order with their local transforms (the character's own is read
-  // live) and mesh looks.
-  struct Shape {
-    struct Part {
-      int parent = -1;  // index into parts; -1 for the character itself
-      BoneName bone;
-      bool caster = false;  // a character tag: casts a blob shadow
-      bool extras = false;  // carries particle effects or a line renderer
-      Vec3 position{0.0f};
-      Quat rotation = identityRotation();
-      Vec3 scale{1.0f};
-      uint32_t firstMesh = 0, meshCount = 0;
-    };
-    struct Look {
-      render::Mesh mesh;
-      Vec4 color;
-      Vec3 size, offset;
-    };
-    std::vector<Part> parts;
-    std::vector<Look> meshes;
-    std::vector<uint32_t> marked;  // the parts that cast a shadow or carry extras, in walk order
-    uint32_t drawnParts = 0;       // parts with a mesh
-    bool shareable = true;         // every bone has a slot in the shared pose frames
-    // By pose frame index, made on first use: every look's model, then every marked part's matrix,
-    // relative to the character's own matrix. Characters of this make at that frame differ by it only.
-    std::vector<std::vector<Mat4>> posed;
-    void clear() {
-      parts.clear();
-      meshes.clear();
-      marked.clear();
-      drawnParts = 0;
-      shareable = true;
-      posed.clear();
-    }
-  };
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
-  static bool flatten(Shape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
-  Shape* shapeOf(CharacterMemory& mem, Entity& e);
   void visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
   void visitShared(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
-  const Mat4* posedAt(Shape& shape, const PoseTable::Frame& frame);
   void extras(Walk& w, Entity& e, const Mat4& m);
   void updateEffects(Walk& w, Entity& e, const Mat4& m);
   // Draws what the content leaves without a look; each names what it stands in for.
@@ -147,11 +111,9 @@ class SceneDraw {
   int drawnEntities_ = 0;
   SceneFrame scratch_;
   std::vector<Mat4> partMatrices_;
-  std::unordered_map<std::string, std::unique_ptr<Shape>> shapes_;  // by their bytes
-  Shape shapeScratch_;
+  CharacterShapes shapes_;
   std::vector<Entity*> roots_;  // of the scene, in creation order, as of rootsStamp_
   uint64_t rootsStamp_ = 0;
-  std::string shapeKey_;
   double clock_ = 0.0;  // the sum of collect's dt: UI motion runs on what was drawn
   float dt_ = 0.0f;
   bool sharePoses_ = true;

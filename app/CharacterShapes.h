@@ -1,0 +1,67 @@
+#pragma once
+// Characters flattened for drawing. A character's shape is its tree in walk order: each part's
+// local transform (the character's own is read live every frame, so it is left out), bone and mesh
+// looks. Characters of one make share a shape, keyed on every value that shapes the drawing, bit
+// for bit. For each shared pose frame a shape keeps its looks posed relative to the character's own
+// matrix, so characters of one make at one frame differ only by that matrix.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/Pose.h"
+#include "platform/Engine.h"
+#include "platform/render/Types.h"
+
+namespace bb {
+
+struct CharacterShape {
+  struct Part {
+    int parent = -1;  // index into parts; -1 for the character itself
+    BoneName bone;
+    bool caster = false;  // a character tag: casts a blob shadow
+    bool extras = false;  // carries particle effects or a line renderer
+    Vec3 position{0.0f};
+    Quat rotation = identityRotation();
+    Vec3 scale{1.0f};
+    uint32_t firstMesh = 0, meshCount = 0;
+  };
+  struct Look {
+    render::Mesh mesh;
+    Vec4 color;
+    Vec3 size, offset;
+  };
+  std::vector<Part> parts;
+  std::vector<Look> meshes;
+  std::vector<uint32_t> marked;  // the parts that cast a shadow or carry extras, in walk order
+  uint32_t drawnParts = 0;       // parts with a mesh
+  bool shareable = true;         // every bone has a slot in the shared pose frames
+  // By pose frame index, made on first use: every look's model, then every marked part's matrix,
+  // relative to the character's own matrix.
+  std::vector<std::vector<Mat4>> posed;
+  void clear();
+};
+
+class CharacterShapes {
+ public:
+  // The shape of the tree under `root` (inactive parts left out, as the walk leaves them), and in
+  // `extras` the entities of its parts that carry effects or lines, in walk order. nullptr when a
+  // part has an animator of its own: it may start a pose of its own at any frame.
+  CharacterShape* shapeOf(Entity& root, std::vector<Entity*>& extras);
+  // The shape's looks and marked parts posed by `frame` alone, relative to the character's matrix:
+  // meshes.size() look models, then marked.size() part matrices.
+  const Mat4* posedAt(CharacterShape& shape, const PoseTable::Frame& frame);
+  size_t size() const { return shapes_.size(); }
+  void clear() { shapes_.clear(); }
+
+ private:
+  static bool flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
+
+  std::unordered_map<std::string, std::unique_ptr<CharacterShape>> shapes_;  // by their bytes
+  CharacterShape scratch_;
+  std::string key_;
+  std::vector<Mat4> parts_;
+};
+
+}  // namespace bb
