@@ -111,13 +111,25 @@ CharacterShape* CharacterShapes::shapeOf(Entity& root, std::vector<Entity*>& ext
 }
 
 const Mat4* CharacterShapes::posedAt(CharacterShape& shape, const PoseTable::Frame& frame) {
+  if (!shape.posed.empty() && !shape.posed[frame.index].empty()) {
+    return shape.posed[frame.index].data();
+  }
+  const size_t entry = (shape.meshes.size() + shape.marked.size()) * sizeof(Mat4);
+  const size_t index = shape.posed.empty() ? size_t(PoseTable::kFrames) * sizeof(std::vector<Mat4>) : 0;
+  if (posedBytes_ + entry + index > budget_) {
+    // Makes that share nothing (every character a make of its own) would keep a pose per character
+    // and frame: start over rather than grow without end.
+    for (auto& kv : shapes_) {
+      kv.second->posed = {};
+    }
+    posedBytes_ = 0;
+  }
   if (shape.posed.empty()) {
     shape.posed.resize(size_t(PoseTable::kFrames));
+    posedBytes_ += size_t(PoseTable::kFrames) * sizeof(std::vector<Mat4>);
   }
+  posedBytes_ += entry;
   std::vector<Mat4>& out = shape.posed[frame.index];
-  if (!out.empty()) {
-    return out.data();
-  }
   // The parts relative to the first one, posed by this frame alone.
   parts_.resize(shape.parts.size());
   parts_[0] = Mat4(1.0f);

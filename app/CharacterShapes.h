@@ -45,15 +45,23 @@ struct CharacterShape {
 
 class CharacterShapes {
  public:
+  static constexpr size_t kPosedBudget = size_t(64) << 20;
+  explicit CharacterShapes(size_t posedBudget = kPosedBudget) : budget_(posedBudget) {}
+
   // The shape of the tree under `root` (inactive parts left out, as the walk leaves them), and in
   // `extras` the entities of its parts that carry effects or lines, in walk order. nullptr when a
   // part has an animator of its own: it may start a pose of its own at any frame.
   CharacterShape* shapeOf(Entity& root, std::vector<Entity*>& extras);
   // The shape's looks and marked parts posed by `frame` alone, relative to the character's matrix:
-  // meshes.size() look models, then marked.size() part matrices.
+  // meshes.size() look models, then marked.size() part matrices. Valid until the next call.
   const Mat4* posedAt(CharacterShape& shape, const PoseTable::Frame& frame);
   size_t size() const { return shapes_.size(); }
-  void clear() { shapes_.clear(); }
+  void clear() {
+    shapes_.clear();
+    posedBytes_ = 0;
+  }
+  // What the posed matrices kept take; past the budget they are all dropped and made again.
+  size_t posedBytes() const { return posedBytes_; }
 
  private:
   static bool flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
@@ -62,6 +70,8 @@ class CharacterShapes {
   CharacterShape scratch_;
   std::string key_;
   std::vector<Mat4> parts_;
+  size_t budget_;
+  size_t posedBytes_ = 0;
 };
 
 }  // namespace bb
