@@ -13,21 +13,17 @@ void Animator::declare(std::string name, Value v) {
   const ParamId id = paramId(name);
   auto [it, inserted] = params_.insert_or_assign(std::move(name), v);
   if (inserted) {
-    byId_.emplace_back(id, &it->second);
+    if (id >= byId_.size()) {
+      byId_.resize(size_t(id) + 1, nullptr);
+    }
+    byId_[id] = &it->second;
     if (it->first == "Speed") {
       speed_ = &it->second;
     }
   }
 }
 
-Animator::Value* Animator::find(ParamId id) const {
-  for (const auto& [k, v] : byId_) {
-    if (k == id) {
-      return v;
-    }
-  }
-  return nullptr;
-}
+Animator::Value* Animator::find(ParamId id) const { return id < byId_.size() ? byId_[id] : nullptr; }
 
 void Animator::setBool(ParamId id, bool v) {
   Value* p = find(id);

@@ -77,8 +77,8 @@ class Animator final : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   std::map<std::string, Value, std::less<>> params_;
-  // Each declared parameter's id beside its value in params_ (map nodes stay put).
-  std::vector<std::pair<ParamId, Value*>> byId_;
+  // Each declared parameter's value in params_ by id (map nodes stay put); null for undeclared ids.
+  std::vector<Value*> byId_;
   const Value* speed_ = nullptr;  // "Speed", read on every advance
   const Clip* clip_ = nullptr;
   float clipTime_ = 0.0f;

@@ -261,7 +261,7 @@ void Engine::destroy(Component* c) {
     return;
   }
   c->destroyPending_ = true;
-  scene_.anyComponentPending_ = true;
+  scene_.markDestroyed(*c);
   scene_.layoutChanged();
 }
 

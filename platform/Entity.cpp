@@ -178,12 +178,10 @@ Entity* Entity::find(std::string_view path) const {
 }
 
 Component* Entity::componentBySerial(uint64_t serial) const {
-  for (const auto& c : components_) {
-    if (c->serial_ == serial) {
-      return c.get();
-    }
-  }
-  return nullptr;
+  // Components are added with rising serials and only ever removed, so the list stays sorted.
+  auto it = std::lower_bound(components_.begin(), components_.end(), serial,
+                             [](const std::unique_ptr<Component>& c, uint64_t s) { return c->serial_ < s; });
+  return it != components_.end() && (*it)->serial_ == serial ? it->get() : nullptr;
 }
 
 void Entity::attach(std::unique_ptr<Component> c) {

@@ -4,6 +4,9 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cassert>
+#include <functional>
+#include <span>
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
@@ -128,7 +131,7 @@ void Scene::registerComponent(Component* c) {
   }
 }
 
-void Scene::retire(Component* c, std::vector<TypeKey>& touched) {
+void Scene::retire(Component* c, std::vector<Component*>& dead) {
   c->destroyPending_ = true;
   layoutChanged();
   c->onDetach();
@@ -137,8 +140,32 @@ void Scene::retire(Component* c, std::vector<TypeKey>& touched) {
       engine_.killRoutine(r);
     }
   }
-  touched.push_back(c->typeKey_);
+  dead.push_back(c);
 }
+
+namespace {
+// Takes `gone` out of `list`: both run in creation order and `gone` is part of `list`, so one walk
+// from the first of them drops them by address, without reading the elements that stay.
+template <class T, class Serial>
+void removeInOrder(std::vector<T*>& list, std::span<T* const> gone, Serial serial) {
+  if (gone.empty()) {
+    return;
+  }
+  auto from = std::lower_bound(list.begin(), list.end(), serial(gone.front()),
+                               [&](const T* a, uint64_t s) { return serial(a) < s; });
+  auto out = from;
+  size_t g = 0;
+  for (auto it = from; it != list.end(); ++it) {
+    if (g < gone.size() && *it == gone[g]) {
+      ++g;
+    } else {
+      *out++ = *it;
+    }
+  }
+  assert(g == gone.size() && "removeInOrder: a removed element was not in the list");
+  list.erase(out, list.end());
+}
+}  // namespace
 
 size_t Scene::flush() {
   // The working lists are taken out while in use: a hook run from here that flushes again (a scene
@@ -150,44 +177,58 @@ size_t Scene::flush() {
   buf.walk.clear();
   buf.doomed.clear();
   buf.deadComponents.clear();
-  buf.touched.clear();
+  buf.dead.clear();
+  buf.pending.clear();
   flushBuffers_ = std::move(buf);
   return n;
 }
 
 size_t Scene::flushWith(FlushBuffers& buf) {
-  std::vector<TypeKey>& touched = buf.touched;
-  // Components destroyed on their own (their entity stays).
-  if (anyComponentPending_) {
-    anyComponentPending_ = false;
-    for (Entity* e : order_) {
-      if (e->destroyPending_) {
+  std::vector<Component*>& dead = buf.dead;
+  // Components destroyed on their own (their entity stays), in creation order of their entities,
+  // then of the components. Those on an entity whose destruction is pending go with it below.
+  if (!pendingComponents_.empty()) {
+    buf.pending.swap(pendingComponents_);
+    struct Found {
+      Entity* entity;
+      Component* component;
+    };
+    std::vector<Found> found;
+    found.reserve(buf.pending.size());
+    for (const auto& [id, serial] : buf.pending) {
+      Entity* e = get(id);
+      Component* c = e && !e->destroyPending_ ? e->componentBySerial(serial) : nullptr;
+      if (c) {
+        found.push_back({e, c});
+      }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      return a.entity->serial_ != b.entity->serial_ ? a.entity->serial_ < b.entity->serial_
+                                                    : a.component->serial_ < b.component->serial_;
+    });
+    for (const Found& f : found) {
+      auto& comps = f.entity->components_;
+      auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == f.component; });
+      if (it == comps.end()) {
         continue;
       }
-      auto& comps = e->components_;
-      for (size_t k = 0; k < comps.size();) {
-        if (!comps[k]->destroyPending_) {
-          ++k;
-          continue;
-        }
-        retire(comps[k].get(), touched);
-        buf.deadComponents.push_back(std::move(comps[k]));
-        comps.erase(comps.begin() + long(k));
-      }
+      retire(it->get(), dead);
+      buf.deadComponents.push_back(std::move(*it));
+      comps.erase(it);
     }
   }
-  if (!anyEntityPending_) {
-    for (const auto& t : touched) {
-      std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
-    }
-    if (!touched.empty()) {
-      std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
-    }
-    return 0;
+  size_t freed = 0;
+  if (anyEntityPending_) {
+    anyEntityPending_ = false;
+    freed = freeDoomed(buf);
   }
-  anyEntityPending_ = false;
-  // Entities: a destroyed entity takes its whole subtree with it. Only the destroyed subtrees are
-  // walked; the doomed go in creation order (serials rise with it), as every list keeps them.
+  dropFromLists(buf);
+  return freed;
+}
+
+// Entities: a destroyed entity takes its whole subtree with it. Only the destroyed subtrees are
+// walked; the doomed go in creation order (serials rise with it), as every list keeps them.
+size_t Scene::freeDoomed(FlushBuffers& buf) {
   std::vector<Entity*>& doomed = buf.doomed;
   std::vector<Entity*>& roots = buf.walk;
   roots.swap(pendingRoots_);
@@ -205,31 +246,49 @@ size_t Scene::flushWith(FlushBuffers& buf) {
   if (!doomed.empty()) {
     layoutChanged();
   }
-  std::vector<std::unique_ptr<Entity>>& graveyard = buf.graveyard;
-  graveyard.reserve(doomed.size());
+  buf.graveyard.reserve(doomed.size());
   for (Entity* e : doomed) {
     for (auto it = e->components_.rbegin(); it != e->components_.rend(); ++it) {
-      retire(it->get(), touched);
+      retire(it->get(), buf.dead);
     }
     if (e->parent_ && !e->parent_->destroyPending_) {
       std::erase(e->parent_->children_, e);
     }
     untag(*e, e->tag_);
-    graveyard.push_back(std::move(slots_[e->id_.index].entity));
+    buf.graveyard.push_back(std::move(slots_[e->id_.index].entity));
     slots_.release(e->id_.index);
   }
-  if (!doomed.empty()) {
-    std::erase_if(order_, [](Entity* e) { return e->destroyPending_; });
-  }
-  std::sort(touched.begin(), touched.end());
-  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  for (const auto& t : touched) {
-    std::erase_if(byType_[t], [](Component* c) { return c->destroyPending_; });
-  }
-  if (!touched.empty()) {
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyPending(); });
-  }
+  removeInOrder(order_, std::span<Entity* const>(doomed), [](const Entity* e) { return e->serial_; });
   return doomed.size();
+}
+
+// The retired components leave the per-class lists and the behaviour list.
+void Scene::dropFromLists(FlushBuffers& buf) {
+  std::vector<Component*>& dead = buf.dead;
+  if (dead.empty()) {
+    return;
+  }
+  auto serial = [](const Component* c) { return c->serial_; };
+  std::sort(dead.begin(), dead.end(), [](const Component* a, const Component* b) {
+    return a->typeKey_ != b->typeKey_ ? std::less<>()(a->typeKey_, b->typeKey_) : a->serial_ < b->serial_;
+  });
+  for (size_t k = 0; k < dead.size();) {
+    size_t end = k;
+    while (end < dead.size() && dead[end]->typeKey_ == dead[k]->typeKey_) {
+      ++end;
+    }
+    removeInOrder(byType_[dead[k]->typeKey_], std::span<Component* const>(dead.data() + k, end - k), serial);
+    k = end;
+  }
+  std::vector<Behaviour*>& gone = buf.deadBehaviours;
+  gone.clear();
+  for (Component* c : dead) {
+    if (Behaviour* b = c->asBehaviour()) {
+      gone.push_back(b);
+    }
+  }
+  std::sort(gone.begin(), gone.end(), [](const Behaviour* a, const Behaviour* b) { return a->serial() < b->serial(); });
+  removeInOrder(behaviours_, std::span<Behaviour* const>(gone), [](const Behaviour* b) { return b->serial(); });
 }
 
 void Scene::markDestroyed(Entity& e) {

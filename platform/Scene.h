@@ -103,16 +103,22 @@ class Scene {
   size_t flush();
   // flush()'s working lists, kept between frames so that a frame's destructions allocate nothing.
   struct FlushBuffers {
-    std::vector<TypeKey> touched;
+    std::vector<std::pair<EntityId, uint64_t>> pending;
+    std::vector<Component*> dead;  // every component retired in this flush
+    std::vector<Behaviour*> deadBehaviours;
     std::vector<std::unique_ptr<Component>> deadComponents;
     std::vector<Entity*> doomed, walk;
     std::vector<std::unique_ptr<Entity>> graveyard;
   };
   size_t flushWith(FlushBuffers& buf);
+  size_t freeDoomed(FlushBuffers& buf);
+  void dropFromLists(FlushBuffers& buf);
   void clear();
   // Destruction of an entity (and its subtree) at the next flush.
   void markDestroyed(Entity& e);
-  void retire(Component* c, std::vector<TypeKey>& touched);
+  void retire(Component* c, std::vector<Component*>& dead);
+  // Destruction of a component alone at the next flush.
+  void markDestroyed(Component& c) { pendingComponents_.emplace_back(c.entity().id(), c.serial()); }
 
   struct Slot {
     uint32_t generation = 1;
@@ -129,8 +135,8 @@ class Scene {
   // Entities by tag, in creation order, for findWithTag; the default tag, which nearly every entity
   // carries, is left out (a search for it walks order_).
   std::unordered_map<std::string, std::vector<Entity*>, StringHash, std::equal_to<>> byTag_;
-  bool anyComponentPending_ = false;
-  bool anyEntityPending_ = false;  // skips the per-frame walk when nothing was destroyed
+  std::vector<std::pair<EntityId, uint64_t>> pendingComponents_;  // destroyed alone since the last flush
+  bool anyEntityPending_ = false;                                 // skips the per-frame walk when nothing was destroyed
   uint64_t layoutStamp_ = 0;
   std::vector<Entity*> pendingRoots_;  // destroyed since the last flush (their subtrees go too)
   FlushBuffers flushBuffers_;

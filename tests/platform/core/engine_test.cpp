@@ -191,6 +191,53 @@ TEST_F(EngineFixture, DestroyedSubtreesAreTakenAsTheyStandAtTheFrameEnd) {
   }
 }
 
+// Components destroyed alone leave at the frame's end in creation order of their entities, then of
+// themselves, whatever the order of the calls; one whose entity goes too leaves with the entity; the
+// lists keep the rest in creation order.
+TEST(EngineLifetimes, ComponentsDestroyedAloneLeaveInCreationOrder) {
+  struct Detach : Behaviour {
+    Detach(Log* log, std::string id) : log(log), id(std::move(id)) {}
+    std::string typeName() const override { return "Detach"; }
+    void onDetach() override { log->lines.push_back(id); }
+    Log* log;
+    std::string id;
+  };
+  Log log;  // outlives the engine, whose end detaches the rest
+  Engine engine;
+  Entity& a = engine.create("a");
+  Entity& b = engine.create("b");
+  Entity& c = engine.create("c");
+  Detach& a1 = a.add<Detach>(&log, "a1");
+  Detach& b1 = b.add<Detach>(&log, "b1");
+  Detach& a2 = a.add<Detach>(&log, "a2");
+  Detach& b2 = b.add<Detach>(&log, "b2");
+  Detach& c1 = c.add<Detach>(&log, "c1");
+  c.add<Detach>(&log, "c2");
+  Ref<Detach> keptA1 = &a1, keptB1 = &b1;
+  engine.destroy(&b2);
+  engine.destroy(&c1);
+  engine.destroy(&a2);
+  engine.destroy(&c);
+  engine.destroy(&c1);  // twice: once
+  engine.frame(0.1);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"a2", "b2", "c2", "c1"}))
+      << "alone first, by entity then component; the destroyed entity's own in reverse";
+  EXPECT_TRUE(keptA1 && keptB1);
+  std::vector<std::string> left;
+  for (Detach* d : engine.scene().componentsOf<Detach>(false)) {
+    left.push_back(d->id);
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"a1", "b1"}));
+  std::vector<std::string> behaviours;
+  for (Behaviour* bh : engine.scene().behaviours()) {
+    behaviours.push_back(static_cast<Detach*>(bh)->id);
+  }
+  EXPECT_EQ(behaviours, left);
+  EXPECT_EQ(a.components().size(), 1u);
+  EXPECT_EQ(b.componentBySerial(b1.serial()), &b1);
+  EXPECT_EQ(b.componentBySerial(a1.serial()), nullptr);
+}
+
 TEST_F(EngineFixture, HandlesReadEmptyAfterTheirSlotIsReused) {
   Entity& a = engine.create("a");
   auto& probe = a.add<Probe>(&log);
