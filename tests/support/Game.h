@@ -22,19 +22,25 @@ struct Game {
   Scene& scene() { return engine.scene(); }
   void frame() { engine.frame(dt); }
   void frames(int n) {
-    for (int k = 0; k < n; ++k) frame();
+    for (int k = 0; k < n; ++k) {
+      frame();
+    }
   }
   // Runs frames until `seconds` more of game time have passed.
   void run(double seconds) {
     const double end = engine.time().time + seconds - 1e-9;
-    while (engine.time().time < end) frame();
+    while (engine.time().time < end) {
+      frame();
+    }
   }
   // Runs frames until pred() holds or the time runs out; true when it held.
   template <class P>
   bool runUntil(P pred, double maxSeconds) {
     const double end = engine.time().time + maxSeconds;
     while (engine.time().time < end) {
-      if (pred()) return true;
+      if (pred()) {
+        return true;
+      }
       frame();
     }
     return pred();
