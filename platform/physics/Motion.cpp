@@ -77,12 +77,14 @@ void PhysicsWorld::Impl::refreshActiveAabbs() {
     auto* proxy = static_cast<btDbvtProxy*>(co->getBroadphaseHandle());
     const bool sane =
         finite(toGlm(lo)) && finite(toGlm(hi)) && (co->isStaticObject() || (hi - lo).length2() < btScalar(1e12));
-    if (sane && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
-        proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+    if (!sane) {
+      world.updateSingleAabb(co);  // Bullet's own handling of a runaway box
+    } else if (proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+               proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
       proxy->m_aabbMin = lo;
       proxy->m_aabbMax = hi;
     } else {
-      world.updateSingleAabb(co);
+      broadphase.setAabb(proxy, lo, hi, &dispatcher);
     }
   }
 }

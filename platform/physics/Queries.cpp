@@ -208,18 +208,21 @@ void PhysicsWorld::Impl::Broadphase::rayTest(const btVector3& from, const btVect
     return;
   }
   // Bullet's walk (btDbvt::rayTestInternal: the same node test, the same order, the moving set
-  // before the sleeping one) plus one cut: a node whose box the ray enters at or past the best hit
-  // holds only leaves that the callback would turn down with the same test.
+  // before the sleeping one) plus one cut: a node that the ray enters clearly past the best hit so
+  // far. Its leaves lie inside it, so the callback would turn each of them down by its own entry
+  // test; the margin is far above the rounding of either test, so both agree on every leaf cut.
   for (const btDbvt& set : m_sets) {
     if (!set.m_root) {
       continue;
     }
-    stack.resize(0);
-    stack.push_back(set.m_root);
+    if (stack.size() < 128) {
+      stack.resize(128);
+    }
+    int depth = 0;
+    stack[depth++] = set.m_root;
     btVector3 bounds[2];
-    while (stack.size() > 0) {
-      const btDbvtNode* node = stack[stack.size() - 1];
-      stack.pop_back();
+    do {
+      const btDbvtNode* node = stack[--depth];
       bounds[0] = node->volume.Mins() - aabbMax;
       bounds[1] = node->volume.Maxs() - aabbMin;
       btScalar tmin = 1.0f;
@@ -227,17 +230,19 @@ void PhysicsWorld::Impl::Broadphase::rayTest(const btVector3& from, const btVect
                       callback.m_lambda_max)) {
         continue;
       }
-      if (ray->best < 1.0f &&
-          RayCallback::entry(ray->from, ray->delta, node->volume.Mins(), node->volume.Maxs()) >= ray->best) {
+      if (ray->best < 1.0f && tmin > ray->best * callback.m_lambda_max * 1.0001f + 1e-5f) {
         continue;
       }
       if (node->isinternal()) {
-        stack.push_back(node->childs[0]);
-        stack.push_back(node->childs[1]);
+        if (depth + 2 > stack.size()) {
+          stack.resize(2 * stack.size());
+        }
+        stack[depth++] = node->childs[0];
+        stack[depth++] = node->childs[1];
       } else {
         callback.process(static_cast<const btBroadphaseProxy*>(node->data));
       }
-    }
+    } while (depth > 0);
   }
 }
 
