@@ -5,6 +5,7 @@
 
 #include "app/Pose.h"
 #include "content/Looks.h"
+#include "content/Tuning.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -15,8 +16,8 @@ using render::Rect;
 using render::RectStyle;
 using render::TextStyle;
 
-constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};  // outlines and shadows of the whole UI
-constexpr float kModalShare = 0.15f;             // a plain panel covering this much of the screen is a dialog
+constexpr Vec4 kInk = tuning::kUiInk;
+constexpr float kModalShare = 0.15f;  // a plain panel covering this much of the screen is a dialog
 constexpr float kPopSeconds = 0.3f;
 
 // Buttons stay bright whatever colour they are given: a dark one is lifted towards the UI's blue.

@@ -21,7 +21,7 @@ constexpr float kBumpSeconds = 0.45f;
 constexpr float kBadgeAbove = 1.25f;      // world units over the leader's centre, times its scale
 constexpr float kBadgeHeight = 0.75f;     // world units
 constexpr float kBadgeMinPixels = 16.0f;  // of the screen: a far crowd's count still reads
-constexpr Vec4 kInk{0.06f, 0.08f, 0.22f, 1.0f};
+constexpr Vec4 kInk = tuning::kUiInk;
 constexpr Vec4 kPlayerBadge{0.16f, 0.45f, 1.0f, 1.0f};
 constexpr Vec4 kEnemyBadge{0.95f, 0.2f, 0.2f, 1.0f};
 

@@ -22,6 +22,8 @@ inline constexpr float kTitleY = 1500.0f;
 // The drag hint, from the launch character's place on the screen (reference pixels).
 inline constexpr Vec2 kDragHandOffset{30.0f, -60.0f};
 inline constexpr Vec2 kDragCaptionOffset{0.0f, -350.0f};
+// Outlines and shadows of the whole UI, the world's labels too.
+inline constexpr Vec4 kUiInk{0.06f, 0.08f, 0.22f, 1.0f};
 
 // ---- health sliders: one tug-of-war bar across the top
 inline constexpr Vec2 kBarsAt{540.0f, 1690.0f};
