@@ -20,8 +20,10 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +39,11 @@
 #include "app/WindowIcon.h"
 #include "app/WindowPlace.h"
 #include "content/InputTuning.h"
+#include "content/RenderTuning.h"
 #include "flow/SharedState.h"
 #include "platform/UI.h"
 #include "platform/render/MainLoop.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -275,12 +279,15 @@ class Rumble {
   SDL_Haptic* haptic_ = nullptr;
 };
 
-// The frame-time readout in the top left corner.
-void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Window& window) {
+// The frame-time readout in the top left corner, with the scene scale when it is below 1.
+void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Window& window, float sceneScale) {
   render::TextStyle st;
   st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
   st.outlineWidth = 4.0f;
-  const std::string line = times.label() + (window.software() ? "  (software GL)" : "");
+  std::string line = times.label() + (window.software() ? "  (software GL)" : "");
+  if (sceneScale < 1.0f) {
+    line += "  scene " + std::to_string(std::lround(sceneScale * 100.0f)) + "%";
+  }
   const float size = 34.0f;
   ui.text(line, Vec2(40.0f + 0.5f * ui.measureText(line, size), 1880.0f), size, Vec4(1.0f, 1.0f, 0.6f, 1.0f), st);
 }
@@ -373,6 +380,26 @@ void quitSdl() {
 
 namespace {
 
+// The scene scale's steps and when to take them.
+render::RenderScalePolicy scalePolicy() {
+  return {std::vector<float>(std::begin(tuning::kRenderScaleSteps), std::end(tuning::kRenderScaleSteps)),
+          tuning::kFrameBudget, tuning::kRenderScaleWindow, tuning::kRenderScaleRoom};
+}
+
+// The drawing, sound and input of a run: made once the window is up, gone before it closes.
+struct Parts {
+  render::Renderer renderer;
+  Audio audio;
+  Rumble rumble;
+  SceneDraw scene;
+  SoundCues cues;
+  PointerInput pointer;
+  std::optional<SessionSink> sink;
+  KeyInput keyInput;
+  FrameTimes frameTimes;
+  render::RenderScaleChooser scale{scalePolicy()};
+};
+
 // What one windowed run holds; the steps below share it. Built in order: SDL, the window, then the
 // drawing, sound and input parts, which go again before the window closes.
 struct Run {
@@ -387,23 +414,14 @@ struct Run {
   bool fullscreen = false;
   ScreenRect windowed;  // the place to remember, kept out of fullscreen
 
-  struct Parts {
-    render::Renderer renderer;
-    Audio audio;
-    Rumble rumble;
-    SceneDraw scene;
-    SoundCues cues;
-    PointerInput pointer;
-    std::optional<SessionSink> sink;
-    KeyInput keyInput;
-    FrameTimes frameTimes;
-  };
   std::optional<Parts> parts;
+  bool autoScale = false;  // the scene scale follows the frame times
 
   bool quit = false, minimised = false, unfocused = false, shot = false, showFrameTimes = false;
   double frequency = 1.0;
-  Uint64 last = 0;      // the game clock's last reading
-  Uint64 lastPass = 0;  // the last frame's start, for the readout; 0 after a pause
+  Uint64 last = 0;            // the game clock's last reading
+  Uint64 lastPass = 0;        // the last frame's start, for the readout; 0 after a pause
+  double frameSeconds = 0.0;  // the last frame's length; 0 for the first after a pause
   int exitCode = 0;
   std::string error;
 
@@ -490,10 +508,26 @@ void watchSize(Run& r) {
   }
 }
 
+// Settles the scene scale: the player's pin, else chosen from the frame times on a CPU rasteriser
+// (where the pixels are the frame's cost), else 1.
+void startScale(Run& r) {
+  Parts& p = *r.parts;
+  std::string warning;
+  const std::optional<float> pinned = pinnedRenderScale(r.opts.renderScale, r.engine.prefs(), warning);
+  if (!warning.empty()) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", warning.c_str());
+  }
+  if (pinned) {
+    p.scale.pin(*pinned);
+  }
+  r.autoScale = !pinned && r.window->software();
+  p.renderer.setSceneScale(p.scale.scale());
+}
+
 // Builds the renderer, sound and rumble, and hands the engine its draw stage and haptics. False
 // when the renderer cannot start (reported); without sound the game plays on silently.
 bool startParts(Run& r) {
-  Run::Parts& p = r.parts.emplace();
+  Parts& p = r.parts.emplace();
   render::RendererOptions ro;
   // The baked font atlas is kept beside the preferences, so later starts skip the bake.
   if (const auto& prefsFile = r.engine.prefs().path(); !prefsFile.empty()) {
@@ -507,6 +541,7 @@ bool startParts(Run& r) {
     std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", r.error.c_str());
   }
   p.audio.setMusic(true);
+  startScale(r);
   p.rumble.reopen();
   r.engine.haptics().device = [&p] { p.rumble.tap(); };
   p.sink.emplace(r.session);
@@ -516,7 +551,7 @@ bool startParts(Run& r) {
     p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime);
     focusRing(p.renderer.ui(), r.engine, r.session.keys().focused());
     if (r.showFrameTimes) {
-      frameTimesOverlay(p.renderer.ui(), p.frameTimes, *r.window);
+      frameTimesOverlay(p.renderer.ui(), p.frameTimes, *r.window, p.renderer.sceneScale());
     }
     p.renderer.endFrame();
   };
@@ -528,7 +563,7 @@ bool startParts(Run& r) {
 // Handles one window event: pause state, the window's own keys, and keys and pointer for the game
 // (none of them while paused).
 void handleEvent(Run& r, const SDL_Event& ev) {
-  Run::Parts& p = *r.parts;
+  Parts& p = *r.parts;
   if (ev.type == SDL_QUIT) {
     r.quit = true;
   }
@@ -610,7 +645,7 @@ void watchWindow(Run& r) {
 // While paused: silent, the level under its pause panel, and the last frame shown dimmed with a
 // line saying how to go on (nothing drawn while minimised).
 void holdPaused(Run& r, bool wasPaused) {
-  Run::Parts& p = *r.parts;
+  Parts& p = *r.parts;
   p.audio.setMuted(true);
   // Leaving the window in play pauses the level as its pause button would, so coming back
   // finds it waiting under its panel rather than running on by surprise.
@@ -630,14 +665,16 @@ void holdPaused(Run& r, bool wasPaused) {
 void resume(Run& r) {
   r.last = SDL_GetPerformanceCounter();
   r.lastPass = 0;  // the pause is no frame
+  r.parts->scale.restart();
   r.parts->pointer.releaseIfLetGo((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0, *r.parts->sink);
 }
 
 // Runs one engine frame (which draws) and counts its length for the readout; returns its start.
 Uint64 stepGame(Run& r) {
   const Uint64 now = SDL_GetPerformanceCounter();
+  r.frameSeconds = r.lastPass ? double(now - r.lastPass) / r.frequency : 0.0;
   if (r.lastPass) {
-    r.parts->frameTimes.add(double(now - r.lastPass) / r.frequency);
+    r.parts->frameTimes.add(r.frameSeconds);
   }
   r.lastPass = now;
   // The built-in player's runs are reproducible: each frame is 1/fps of game time, whatever the
@@ -650,7 +687,7 @@ Uint64 stepGame(Run& r) {
 
 // Plays the sounds of what happened this frame, when sound is on.
 void playSounds(Run& r) {
-  Run::Parts& p = *r.parts;
+  Parts& p = *r.parts;
   const bool soundOn = r.engine.state<SharedState>().MenuManager.soundon != 0;
   p.audio.setMuted(!soundOn);
   for (const Cue& c : p.cues.observe(r.engine)) {
@@ -676,11 +713,21 @@ void takeScreenshot(Run& r) {
 }
 
 // Shows the frame; without a working vsync (a virtual display) no faster than 120 frames a second.
-void present(Run& r, Uint64 frameStart) {
+// Returns the seconds the frame took up to here.
+double present(Run& r, Uint64 frameStart) {
   r.window->swap();
   const double spent = double(SDL_GetPerformanceCounter() - frameStart) / r.frequency;
   if (render::kMainLoopReturns && spent < 1.0 / 120.0) {
     SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
+  }
+  return spent;
+}
+
+// Steps the scene scale when it follows the frame times and this frame's work says so.
+void chooseScale(Run& r, double busySeconds) {
+  Parts& p = *r.parts;
+  if (r.autoScale && r.frameSeconds > 0.0 && p.scale.add(busySeconds, r.frameSeconds)) {
+    p.renderer.setSceneScale(p.scale.scale());
   }
 }
 
@@ -702,7 +749,7 @@ bool pass(Run& r) {
   const Uint64 start = stepGame(r);
   playSounds(r);
   takeScreenshot(r);
-  present(r, start);
+  chooseScale(r, present(r, start));
   return true;
 }
 
@@ -717,9 +764,12 @@ void endRun(Run& r) {
   }
   const FrameTimes& times = r.parts->frameTimes;
   if (r.opts.showFps && times.frames() > 0) {
-    std::fprintf(stderr, "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d)\n",
+    std::fprintf(stderr,
+                 "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d, scene scale "
+                 "%.2f%s)\n",
                  times.runMeanMs(), times.runWorstMs(), static_cast<unsigned long long>(times.frames()),
-                 r.window->renderer().c_str(), r.window->samples());
+                 r.window->renderer().c_str(), r.window->samples(), r.parts->renderer.sceneScale(),
+                 r.autoScale ? " chosen" : "");
   }
   r.session.close();
 }
@@ -737,6 +787,23 @@ void closeWindow(Run& r) {
 }
 
 }  // namespace
+
+std::optional<float> pinnedRenderScale(std::optional<float> option, const Prefs& prefs, std::string& warning) {
+  if (option) {
+    return *option > 0.0f ? option : std::nullopt;
+  }
+  const int percent = prefs.getInt("RenderScale");
+  if (percent == 0) {
+    return std::nullopt;
+  }
+  const int lowest = int(std::lround(tuning::kMinRenderScale * 100.0f));
+  if (percent < lowest || percent > 100) {
+    warning = "the preferences' RenderScale is " + std::to_string(percent) + "; it takes a percentage from " +
+              std::to_string(lowest) + " to 100 (or 0: chosen by the window), so the window chooses";
+    return std::nullopt;
+  }
+  return float(percent) / 100.0f;
+}
 
 int runWindowed(Session& session) {
   Run run(session);

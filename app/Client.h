@@ -2,6 +2,8 @@
 // The windowed client: a Session played in an SDL window with drawing, pointer input, sound and
 // rumble. See Client.cpp for the loop.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/Math.h"
 
@@ -9,11 +11,18 @@ union SDL_Event;
 
 namespace bb {
 
+class Prefs;
 class Session;
 class KeyControl;
 
 // Runs the session in a window until it finishes or the window is closed; returns the exit code.
 int runWindowed(Session& session);
+
+// The scene scale the player pinned: --render-scale (`option`: a scale, or 0 to let the window
+// choose), else the preferences' RenderScale in percent (absent or 0: the window chooses).
+// Nothing when the window chooses. A RenderScale outside 50..100 is named in `warning`, and then
+// the window chooses.
+std::optional<float> pinnedRenderScale(std::optional<float> option, const Prefs& prefs, std::string& warning);
 
 // What a key asks of the window itself rather than of the game.
 enum class WindowAction : std::uint8_t { None, ToggleFullscreen, ToggleFrameTimes };

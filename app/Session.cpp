@@ -12,6 +12,7 @@
 #include "app/Dump.h"
 #include "app/KeyControl.h"
 #include "content/Content.h"
+#include "content/RenderTuning.h"
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
 #include "platform/Camera.h"
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "  --screenshot FILE --at SECONDS  (windowed) save a PNG of the window at that game time\n"
     "  --show-fps          (windowed) show the frame time from the start (F3 toggles it) and\n"
     "                      print the run's mean and worst at the end\n"
+    "  --render-scale S|auto  (windowed) draw the world at S (0.5 to 1) of the window's size, or\n"
+    "                      let the window choose (the default: lower on a software renderer while\n"
+    "                      frames run slow); the preferences' RenderScale (percent) pins it too\n"
     "  --help, --version\n";
 
 template <class T>
@@ -165,6 +169,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
       }
     } else if (a == "--show-fps") {
       o.showFps = true;
+    } else if (a == "--render-scale") {
+      auto v = value("a scale or 'auto'");
+      if (!v) {
+        return std::nullopt;
+      }
+      float k = 0;
+      if (*v == "auto") {
+        o.renderScale = 0.0f;
+      } else if (number(*v, k) && k >= tuning::kMinRenderScale && k <= 1.0f) {
+        o.renderScale = k;
+      } else {
+        error = "--render-scale expects 'auto' or a number from 0.5 to 1, got '" + printable(*v) + "'";
+        return std::nullopt;
+      }
     } else if (a == "--screenshot") {
       auto v = value("a file");
       if (!v) {

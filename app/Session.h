@@ -31,7 +31,8 @@ struct Options {
   std::optional<double> untilSeconds;
   std::string screenshot;
   std::optional<double> screenshotAt;
-  bool showFps = false;  // the frame-time readout from the start
+  bool showFps = false;              // the frame-time readout from the start
+  std::optional<float> renderScale;  // --render-scale: the scene scale pinned, or 0 for chosen by the window
 };
 
 // Parses argv; on error returns nothing with `error` set. `--help` and `--version` set `info`.

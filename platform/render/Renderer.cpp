@@ -2,6 +2,8 @@
 // translucent apart) and to the shadow, ribbon, billboard and UI lists; endFrame uploads each
 // list into its own streaming buffer and issues one instanced draw per non-empty list. Per
 // instance the GPU gets a model matrix and a colour; the vertex shader derives the normal matrix.
+// Below a scene scale of 1 the world passes draw into a smaller offscreen target, which is then
+// stretched over the screen before the UI is drawn on top at full resolution.
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
@@ -82,7 +84,8 @@ struct Renderer::Impl {
   Diagnostics diag;
   FrameStats stats;
 
-  GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0, uiProgram = 0;
+  GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0, uiProgram = 0,
+         upscaleProgram = 0;
   GLuint atlas = 0, emptyVao = 0;
   struct MeshGpu {
     GLuint vertices = 0, indices = 0;
@@ -102,6 +105,20 @@ struct Renderer::Impl {
   std::vector<RibbonVertex> ribbons;
   std::vector<Vec3> dots;
 
+  float sceneScale = 1.0f;
+  // The world passes' target below scale 1: colour texture and depth at the scaled size.
+  struct SceneTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  } target;
+  // The size the world passes draw at.
+  int sceneWidth() const;
+  int sceneHeight() const;
+  // Binds the scaled target, (re)made at the current size; false (reported once) when the driver
+  // refuses it, and then the world is drawn at full size.
+  bool bindSceneTarget();
+  void freeSceneTarget();
+
   bool buildPrograms(std::string& error);
   void buildMeshes();
   void buildStreams();
@@ -117,7 +134,7 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
   using namespace shaders;
   meshProgram = gl::program("mesh", kMeshVertex, kMeshFragment, error);
   if (meshProgram) {
-    skyProgram = gl::program("sky", kSkyVertex, kSkyFragment, error);
+    skyProgram = gl::program("sky", kScreenVertex, kSkyFragment, error);
   }
   if (skyProgram) {
     shadowProgram = gl::program("shadow", kShadowVertex, kShadowFragment, error);
@@ -131,7 +148,10 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
   if (ribbonProgram) {
     uiProgram = gl::program("ui", kUiVertex, kUiFragment, error);
   }
-  return uiProgram != 0;
+  if (uiProgram) {
+    upscaleProgram = gl::program("upscale", kScreenVertex, kUpscaleFragment, error);
+  }
+  return upscaleProgram != 0;
 }
 
 void Renderer::Impl::buildMeshes() {
@@ -244,7 +264,9 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
 }
 
 void Renderer::Impl::free() {
-  for (GLuint* p : {&meshProgram, &skyProgram, &shadowProgram, &billboardProgram, &ribbonProgram, &uiProgram}) {
+  freeSceneTarget();
+  for (GLuint* p :
+       {&meshProgram, &skyProgram, &shadowProgram, &billboardProgram, &ribbonProgram, &uiProgram, &upscaleProgram}) {
     if (*p) {
       glDeleteProgram(*p);
     }
@@ -298,6 +320,68 @@ void Renderer::resize(int w, int h) {
 int Renderer::width() const { return impl_->width; }
 int Renderer::height() const { return impl_->height; }
 
+void Renderer::setSceneScale(float scale) {
+  if (!std::isfinite(scale) || scale <= 0.0f || scale > 1.0f) {
+    impl_->diag.report("scene-scale", "a scene scale outside (0, 1] was asked for; 1 is used");
+    scale = 1.0f;
+  }
+  impl_->sceneScale = scale;
+}
+float Renderer::sceneScale() const { return impl_->sceneScale; }
+
+int Renderer::Impl::sceneWidth() const {
+  return sceneScale < 1.0f ? std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale))) : width;
+}
+int Renderer::Impl::sceneHeight() const {
+  return sceneScale < 1.0f ? std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale)))
+                           : height;
+}
+
+bool Renderer::Impl::bindSceneTarget() {
+  const int w = sceneWidth(), h = sceneHeight();
+  if (target.framebuffer && target.width == w && target.height == h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    return true;
+  }
+  freeSceneTarget();
+  glGenTextures(1, &target.color);
+  glBindTexture(GL_TEXTURE_2D, target.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenRenderbuffers(1, &target.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    diag.report("scene-target", "the driver refuses the scaled scene's framebuffer; the scene is drawn at full size");
+    freeSceneTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  target.width = w;
+  target.height = h;
+  return true;
+}
+
+void Renderer::Impl::freeSceneTarget() {
+  if (target.framebuffer) {
+    glDeleteFramebuffers(1, &target.framebuffer);
+  }
+  if (target.color) {
+    glDeleteTextures(1, &target.color);
+  }
+  if (target.depth) {
+    glDeleteRenderbuffers(1, &target.depth);
+  }
+  target = SceneTarget{};
+}
+
 void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
   Impl& m = *impl_;
   assert(m.ready && "Renderer::beginFrame before a successful init()");
@@ -318,8 +402,9 @@ void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
     m.camera.nearPlane = 0.1f;
     m.camera.farPlane = 500.0f;
   }
+  // Detail by the pixels actually drawn: a scaled scene has fewer of them.
   m.pixelsPerUnitAtOneMetre =
-      static_cast<float>(m.height) / (2.0f * std::tan(glm::radians(m.camera.fovYDegrees) * 0.5f));
+      static_cast<float>(m.sceneHeight()) / (2.0f * std::tan(glm::radians(m.camera.fovYDegrees) * 0.5f));
   m.lighting = lighting;
   if (!finite(lighting.direction) || glm::length(lighting.direction) < 1e-6f) {
     m.diag.report("light", "the light direction is zero or not finite; the default sun is used");
@@ -443,7 +528,7 @@ void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, k
   gl::set(meshProgram, "uGroundAmbient", lighting.groundAmbient);
   gl::set(meshProgram, "uHorizon", lighting.skyHorizon);
   gl::set(meshProgram, "uZenith", lighting.skyZenith);
-  gl::set(meshProgram, "uViewport", Vec2(static_cast<float>(width), static_cast<float>(height)));
+  gl::set(meshProgram, "uViewport", Vec2(static_cast<float>(sceneWidth()), static_cast<float>(sceneHeight())));
   gl::set(meshProgram, "uCameraPos", camera.position);
   gl::set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
   for (std::size_t k = 0; k < buckets.size(); ++k) {
@@ -476,8 +561,12 @@ void Renderer::endFrame() {
   const Mat4 view = m.camera.view();
   const Mat4 viewProj = m.camera.projection(aspect) * view;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, m.width, m.height);
+  // The projection keeps the screen's aspect, so a scaled scene lines up with the picks.
+  const bool scaled = m.sceneScale < 1.0f && m.bindSceneTarget();
+  if (!scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, scaled ? m.target.width : m.width, scaled ? m.target.height : m.height);
   glDepthMask(GL_TRUE);
   glClearColor(m.lighting.skyHorizon.r, m.lighting.skyHorizon.g, m.lighting.skyHorizon.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -554,6 +643,22 @@ void Renderer::endFrame() {
     m.stats.particles = static_cast<int>(m.billboards.size());
     m.stats.instances += m.stats.particles;
     m.stats.triangles += 2 * static_cast<std::int64_t>(m.billboards.size());
+  }
+
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m.width, m.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(m.upscaleProgram);
+    gl::set(m.upscaleProgram, "uScene", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.target.color);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_BLEND);
+    ++m.stats.drawCalls;
+    ++m.stats.triangles;
   }
 
   const std::span<const UiItem> items = m.ui.items();

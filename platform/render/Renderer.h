@@ -55,6 +55,12 @@ class Renderer {
   void resize(int drawableWidth, int drawableHeight);
   int width() const;
   int height() const;
+  // The world (everything but the UI) is drawn at this fraction of the drawable's size in each
+  // axis and stretched over it, which saves a CPU rasteriser most of its work; the UI stays sharp
+  // and every pixel position (picks, the UI) stays as at scale 1. A value outside (0, 1] is
+  // reported and reads as 1.
+  void setSceneScale(float scale);
+  float sceneScale() const;
 
   void beginFrame(const Camera& camera, const Lighting& lighting = {});
   void submit(const Instance& instance);

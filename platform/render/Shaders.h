@@ -7,7 +7,7 @@ namespace bb::render::shaders {
 
 extern const char kMeshVertex[];
 extern const char kMeshFragment[];
-extern const char kSkyVertex[];
+extern const char kScreenVertex[];  // a triangle over the whole screen: the sky and the upscale
 extern const char kSkyFragment[];
 extern const char kShadowVertex[];
 extern const char kShadowFragment[];
@@ -17,6 +17,7 @@ extern const char kRibbonVertex[];
 extern const char kRibbonFragment[];
 extern const char kUiVertex[];
 extern const char kUiFragment[];
+extern const char kUpscaleFragment[];
 
 // A shader as the context compiles it: GLSL 3.30 core, or for OpenGL ES GLSL ES 3.00 with default
 // precisions, which is all the shaders' subset needs.

@@ -194,6 +194,29 @@ TEST(Cli, ShowFpsTurnsTheReadoutOnFromTheStart) {
   EXPECT_NE(info.find("F3"), std::string::npos);
 }
 
+TEST(Cli, RenderScaleTakesAScaleOrAutoAndNamesABadOne) {
+  struct Case {
+    const char* value;
+    std::optional<float> scale;  // nothing: refused
+  };
+  for (const Case& c : {Case{"0.7", 0.7f}, Case{"1", 1.0f}, Case{"0.5", 0.5f}, Case{"auto", 0.0f}, Case{"0.2", {}},
+                        Case{"1.5", {}}, Case{"nan", {}}, Case{"big", {}}, Case{"0", {}}}) {
+    std::string error, info;
+    char* args[] = {const_cast<char*>("bounce-brawl"), const_cast<char*>("--render-scale"), const_cast<char*>(c.value)};
+    auto o = bb::parseOptions(3, args, error, info);
+    ASSERT_EQ(o.has_value(), c.scale.has_value()) << c.value << ": " << error;
+    if (o) {
+      EXPECT_EQ(o->renderScale, c.scale) << c.value;
+    } else {
+      EXPECT_NE(error.find("--render-scale"), std::string::npos) << error;
+      EXPECT_NE(error.find(c.value), std::string::npos) << error;
+    }
+  }
+  std::string error, info;
+  char* plain[] = {const_cast<char*>("bounce-brawl")};
+  EXPECT_FALSE(bb::parseOptions(1, plain, error, info)->renderScale);
+}
+
 // When each skill sends its first launch off the pad, counted in spawned crowd members: the lazy one
 // at once, the expert only with the whole crowd, the casual one in between.
 TEST(Cli, AutoplaySkillsWaitForTheirCrowdAndReachAnOutcome) {

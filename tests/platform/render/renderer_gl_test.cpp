@@ -263,6 +263,85 @@ TEST_F(RendererGl, AMissingFontFailsInitWithItsPath) {
   EXPECT_NE(error.find(o.fontPath), std::string::npos) << error;
 }
 
+// The whole frame just drawn, RGB, rows from the bottom.
+std::vector<Vec3> frame(int w, int h) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<Vec3> out(rgba.size() / 4);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = Vec3(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]) / 255.0f;
+  }
+  return out;
+}
+
+// A scaled scene is the same picture, coarser: the world where it was (so a tap still hits what is
+// drawn) and the UI, drawn after the stretch, as sharp as at full size.
+TEST_F(RendererGl, AScaledSceneLinesUpAndKeepsTheUiSharp) {
+  const int w = r().width(), h = r().height();
+  auto draw = [&](float scale) {
+    r().setSceneScale(scale);
+    r().beginFrame(front(), light(Vec3(0, 0, 1)));
+    r().submit(Mesh::Box, at(Vec3(1.0f, 0.5f, 0), 1.5f), Vec4(1, 0, 0, 1));
+    // A thin bar, a few pixels wide on this small window: blurred if it went through the stretch.
+    r().ui().rect(Rect{Vec2(100, 300), Vec2(500, 9)}, Vec4(0, 1, 0, 1));
+    r().endFrame();
+    return frame(w, h);
+  };
+  auto index = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
+  const std::vector<Vec3> full = draw(1.0f);
+  const int fullCalls = r().stats().drawCalls;
+  const std::vector<Vec3> half = draw(0.5f);
+  EXPECT_EQ(r().stats().drawCalls, fullCalls + 1) << "one more draw: the stretch";
+  r().setSceneScale(1.0f);
+
+  // The box's extent in screen pixels, by its red.
+  auto extent = [&](const std::vector<Vec3>& img) {
+    glm::ivec4 box(w, h, -1, -1);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Vec3 c = img[index(x, y)];
+        if (c.r > c.g + 0.3f && c.r > c.b + 0.3f) {
+          box = glm::ivec4(std::min(box.x, x), std::min(box.y, y), std::max(box.z, x), std::max(box.w, y));
+        }
+      }
+    }
+    return box;
+  };
+  const glm::ivec4 a = extent(full), b = extent(half);
+  ASSERT_GE(a.z, a.x) << "the box is drawn";
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(b[i], a[i], 2) << "edge " << i << " moved";
+  }
+  // The bar's pixels, edges and all, match the full-size frame's.
+  const UiLayout layout = UiLayout::fit(static_cast<float>(w), static_cast<float>(h));
+  const Vec2 lo = layout.toPixels(Vec2(100, 300)), hi = layout.toPixels(Vec2(600, 309));
+  int compared = 0;
+  for (int y = static_cast<int>(lo.y) - 2; y <= static_cast<int>(hi.y) + 2; ++y) {
+    for (int x = static_cast<int>(lo.x) - 2; x <= static_cast<int>(hi.x) + 2; ++x) {
+      const std::size_t i = index(x, y);
+      if (full[i].g > 0.9f && full[i].r < 0.1f) {
+        ++compared;
+      }
+      EXPECT_NEAR(half[i].g, full[i].g, 3.0f / 255.0f) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(compared, 10) << "the bar is drawn";
+}
+
+TEST_F(RendererGl, ASceneScaleOutsideZeroToOneIsReportedAndReadsOne) {
+  for (const float bad : {0.0f, -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+    const int before = r().diagnostics().count();
+    r().setSceneScale(0.5f);
+    r().setSceneScale(bad);
+    EXPECT_EQ(r().sceneScale(), 1.0f) << bad;
+    EXPECT_EQ(r().diagnostics().count(), before + 1) << bad;
+  }
+}
+
 TEST_F(RendererGl, AnEmptyDrawableDrawsNothing) {
   r().resize(0, 0);
   r().beginFrame(front());

@@ -18,7 +18,7 @@ struct Built {
 constexpr Built kAll[] = {
     {"mesh.vert", kMeshVertex},
     {"mesh.frag", kMeshFragment},
-    {"sky.vert", kSkyVertex},
+    {"screen.vert", kScreenVertex},
     {"sky.frag", kSkyFragment},
     {"shadow.vert", kShadowVertex},
     {"shadow.frag", kShadowFragment},
@@ -28,6 +28,7 @@ constexpr Built kAll[] = {
     {"ribbon.frag", kRibbonFragment},
     {"ui.vert", kUiVertex},
     {"ui.frag", kUiFragment},
+    {"upscale.frag", kUpscaleFragment},
 };
 
 int count(std::string_view text, std::string_view what) {

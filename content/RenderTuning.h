@@ -1,0 +1,13 @@
+#pragma once
+// How the window keeps its frame rate on a CPU rasteriser: the scene scales it steps through and
+// when it steps (platform/render/RenderScale.h), and what the player may pin instead.
+
+namespace bb::tuning {
+
+inline constexpr float kRenderScaleSteps[] = {1.0f, 0.85f, 0.7f};
+inline constexpr double kFrameBudget = 1.0 / 60.0;  // seconds of drawing and swapping a frame may take
+inline constexpr double kRenderScaleWindow = 2.0;   // seconds of frames behind each step
+inline constexpr double kRenderScaleRoom = 0.8;     // a step up must leave a fifth of the budget free
+inline constexpr float kMinRenderScale = 0.5f;      // the lowest --render-scale and RenderScale pin
+
+}  // namespace bb::tuning
