@@ -15,6 +15,7 @@
 // update while paused, 8 and 9, with no game time passing.
 #include "platform/Engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -318,9 +319,16 @@ void Engine::startIfNeeded(Behaviour& b) {
 
 // Both stages walk a snapshot of the behaviour list (hooks may add behaviours). The snapshot's buffer
 // is kept between frames; taken out while in use, so that a nested call builds its own.
-void Engine::runStarts() {
+std::vector<Behaviour*> Engine::snapshotBehaviours() {
   std::vector<Behaviour*> list = std::move(hookList_);
-  list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
+  const auto& all = scene_.behaviours();
+  reserveGrowing(list, all.size());
+  list.assign(all.begin(), all.end());
+  return list;
+}
+
+void Engine::runStarts() {
+  std::vector<Behaviour*> list = snapshotBehaviours();
   for (Behaviour* b : list) {
     if (b->started_ || b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) {
       continue;
@@ -331,8 +339,7 @@ void Engine::runStarts() {
 }
 
 void Engine::runUpdates() {
-  std::vector<Behaviour*> list = std::move(hookList_);
-  list.assign(scene_.behaviours().begin(), scene_.behaviours().end());
+  std::vector<Behaviour*> list = snapshotBehaviours();
   for (Behaviour* b : list) {
     if (b->destroyPending() || b->entity().destroyPending() || !b->entity().activeInHierarchy()) {
       continue;

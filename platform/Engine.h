@@ -216,6 +216,8 @@ class Engine {
 
  private:
   void buildScene(std::string_view name);
+  // The behaviour list copied into hookList_'s buffer, which the caller hands back.
+  std::vector<Behaviour*> snapshotBehaviours();
   void runStarts();
   void runUpdates();
   void resumeDue();

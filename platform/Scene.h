@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Buffers.h"
 #include "platform/Entity.h"
 #include "platform/Handle.h"
 #include "platform/SlotPool.h"
@@ -52,7 +53,7 @@ class Scene {
     if (!list) {
       return;
     }
-    out.reserve(list->size());
+    reserveGrowing(out, list->size());
     for (Component* c : *list) {
       if (counts(c, activeOnly)) {
         out.push_back(static_cast<T*>(c));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Buffers.h"
+
 namespace bb {
 
 namespace {
@@ -62,6 +64,7 @@ void ClosestGrid::build(std::span<const Vec3> points) {
     const int64_t cz = std::clamp<int64_t>(int64_t((double(q.z) - minZ_) / cell_), 0, nz_ - 1);
     return size_t(cz * nx_ + cx);
   };
+  reserveGrowing(cellStart_, size_t(nx_ * nz_) + 1);
   cellStart_.assign(size_t(nx_ * nz_) + 1, 0);
   for (const Vec3& q : points) {
     if (finite(q)) {
@@ -71,7 +74,9 @@ void ClosestGrid::build(std::span<const Vec3> points) {
   for (size_t c = 1; c < cellStart_.size(); ++c) {
     cellStart_[c] += cellStart_[c - 1];
   }
+  reserveGrowing(entries_, n);
   entries_.resize(n);
+  reserveGrowing(fill_, cellStart_.size() - 1);
   fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (size_t k = 0; k < points.size(); ++k) {
     if (finite(points[k])) {

@@ -32,6 +32,10 @@ struct FighterSearch {
     int slot = -1;
     Vec3 from{0.0f};
     int index = -1;
+    // The facing the first of them computed toward that answer, for the same direction bit for bit.
+    bool faced = false;
+    Vec3 facedAlong{0.0f};
+    Quat facing = identityRotation();
   };
   std::vector<Answer> answers;
   uint64_t epoch = 0;
@@ -119,6 +123,20 @@ Fighter* Fighter::closestOpponent(size_t& count) {
   return a.index < 0 ? nullptr : side.list[size_t(a.index)];
 }
 
+// Sibling behaviours turn their character toward the same target from the same spot: the rotation
+// is computed once per answer and direction.
+Quat Fighter::facing(Vec3 dir) {
+  FighterSearch& search = engine().state<FighterSearch>();
+  FighterSearch::Answer& a = search.answers[entity().id().index];
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
+  if (!a.faced || std::memcmp(&a.facedAlong, &dir, sizeof dir) != 0) {
+    a.faced = true;
+    a.facedAlong = dir;
+    a.facing = lookRotation(dir, Vec3(0, 1, 0));
+  }
+  return a.facing;
+}
+
 void Fighter::FindClosestEnemy() {
   NavAgent* agent = entity().get<NavAgent>();
   nMesh = agent;
@@ -167,7 +185,7 @@ void Fighter::FindClosestEnemy() {
     agent->setDestination(there);
     const Vec3 dir = there - me;
     if (glm::dot(dir, dir) > 1e-12f) {
-      entity().setRotation(lookRotation(dir, Vec3(0, 1, 0)));
+      entity().setRotation(facing(dir));
     }
   }
 

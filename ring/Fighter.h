@@ -92,6 +92,8 @@ class Fighter : public GameBehaviour {
   void setParam(uint32_t CharacterParams::*param, bool v) const;
   // The closest opponent in collection order, or nullptr.
   Fighter* closestOpponent(size_t& count);
+  // lookRotation(dir, up) for this frame's answer (closestOpponent ran first).
+  Quat facing(Vec3 dir);
 
   FighterProfile profile_;
 };
