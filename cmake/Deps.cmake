@@ -34,6 +34,10 @@ if(BB_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
+# One translation unit per eight test files: their shared headers and templates are compiled once per
+# batch instead of once per file. Off, each file compiles alone (a check that it includes what it uses).
+option(BB_UNITY_TESTS "Compile each test program's files in batches" ON)
+
 # bb_test(NAME src... LIBS lib...): one GoogleTest executable, each test registered with CTest.
 # Its files are compiled together, so names at file scope (in anonymous namespaces too) must not
 # collide across the files of one program.
@@ -42,10 +46,8 @@ endif()
 function(bb_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-  # One translation unit per eight test files: their shared headers and templates are compiled once
-  # per batch instead of once per file.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${BB_UNITY_TESTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} bb_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl")
 endfunction()

@@ -10,6 +10,7 @@
 #include "content/Layout.h"
 #include "course/RandomTranbolin.h"
 #include "tests/support/Cli.h"
+#include "tests/support/Game.h"
 
 using namespace bb;
 using namespace bb::test;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Math.h"
 #include "tests/support/Cli.h"
 
 using namespace bb;

@@ -1,7 +1,6 @@
 #pragma once
 // Test harness: a whole game in-process (content registered, level scene started), stepped at a
 // fixed frame rate, with helpers to read shared flags and find entities.
-#include <cstdlib>
 #include <string>
 
 #include "content/Content.h"
@@ -49,11 +48,5 @@ struct Game {
   void play() { menu().Play(); }
   Entity* find(std::string_view name) { return scene().findByName(name); }
 };
-
-// Path of the built game binary and of the sources, for tests that drive the real command line.
-inline std::string binary() {
-  const char* b = std::getenv("BB_BIN");
-  return b ? b : "bounce-brawl";
-}
 
 }  // namespace bb::test

@@ -1,0 +1,91 @@
+#include "tests/support/Cli.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace bb::test {
+
+std::vector<nlohmann::json> CliResult::json() const {
+  std::vector<nlohmann::json> v;
+  size_t p = 0;
+  while (p < out.size()) {
+    size_t e = out.find('\n', p);
+    if (e == std::string::npos) {
+      e = out.size();
+    }
+    auto j = nlohmann::json::parse(out.substr(p, e - p), nullptr, false);
+    if (!j.is_discarded() && j.is_object()) {
+      v.push_back(j);
+    }
+    p = e + 1;
+  }
+  return v;
+}
+
+std::vector<nlohmann::json> CliResult::dumps() const {
+  std::vector<nlohmann::json> v;
+  for (auto& j : json()) {
+    if (j.contains("entities")) {
+      v.push_back(j);
+    }
+  }
+  return v;
+}
+
+std::vector<nlohmann::json> CliResult::trace(const std::string& event) const {
+  std::vector<nlohmann::json> v;
+  for (auto& j : json()) {
+    if (j.contains("event") && (event.empty() || j["event"] == event)) {
+      v.push_back(j);
+    }
+  }
+  return v;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() /
+           std::string("bb-test-").append(std::to_string(::getpid())).append("-").append(name);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+CliResult runCli(const std::string& scenario, const std::string& args, const std::string& name, int wallSeconds) {
+  const auto dir = scratch(name);
+  const auto script = dir / "scenario.txt";
+  std::ofstream(script) << scenario;
+  const auto out = dir / "out.txt", err = dir / "err.txt";
+  std::string cmd = wallSeconds > 0 ? "timeout " + std::to_string(wallSeconds) + " '" : std::string("'");
+  // built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string
+  cmd += binary() + "' --headless --script '" + script.string() + "' " + args + " > '" + out.string() + "' 2> '" +
+         err.string() + "'";
+  CliResult r;
+  const int status = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+nlohmann::json entityIn(const nlohmann::json& dump, const std::string& name) {
+  for (auto& e : dump["entities"]) {
+    if (e["name"] == name) {
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+std::string binary() {
+  const char* b = std::getenv("BB_BIN");
+  return b ? b : "bounce-brawl";
+}
+
+}  // namespace bb::test
