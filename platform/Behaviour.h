@@ -4,6 +4,7 @@
 // pending, get no hooks.
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,12 @@ class Behaviour : public Component {
   virtual void onPointerDrag(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
 
-  // Named operations: bound to UI buttons and raised by animation events.
+  // Named operations: bound to UI buttons and raised by animation events. A class's own operations
+  // (ownOperations) come first; bound ones after.
   void bindOperation(std::string name, std::function<void()> fn) { operations_[std::move(name)] = std::move(fn); }
-  bool hasOperation(std::string_view name) const { return operations_.find(name) != operations_.end(); }
+  bool hasOperation(std::string_view name) const {
+    return ownIndex(name) >= 0 || operations_.find(name) != operations_.end();
+  }
   // Runs the named operation; false when this behaviour has none of that name.
   bool invoke(std::string_view name);
   std::vector<std::string> operationNames() const;
@@ -68,8 +72,21 @@ class Behaviour : public Component {
  protected:
   // Scaled frame time (the fixed step inside physics hooks).
   float deltaTime() const;
+  // Operations that every instance of a class answers, named without binding, so that a behaviour
+  // made by the thousand allocates nothing for them: their names, and the call of the one at an index.
+  virtual std::span<const std::string_view> ownOperations() const { return {}; }
+  virtual void runOwnOperation(size_t /*index*/) {}
 
  private:
+  int ownIndex(std::string_view name) const {
+    const auto own = ownOperations();
+    for (size_t k = 0; k < own.size(); ++k) {
+      if (own[k] == name) {
+        return int(k);
+      }
+    }
+    return -1;
+  }
   friend class Engine;
   friend class Scene;
   friend struct Routine::promise_type;

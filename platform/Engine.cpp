@@ -140,6 +140,10 @@ void Behaviour::stopRoutine(const Routine& r) {
 }
 
 bool Behaviour::invoke(std::string_view name) {
+  if (const int own = ownIndex(name); own >= 0) {
+    runOwnOperation(size_t(own));
+    return true;
+  }
   auto it = operations_.find(name);
   if (it == operations_.end()) {
     return false;
@@ -154,6 +158,12 @@ std::vector<std::string> Behaviour::operationNames() const {
   for (auto& [k, v] : operations_) {
     out.push_back(k);
   }
+  for (std::string_view own : ownOperations()) {
+    if (operations_.find(own) == operations_.end()) {
+      out.emplace_back(own);
+    }
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

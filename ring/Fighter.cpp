@@ -62,9 +62,15 @@ struct PendingStep {
 
 }  // namespace
 
-Fighter::Fighter(const FighterProfile& profile) : profile_(profile) {
-  bindOperation(profile_.upperCutEvent, [this] { resolveUpperCut(); });
-  bindOperation(profile_.animEndEvent, [this] { endUpperCut(); });
+Fighter::Fighter(const FighterProfile& profile)
+    : profile_(profile), operations_{profile.upperCutEvent, profile.animEndEvent} {}
+
+void Fighter::runOwnOperation(size_t index) {
+  if (index == 0) {
+    resolveUpperCut();
+  } else {
+    endUpperCut();
+  }
 }
 
 void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }

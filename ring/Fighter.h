@@ -11,7 +11,9 @@
 // The opponent search gives exactly the answer of a scan over the opponents in collection order with
 // a strict "closer than the best so far" test, but through a grid of the opponents' positions that is
 // rebuilt once per frame and side (ring/ClosestGrid.h), so a ring of thousands stays linear per frame.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/GameBehaviour.h"
@@ -87,6 +89,9 @@ class Fighter : public GameBehaviour {
   // for PLAYERAI, 1 for Enemy.
   virtual void collectOpponents(std::vector<Fighter*>& out) const = 0;
   virtual int opponentSlot() const = 0;
+  // The side's two animation events, answered without binding (a ring makes fighters by the thousand).
+  std::span<const std::string_view> ownOperations() const override { return operations_; }
+  void runOwnOperation(size_t index) override;
 
  private:
   void setParam(uint32_t CharacterParams::*param, bool v) const;
@@ -96,6 +101,7 @@ class Fighter : public GameBehaviour {
   Quat facing(Vec3 dir);
 
   FighterProfile profile_;
+  std::array<std::string_view, 2> operations_;  // upperCutEvent, animEndEvent
 };
 
 }  // namespace bb

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <span>
 
 #include "platform/Camera.h"
 
@@ -236,6 +238,29 @@ TEST(EngineLifetimes, ComponentsDestroyedAloneLeaveInCreationOrder) {
   EXPECT_EQ(a.components().size(), 1u);
   EXPECT_EQ(b.componentBySerial(b1.serial()), &b1);
   EXPECT_EQ(b.componentBySerial(a1.serial()), nullptr);
+}
+
+// A class's own operations answer like bound ones: by name, to events and to invoke, listed with them.
+TEST_F(EngineFixture, OwnOperationsAnswerLikeBoundOnes) {
+  struct Puncher : Behaviour {
+    std::string typeName() const override { return "Puncher"; }
+    std::span<const std::string_view> ownOperations() const override { return names; }
+    void runOwnOperation(size_t k) override { calls.push_back(std::string(names[k])); }
+    std::array<std::string_view, 2> names{"Punch", "End"};
+    std::vector<std::string> calls;
+  };
+  Entity& e = engine.create("p");
+  Puncher& p = e.add<Puncher>();
+  p.bindOperation("Bound", [&p] { p.calls.push_back("bound"); });
+  EXPECT_TRUE(p.hasOperation("Punch") && p.hasOperation("Bound"));
+  EXPECT_FALSE(p.hasOperation("Kick"));
+  e.sendEvent("End");
+  e.sendEvent("Bound");
+  e.sendEvent("Kick");
+  EXPECT_TRUE(p.invoke("Punch"));
+  EXPECT_FALSE(p.invoke("Kick"));
+  EXPECT_EQ(p.calls, (std::vector<std::string>{"End", "bound", "Punch"}));
+  EXPECT_EQ(p.operationNames(), (std::vector<std::string>{"Bound", "End", "Punch"}));
 }
 
 TEST_F(EngineFixture, HandlesReadEmptyAfterTheirSlotIsReused) {
