@@ -38,6 +38,11 @@ endif()
 # batch instead of once per file. Off, each file compiles alone (a check that it includes what it uses).
 option(BB_UNITY_TESTS "Compile each test program's files in batches" ON)
 
+# Test programs are debugged, not timed (the benchmarks in bench/ keep the build's optimisation, and
+# so do the libraries under test): GCC's -Og compiles their own code in about 60% of the time -O2
+# takes. Every program that reuses the tests' precompiled header carries these options too.
+set(BB_TEST_OPTIONS "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo,Release,MinSizeRel>>:-Og>")
+
 # bb_test(NAME src... LIBS lib...): one GoogleTest executable, each test registered with CTest.
 # Its files are compiled together, so names at file scope (in anonymous namespaces too) must not
 # collide across the files of one program.
@@ -47,6 +52,7 @@ function(bb_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${BB_UNITY_TESTS})
+  target_compile_options(${name} PRIVATE ${BB_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bb_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl")
