@@ -221,7 +221,8 @@ void AutoPlayer::pointerStage() {
   if (now < nextActionAt_) {
     return;
   }
-  for (const char* b : {"NextLevel", "Retry", "Play"}) {
+  // Resume first: the pause panel has a Retry of its own, and a pause must not cost the level.
+  for (const char* b : {"Resume", "NextLevel", "Retry", "Play"}) {
     if (engine_.clickButton(b)) {
       nextActionAt_ = now + kMenuPause;
       return;

@@ -86,4 +86,19 @@ TEST(Pause, RetryFromThePanelReloadsTheLevelRunning) {
   EXPECT_NEAR(d[1]["t"].get<double>() - d[0]["t"].get<double>(), 1.0, 1.0 / 30.0) << "the clock runs again";
 }
 
+// The built-in player (here the windowed game's pause on focus loss) resumes a pause; it once
+// pressed the panel's Retry, which threw the level away.
+TEST(Pause, TheBuiltInPlayerResumesAPauseInsteadOfRetrying) {
+  auto r = runCli(
+      "at 8 key escape\nat 11 dump\n",
+      "--seed 5 --autoplay expert --until 12 --trace - --prefs " + (scratch("pause-autoplay") / "p.json").string(),
+      "pause-autoplay");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.trace("scene").size(), 2u) << "splash and the level, no reload";
+  auto d = r.dumps();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_FALSE(shown(d[0], "PausePanel"));
+  EXPECT_TRUE(shown(d[0], "Pause"));
+}
+
 }  // namespace
