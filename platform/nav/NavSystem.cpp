@@ -76,7 +76,8 @@ void NavSystem::buildMesh() {
 // cannot steer. Components are only ever appended, so an agent that is first when it joins stays first.
 // An agent the crowd refuses (it is full) stays unregistered too and tries again at the next step.
 void NavSystem::discover() {
-  for (NavAgent* a : engine_.scene().componentsOf<NavAgent>(false)) {
+  engine_.scene().collect<NavAgent>(found_, false);
+  for (NavAgent* a : found_) {
     if (a->backend) {
       continue;
     }

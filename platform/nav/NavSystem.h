@@ -80,6 +80,7 @@ class NavSystem final : public WorldSystem, public NavBackend {
   bool built_ = false;
   nav::BuildResult lastBuild_;
   SlotPool<AgentRec> agents_;
+  std::vector<NavAgent*> found_;  // discover()'s scratch, kept so that a step allocates nothing
   Stats stats_;
 };
 

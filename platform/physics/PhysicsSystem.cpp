@@ -239,7 +239,8 @@ void PhysicsSystem::detach(Collider& col) {
 void PhysicsSystem::discover() {
   Scene& scene = engine_.scene();
   newBodies_.clear();
-  for (RigidBody* rb : scene.componentsOf<RigidBody>(false)) {
+  scene.collect<RigidBody>(foundBodies_, false);
+  for (RigidBody* rb : foundBodies_) {
     if (rb->backend) {
       continue;
     }
@@ -249,7 +250,8 @@ void PhysicsSystem::discover() {
     rb->backendId = slot;
     newBodies_.push_back(slot);
   }
-  for (Collider* col : scene.componentsOf<Collider>(false)) {
+  scene.collect<Collider>(foundColliders_, false);
+  for (Collider* col : foundColliders_) {
     if (col->backend) {
       continue;
     }

@@ -123,6 +123,8 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   SlotPool<BodyRec> bodies_;
   SlotPool<ColliderRec> colliders_;
   std::vector<uint32_t> newBodies_;
+  std::vector<RigidBody*> foundBodies_;  // discover()'s scratch, kept so that a step allocates nothing
+  std::vector<Collider*> foundColliders_;
   std::vector<Event> events_;
   std::vector<Event> spare_;               // the delivered list's buffer, kept for the next step
   std::vector<phys::ObjectId> ancestors_;  // scratch for linkRiders
