@@ -272,6 +272,7 @@ void Engine::destroy(Component* c) {
     return;
   }
   c->destroyPending_ = true;
+  ++c->entity_->componentStamp_;
   scene_.markDestroyed(*c);
   scene_.layoutChanged();
 }

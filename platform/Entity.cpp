@@ -188,6 +188,7 @@ void Entity::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->entity_ = this;
   components_.push_back(std::move(c));
+  ++componentStamp_;
   scene_->layoutChanged();
   scene_->registerComponent(raw);
   raw->onAttach();

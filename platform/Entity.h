@@ -124,6 +124,9 @@ class Entity {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   Component* componentBySerial(uint64_t serial) const;
+  // Rises whenever a component is added here or one of them is destroyed (and when it is freed), so
+  // that a look-up kept between frames (CachedComponent) knows when to look again.
+  uint64_t componentStamp() const { return componentStamp_; }
 
   // Calls the named operation on every behaviour of this entity that has one (animation events).
   void sendEvent(std::string_view name);
@@ -159,9 +162,31 @@ class Entity {
   Quat localRotation_ = identityRotation();
   Vec3 localScale_{1.0f};
   uint64_t stamp_ = 0;
+  uint64_t componentStamp_ = 0;
   Entity* parent_ = nullptr;
   std::vector<Entity*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Entity::get<T>() of one entity, kept for a behaviour that asks for the same component every frame:
+// looked up again only after the entity's components changed, and keyed by the entity's serial
+// (never reused) so that another entity at the same address is never answered from it.
+template <class T>
+class CachedComponent {
+ public:
+  T* get(const Entity& e) {
+    if (e.serial() != entity_ || e.componentStamp() != stamp_) {
+      found_ = e.get<T>();
+      entity_ = e.serial();
+      stamp_ = e.componentStamp();
+    }
+    return found_;
+  }
+
+ private:
+  uint64_t entity_ = 0;  // serials start at 1
+  uint64_t stamp_ = 0;
+  T* found_ = nullptr;
 };
 
 }  // namespace bb

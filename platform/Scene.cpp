@@ -133,6 +133,7 @@ void Scene::registerComponent(Component* c) {
 
 void Scene::retire(Component* c, std::vector<Component*>& dead) {
   c->destroyPending_ = true;
+  ++c->entity_->componentStamp_;
   layoutChanged();
   c->onDetach();
   if (Behaviour* b = c->asBehaviour(); b && !b->routines_.empty()) {

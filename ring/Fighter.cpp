@@ -76,7 +76,7 @@ void Fighter::runOwnOperation(size_t index) {
 void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
 
 void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const {
-  if (auto* a = entity().get<Animator>()) {
+  if (auto* a = animator_.get(entity())) {
     a->setBool(CharacterParams::of(engine()).*param, v);
   }
 }
@@ -144,7 +144,7 @@ Quat Fighter::facing(Vec3 dir) {
 }
 
 void Fighter::FindClosestEnemy() {
-  NavAgent* agent = entity().get<NavAgent>();
+  NavAgent* agent = agent_.get(entity());
   nMesh = agent;
   if (!agent) {
     return;  // nothing to steer: the search ends here
@@ -195,7 +195,7 @@ void Fighter::FindClosestEnemy() {
     }
   }
 
-  const RigidBody* body = entity().get<RigidBody>();
+  const RigidBody* body = body_.get(entity());
   setParam(&CharacterParams::walk, body && glm::length(body->velocity()) > 0.0f);
 }
 
@@ -251,7 +251,7 @@ void Fighter::onCollisionStay(const Collision& c) {
     time -= deltaTime();
     return;
   }
-  if (RigidBody* body = entity().get<RigidBody>()) {
+  if (RigidBody* body = body_.get(entity())) {
     body->addForce(-entity().forward() * kRecoilForce);
   }
   time = kRecoilCountdown;

@@ -22,6 +22,7 @@
 
 namespace bb {
 
+class Animator;
 struct CharacterParams;
 
 // What the latest forward ray cast hit, held as handles so that it reads empty once destroyed.
@@ -102,6 +103,10 @@ class Fighter : public GameBehaviour {
 
   FighterProfile profile_;
   std::array<std::string_view, 2> operations_;  // upperCutEvent, animEndEvent
+  // The entity's own components, read every frame (and by every hook); setParam() is const.
+  mutable CachedComponent<Animator> animator_;
+  CachedComponent<NavAgent> agent_;
+  CachedComponent<RigidBody> body_;
 };
 
 }  // namespace bb

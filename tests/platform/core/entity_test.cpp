@@ -1,9 +1,13 @@
 // Entity on its own: attaching and detaching keep the world pose, world values follow the parent
 // chain, find() walks child names and sees inactive ones, the active flag comes from every
-// ancestor, and creation serials belong to one engine.
+// ancestor, creation serials belong to one engine, and a kept component look-up answers as a fresh
+// one would.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Engine.h"
+#include "platform/RigidBody.h"
 
 using namespace bb;
 
@@ -96,6 +100,53 @@ TEST(EntitySerials, EachEngineCountsItsOwn) {
   a.create("y");
   EXPECT_EQ(b.create("x").serial(), first) << "another engine's creations do not move this one's count";
   EXPECT_LT(first, a.create("z").serial());
+}
+
+// Every change to the entity's components, one after the other: after each the kept look-up
+// answers what Entity::get does, so a destroyed component never reads through it.
+TEST(CachedComponent, AnswersAsAFreshLookUpAfterEveryChange) {
+  Engine engine;
+  Entity& e = engine.create("e");
+  CachedComponent<RigidBody> cache;
+  RigidBody* first = nullptr;
+  RigidBody* second = nullptr;
+  const struct {
+    const char* step;
+    std::function<void()> change;
+  } steps[] = {
+      {"none yet", [] {}},
+      {"another class added", [&] { e.add<Collider>(ColliderShape::Sphere, Vec3(0.5f)); }},
+      {"one added", [&] { first = &e.add<RigidBody>(); }},
+      {"a second added", [&] { second = &e.add<RigidBody>(); }},
+      {"the first destroyed", [&] { engine.destroy(first); }},
+      {"the first freed", [&] { engine.frame(1.0 / 60); }},
+      {"the second destroyed", [&] { engine.destroy(second); }},
+      {"the second freed", [&] { engine.frame(1.0 / 60); }},
+      {"a new one added", [&] { e.add<RigidBody>(); }},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    EXPECT_EQ(cache.get(e), e.get<RigidBody>()) << s.step;
+    EXPECT_EQ(cache.get(e), e.get<RigidBody>()) << s.step << ", asked again";
+  }
+}
+
+// A new entity may take a freed one's memory and reach the same count of changes (here one
+// component, a body every other time): the look-up still answers for the entity it is given.
+TEST(CachedComponent, NeverAnswersForAnotherEntity) {
+  Engine engine;
+  CachedComponent<RigidBody> cache;
+  for (int k = 0; k < 8; ++k) {
+    Entity& e = engine.create("e");
+    if (k % 2 == 0) {
+      e.add<RigidBody>();
+    } else {
+      e.add<Collider>(ColliderShape::Sphere, Vec3(0.5f));
+    }
+    EXPECT_EQ(cache.get(e), e.get<RigidBody>()) << "entity " << k;
+    engine.destroy(&e);
+    engine.frame(1.0 / 60);
+  }
 }
 
 }  // namespace
