@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "flow/Outcome.h"
@@ -68,19 +69,34 @@ void finish(std::vector<float>& s, int rate) {
 }
 
 // One note of a chord or arpeggio: a few odd partials for a bright, toy-like tone.
-void note(std::vector<float>& s, int rate, float start, float hz, float decay, float brightness, float vibrato = 0.0f) {
+struct Note {
+  float start = 0.0f;  // seconds into the sound
+  float hz = 0.0f;
+  float decay = 0.0f;
+  float brightness = 0.0f;
+  float vibrato = 0.0f;
+};
+
+void note(std::vector<float>& s, int rate, const Note& n) {
   Osc o;
-  const std::size_t from = std::size_t(start * float(rate));
+  const std::size_t from = std::size_t(n.start * float(rate));
   for (std::size_t i = from; i < s.size(); ++i) {
     const float t = float(i - from) / float(rate);
-    const float e = env(t, 0.006f, decay);
+    const float e = env(t, 0.006f, n.decay);
     if (e < 1e-4f && t > 0.05f) {
       break;
     }
-    const float f = hz * (1.0f + vibrato * std::sin(kTau * 6.0f * t) * std::min(1.0f, t * 4.0f));
+    const float f = n.hz * (1.0f + n.vibrato * std::sin(kTau * 6.0f * t) * std::min(1.0f, t * 4.0f));
     const float ph = o.step(f, rate);
-    s[i] +=
-        e * (std::sin(ph) + brightness * std::sin(3.0f * ph) / 3.0f + 0.5f * brightness * std::sin(5.0f * ph) / 5.0f);
+    s[i] += e * (std::sin(ph) + n.brightness * std::sin(3.0f * ph) / 3.0f +
+                 0.5f * n.brightness * std::sin(5.0f * ph) / 5.0f);
+  }
+}
+
+// Notes added one over another: a chime, a fanfare.
+void phrase(std::vector<float>& s, int rate, std::initializer_list<Note> notes) {
+  for (const Note& n : notes) {
+    note(s, rate, n);
   }
 }
 
@@ -119,9 +135,7 @@ std::vector<float> synthesize(Sound sound, int rate) {
     }
     case Sound::Gate: {
       s = buffer(0.55f);
-      note(s, rate, 0.0f, 1318.5f, 0.16f, 0.2f);
-      note(s, rate, 0.07f, 1975.5f, 0.2f, 0.2f);
-      note(s, rate, 0.14f, 2637.0f, 0.22f, 0.1f);
+      phrase(s, rate, {{0.0f, 1318.5f, 0.16f, 0.2f}, {0.07f, 1975.5f, 0.2f, 0.2f}, {0.14f, 2637.0f, 0.22f, 0.1f}});
       break;
     }
     case Sound::Punch: {
@@ -138,21 +152,21 @@ std::vector<float> synthesize(Sound sound, int rate) {
     }
     case Sound::Win: {
       s = buffer(1.1f);
-      const float notes[] = {523.25f, 659.25f, 783.99f};
-      for (int k = 0; k < 3; ++k) {
-        note(s, rate, 0.11f * float(k), notes[k], 0.12f, 0.6f);
-      }
-      note(s, rate, 0.33f, 1046.5f, 0.32f, 0.6f, 0.01f);
-      note(s, rate, 0.33f, 783.99f, 0.3f, 0.4f);
+      phrase(s, rate,
+             {{0.0f, 523.25f, 0.12f, 0.6f},
+              {0.11f, 659.25f, 0.12f, 0.6f},
+              {0.22f, 783.99f, 0.12f, 0.6f},
+              {0.33f, 1046.5f, 0.32f, 0.6f, 0.01f},
+              {0.33f, 783.99f, 0.3f, 0.4f}});
       break;
     }
     case Sound::Loss: {
       s = buffer(1.5f);
-      const float notes[] = {392.0f, 369.99f, 349.23f};
-      for (int k = 0; k < 3; ++k) {
-        note(s, rate, 0.28f * float(k), notes[k], 0.14f, 0.9f);
-      }
-      note(s, rate, 0.84f, 329.63f, 0.3f, 0.9f, 0.025f);
+      phrase(s, rate,
+             {{0.0f, 392.0f, 0.14f, 0.9f},
+              {0.28f, 369.99f, 0.14f, 0.9f},
+              {0.56f, 349.23f, 0.14f, 0.9f},
+              {0.84f, 329.63f, 0.3f, 0.9f, 0.025f}});
       break;
     }
     case Sound::Click: {
@@ -214,7 +228,7 @@ std::vector<float> synthesizeMusic(int rate) {
       const int step = kPattern[k];
       const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
       std::vector<float> one(std::size_t(0.5f * float(rate)), 0.0f);
-      note(one, rate, 0.0f, hz(semis), 0.12f, 0.35f);
+      note(one, rate, {0.0f, hz(semis), 0.12f, 0.35f});
       const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
       for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
         s[from + i] += 0.3f * one[i];
