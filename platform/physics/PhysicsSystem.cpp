@@ -52,6 +52,26 @@ bool sameDesc(const phys::ColliderDesc& a, const phys::ColliderDesc& b) {
 
 uint64_t userOf(uint32_t slot, uint32_t generation) { return (uint64_t{generation} << 32) | slot; }
 
+// Gives every component of the scene that no backend holds yet a fresh slot of `pool`, in scene
+// order; the new slots are added to `fresh` where given. `found` is scratch, kept by the caller.
+template <class C, class Rec>
+void adopt(Scene& scene, std::vector<C*>& found, PhysicsBackend& backend, SlotPool<Rec>& pool, C* Rec::*held,
+           std::vector<uint32_t>* fresh) {
+  scene.collect<C>(found, false);
+  for (C* c : found) {
+    if (c->backend) {
+      continue;
+    }
+    const uint32_t slot = pool.acquireFresh();
+    pool[slot].*held = c;
+    c->backend = &backend;
+    c->backendId = slot;
+    if (fresh) {
+      fresh->push_back(slot);
+    }
+  }
+}
+
 }  // namespace
 
 struct PhysicsSystem::BodyRec {
@@ -239,27 +259,8 @@ void PhysicsSystem::detach(Collider& col) {
 void PhysicsSystem::discover() {
   Scene& scene = engine_.scene();
   newBodies_.clear();
-  scene.collect<RigidBody>(foundBodies_, false);
-  for (RigidBody* rb : foundBodies_) {
-    if (rb->backend) {
-      continue;
-    }
-    const uint32_t slot = bodies_.acquireFresh();
-    bodies_[slot].rb = rb;
-    rb->backend = this;
-    rb->backendId = slot;
-    newBodies_.push_back(slot);
-  }
-  scene.collect<Collider>(foundColliders_, false);
-  for (Collider* col : foundColliders_) {
-    if (col->backend) {
-      continue;
-    }
-    const uint32_t slot = colliders_.acquireFresh();
-    colliders_[slot].col = col;
-    col->backend = this;
-    col->backendId = slot;
-  }
+  adopt(scene, foundBodies_, *this, bodies_, &BodyRec::rb, &newBodies_);
+  adopt(scene, foundColliders_, *this, colliders_, &ColliderRec::col, nullptr);
   // Colliders already in the world below a new body now move with it.
   for (uint32_t slot : newBodies_) {
     for (Collider* col : bodies_[slot].rb->entity().getInChildren<Collider>(true)) {
