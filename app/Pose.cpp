@@ -9,6 +9,7 @@
 #include <span>
 
 #include "content/Looks.h"
+#include "content/Skeleton.h"
 #include "platform/Animator.h"
 
 namespace bb {
@@ -41,23 +42,23 @@ PoseClip clipOf(const Animator& a) {
 }
 
 BoneName boneOf(std::string_view name) {
-  const std::string_view prefix = looks::kBonePrefix;
+  const std::string_view prefix = skeleton::kPrefix;
   if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) {
     return {};
   }
   name.remove_prefix(prefix.size());
   float side = 0.0f;
-  if (name.starts_with(looks::kLeftSide)) {
+  if (name.starts_with(skeleton::kLeft)) {
     side = 1.0f;
-    name.remove_prefix(looks::kLeftSide.size());
-  } else if (name.starts_with(looks::kRightSide)) {
+    name.remove_prefix(skeleton::kLeft.size());
+  } else if (name.starts_with(skeleton::kRight)) {
     side = -1.0f;
-    name.remove_prefix(looks::kRightSide.size());
+    name.remove_prefix(skeleton::kRight.size());
   }
-  static_assert(std::size(looks::kSpineBones) == size_t(Bone::Head) - size_t(Bone::Hips) + 1);
-  static_assert(std::size(looks::kLimbBones) == size_t(Bone::Foot) - size_t(Bone::Shoulder) + 1);
-  const auto& names = side == 0.0f ? std::span<const std::string_view>(looks::kSpineBones)
-                                   : std::span<const std::string_view>(looks::kLimbBones);
+  static_assert(std::size(skeleton::kSpineBones) == size_t(Bone::Head) - size_t(Bone::Hips) + 1);
+  static_assert(std::size(skeleton::kLimbBones) == size_t(Bone::Foot) - size_t(Bone::Shoulder) + 1);
+  const auto& names = side == 0.0f ? std::span<const std::string_view>(skeleton::kSpineBones)
+                                   : std::span<const std::string_view>(skeleton::kLimbBones);
   const Bone first = side == 0.0f ? Bone::Hips : Bone::Shoulder;
   for (size_t k = 0; k < names.size(); ++k) {
     if (names[k] == name) {

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/CourseTuning.h"
+#include "app/Pose.h"
+#include "content/Looks.h"
 #include "content/Tuning.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
@@ -22,13 +23,6 @@ constexpr float kBadgeAbove = 1.25f;      // world units over the leader's centr
 constexpr float kBadgeHeight = 0.75f;     // world units
 constexpr float kBadgeMinPixels = 16.0f;  // of the screen: a far crowd's count still reads
 constexpr Vec4 kInk = tuning::kUiInk;
-constexpr Vec4 kPlayerBadge{0.16f, 0.45f, 1.0f, 1.0f};
-constexpr Vec4 kEnemyBadge{0.95f, 0.2f, 0.2f, 1.0f};
-
-float smooth01(float x) {
-  x = std::clamp(x, 0.0f, 1.0f);
-  return x * x * (3.0f - 2.0f * x);
-}
 
 void pill(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 color, float alpha) {
   if (text.empty() || size <= 0.0f || alpha <= 0.0f) {
@@ -145,7 +139,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     }
     // Faint while the leader is held, so the arc it starts reads through it.
     out.push_back({HudItem::Kind::Badge, std::to_string(c.count), "", at + Vec2(0.0f, 0.6f * size), size,
-                   c.player ? kPlayerBadge : kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
+                   c.player ? looks::kPlayerBadge : looks::kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
   }
   for (const Floater& f : floaters_) {
     if (!worldToReference(engine, f.event.position, at, perUnit)) {
@@ -154,26 +148,26 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     const float life = f.age / kFloaterSeconds;
     HudItem it;
     it.kind = HudItem::Kind::Floater;
-    it.at = at + Vec2(0.0f, 60.0f + kFloaterRise * smooth01(life * 1.4f));
-    const float pop = f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f : 1.2f - 0.2f * smooth01((f.age - 0.15f) / 0.2f);
+    it.at = at + Vec2(0.0f, 60.0f + kFloaterRise * smooth(0.0f, 1.0f, life * 1.4f));
+    const float pop =
+        f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f : 1.2f - 0.2f * smooth(0.0f, 1.0f, (f.age - 0.15f) / 0.2f);
     // The "+N" under it is 0.7 of this: neither may sink under what a small window can outline.
     it.size = std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
-    it.alpha = 1.0f - smooth01((life - 0.65f) / 0.35f);
+    it.alpha = 1.0f - smooth(0.0f, 1.0f, (life - 0.65f) / 0.35f);
+    const looks::CrowdShout* label = &looks::kDoubledShout;
     switch (f.event.kind) {
       case CrowdEvent::Kind::Doubled:
-        it.text = "x2";
-        it.sub = "+" + std::to_string(f.event.added);
-        it.color = tuning::kButtonYellow;  // gold over the green board, where green would sink in
+        it.sub = std::string(looks::kAddedPrefix) + std::to_string(f.event.added);
         break;
       case CrowdEvent::Kind::Big:
-        it.text = "BIG!";
-        it.color = tuning::kBoardSignBig;
+        label = &looks::kBigShout;
         break;
       case CrowdEvent::Kind::Power:
-        it.text = "POWER!";
-        it.color = tuning::kBoardSignPowerUp;
+        label = &looks::kPowerShout;
         break;
     }
+    it.text = std::string(label->text);
+    it.color = label->colour;
     out.push_back(std::move(it));
   }
   return out;

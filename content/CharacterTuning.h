@@ -16,6 +16,7 @@
 
 #include "content/CourseTuning.h"
 #include "content/Layout.h"
+#include "content/Tuning.h"
 #include "platform/FixedStep.h"
 #include "platform/Math.h"
 
@@ -32,9 +33,9 @@ inline constexpr float kCharacterFriction = 1.6f;
 inline constexpr float kAnimatorSpeed = 1.0f;  // "Speed" before a power-up sets 5
 
 // ---- colours
-inline constexpr Vec4 kPlayerBody{0.16f, 0.45f, 1.0f, 1.0f};
+inline constexpr Vec4 kPlayerBody = kBlue;
 inline constexpr Vec4 kPlayerLimb{0.3f, 0.58f, 1.0f, 1.0f};
-inline constexpr Vec4 kEnemyBody{0.95f, 0.2f, 0.2f, 1.0f};
+inline constexpr Vec4 kEnemyBody = kRed;
 inline constexpr Vec4 kEnemyLimb{1.0f, 0.38f, 0.34f, 1.0f};
 inline constexpr Vec4 kSkin{1.0f, 0.86f, 0.7f, 1.0f};
 inline constexpr Vec4 kEyeWhite{1.0f, 1.0f, 1.0f, 1.0f};

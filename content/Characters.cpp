@@ -7,9 +7,11 @@
 // dynamic; crowd members and doubling clones are kinematic so that they ride on the character they
 // are attached to, until the ring makes them dynamic.
 #include <string>
+#include <string_view>
 
 #include "content/Animation.h"
 #include "content/CharacterTuning.h"
+#include "content/Skeleton.h"
 #include "course/RestFallOut.h"
 #include "launch/DragAndShoot.h"
 #include "launch/DrawTrajectory.h"
@@ -38,34 +40,39 @@ Look lookOf(bool enemy) {
   return enemy ? Look{tuning::kEnemyBody, tuning::kEnemyLimb} : Look{tuning::kPlayerBody, tuning::kPlayerLimb};
 }
 
-Entity& bone(Entity& parent, const std::string& name, Vec3 local) {
+Entity& node(Entity& parent, const std::string& name, Vec3 local) {
   Entity& b = parent.scene().create(name, &parent);
   b.setLocalPosition(local);
   return b;
 }
 
+// A humanoid bone; `side` names a limb's side, empty on the spine.
+Entity& bone(Entity& parent, std::string_view name, std::string_view side, Vec3 local) {
+  return node(parent, skeleton::boneName(name, side), local);
+}
+
 // One arm from the shoulder down; side -1 is the character's left (-x while it faces +z, seen from behind).
 void buildArm(Entity& spine2, float side, const Look& look) {
-  const std::string s = side < 0.0f ? "Left" : "Right";
-  Entity& shoulder = bone(spine2, "mixamorig:" + s + "Shoulder", {0.1f * side, 0.03f, 0.0f});
-  Entity& arm = bone(shoulder, "mixamorig:" + s + "Arm", {0.13f * side, 0.0f, 0.0f});
+  const std::string_view s = side < 0.0f ? skeleton::kLeft : skeleton::kRight;
+  Entity& shoulder = bone(spine2, skeleton::kShoulder, s, {0.1f * side, 0.03f, 0.0f});
+  Entity& arm = bone(shoulder, skeleton::kArm, s, {0.13f * side, 0.0f, 0.0f});
   arm.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.13f, 0.15f, 0.13f), Vec3(0.0f, -0.135f, 0.0f));
-  Entity& fore = bone(arm, "mixamorig:" + s + "ForeArm", {0.0f, -0.27f, 0.0f});
+  Entity& fore = bone(arm, skeleton::kForeArm, s, {0.0f, -0.27f, 0.0f});
   fore.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.12f, 0.14f, 0.12f), Vec3(0.0f, -0.125f, 0.0f));
-  Entity& hand = bone(fore, "mixamorig:" + s + "Hand", {0.0f, -0.25f, 0.0f});
+  Entity& hand = bone(fore, skeleton::kHand, s, {0.0f, -0.25f, 0.0f});
   hand.add<MeshVisual>(MeshKind::Sphere, tuning::kSkin, Vec3(0.13f));
-  Entity& fire = bone(hand, s + "Fire", {0.0f, -0.06f, 0.0f});
+  Entity& fire = node(hand, std::string(s) + "Fire", {0.0f, -0.06f, 0.0f});
   fire.add<ParticleEffect>("fire", tuning::kHandFire, true);
   fire.setActive(false);  // a power-up board switches it on
 }
 
 void buildLeg(Entity& hips, float side, const Look& look) {
-  const std::string s = side < 0.0f ? "Left" : "Right";
-  Entity& up = bone(hips, "mixamorig:" + s + "UpLeg", {0.12f * side, -0.07f, 0.0f});
+  const std::string_view s = side < 0.0f ? skeleton::kLeft : skeleton::kRight;
+  Entity& up = bone(hips, skeleton::kUpLeg, s, {0.12f * side, -0.07f, 0.0f});
   up.add<MeshVisual>(MeshKind::Capsule, look.body, Vec3(0.18f, 0.21f, 0.18f), Vec3(0.0f, -0.21f, 0.0f));
-  Entity& leg = bone(up, "mixamorig:" + s + "Leg", {0.0f, -0.42f, 0.0f});
+  Entity& leg = bone(up, skeleton::kLeg, s, {0.0f, -0.42f, 0.0f});
   leg.add<MeshVisual>(MeshKind::Capsule, look.limb, Vec3(0.15f, 0.2f, 0.15f), Vec3(0.0f, -0.2f, 0.0f));
-  Entity& foot = bone(leg, "mixamorig:" + s + "Foot", {0.0f, -0.4f, 0.0f});
+  Entity& foot = bone(leg, skeleton::kFoot, s, {0.0f, -0.4f, 0.0f});
   foot.add<MeshVisual>(MeshKind::Box, look.body, Vec3(0.14f, 0.1f, 0.26f), Vec3(0.0f, -0.01f, 0.05f));
 }
 
@@ -121,13 +128,13 @@ void buildTrampoline(Entity& root, Vec4 pad, Vec3 shift) {
 // The bone hierarchy with its meshes and hand fires under a character's root (the capsule's centre).
 void buildHumanoid(Entity& root, bool enemy) {
   const Look look = lookOf(enemy);
-  Entity& hips = bone(root, "mixamorig:Hips", {0.0f, 0.05f, 0.0f});
-  Entity& spine = bone(hips, "mixamorig:Spine", {0.0f, 0.1f, 0.0f});
-  Entity& spine1 = bone(spine, "mixamorig:Spine1", {0.0f, 0.15f, 0.0f});
+  Entity& hips = bone(root, skeleton::kHips, {}, {0.0f, 0.05f, 0.0f});
+  Entity& spine = bone(hips, skeleton::kSpine, {}, {0.0f, 0.1f, 0.0f});
+  Entity& spine1 = bone(spine, skeleton::kSpine1, {}, {0.0f, 0.15f, 0.0f});
   spine1.add<MeshVisual>(MeshKind::Capsule, look.body, Vec3(0.48f, 0.25f, 0.34f), Vec3(0.0f, -0.03f, 0.0f));
-  Entity& spine2 = bone(spine1, "mixamorig:Spine2", {0.0f, 0.15f, 0.0f});
-  Entity& neck = bone(spine2, "mixamorig:Neck", {0.0f, 0.15f, 0.0f});
-  Entity& head = bone(neck, "mixamorig:Head", {0.0f, 0.1f, 0.0f});
+  Entity& spine2 = bone(spine1, skeleton::kSpine2, {}, {0.0f, 0.15f, 0.0f});
+  Entity& neck = bone(spine2, skeleton::kNeck, {}, {0.0f, 0.15f, 0.0f});
+  Entity& head = bone(neck, skeleton::kHead, {}, {0.0f, 0.1f, 0.0f});
   head.add<MeshVisual>(MeshKind::Sphere, tuning::kSkin, Vec3(0.36f), Vec3(0.0f, 0.02f, 0.0f));
   for (const float side : {1.0f, -1.0f}) {
     // Eyes on the face, so the windowed client shows where the character looks.

@@ -1,12 +1,15 @@
 #pragma once
 // What the windowed client's drawing reads of the content: the characters' tags, the names of the
-// humanoid skeleton and of the clips it poses, the entity that gets water at its top, what each
-// panel's icon name draws, and the look of every particle effect kind.
+// humanoid clips it poses (content/Skeleton.h names the bones), the entity that gets water at its
+// top, what each panel's icon name draws, the labels over the crowds, and the look of every particle
+// effect kind.
 // Linked into the windowed client only (it speaks the renderer's types).
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "content/CourseTuning.h"
+#include "content/Tuning.h"
 #include "platform/Math.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Ui.h"
@@ -32,18 +35,26 @@ inline bool castsShadow(std::string_view tag) { return characterTag(tag) != null
 // The characters' animator parameter that a power-up raises.
 inline constexpr std::string_view kSpeedParameter = "Speed";
 
-// The humanoid skeleton's bone names: prefix, then a side for the limbs, then the bone; in the
-// drawing's order of bones: the spine from the hips up, then the limbs from the shoulder and hip down.
-inline constexpr std::string_view kBonePrefix = "mixamorig:";
-inline constexpr std::string_view kLeftSide = "Left", kRightSide = "Right";
-inline constexpr std::string_view kSpineBones[] = {"Hips", "Spine", "Spine1", "Spine2", "Neck", "Head"};
-inline constexpr std::string_view kLimbBones[] = {"Shoulder", "Arm", "ForeArm", "Hand", "UpLeg", "Leg", "Foot"};
 // The animator's clips that the drawing poses as a humanoid, in the order of the drawing's poses.
 inline constexpr std::string_view kHumanoidClips[] = {"Idle", "Walk", "Jump", "Dance", "UpperCut"};
 
 // The fall-out zone under the level: without a look of its own it is drawn as water at its top.
 inline constexpr std::string_view kSeaZone = "FallOutZone";
 inline constexpr Vec4 kSeaColour{0.16f, 0.52f, 0.86f, 1.0f};
+
+// The labels over the crowds: each crowd's count on a badge of its side's colour, and a shout where
+// a crowd meets a board's effect.
+inline constexpr Vec4 kPlayerBadge = tuning::kBlue;
+inline constexpr Vec4 kEnemyBadge = tuning::kRed;
+struct CrowdShout {
+  std::string_view text;
+  Vec4 colour{1.0f};
+};
+// Gold over the green board, where green would sink in; the line under it tells how many it added.
+inline constexpr CrowdShout kDoubledShout{"x2", tuning::kButtonYellow};
+inline constexpr std::string_view kAddedPrefix = "+";
+inline constexpr CrowdShout kBigShout{"BIG!", tuning::kBoardSignBig};
+inline constexpr CrowdShout kPowerShout{"POWER!", tuning::kBoardSignPowerUp};
 
 // What a Panel's icon name draws: nothing but the panel (no name), one of the renderer's icons, or
 // one of the client's own drawings. A button shows the icon of its name, where it has one.

@@ -4,6 +4,7 @@
 // (agent speed 8, ray 3, recoil 2500 every 2 s, bar wait 0.5 s) are fixed by the game's rules and stay
 // with the behaviour (ring/Fighter.h).
 #include "content/Layout.h"
+#include "content/Tuning.h"
 #include "platform/Math.h"
 
 namespace bb::tuning {
@@ -32,15 +33,15 @@ inline constexpr float kRingRopeHeights[] = {0.7f, 1.3f, 1.9f};  // above the fl
 inline constexpr float kRingApronHeight = 0.6f;                  // skirt under the floor's rim
 inline constexpr Vec4 kRingCanvas{0.93f, 0.92f, 0.86f, 1.0f};
 inline constexpr Vec4 kRingApron{0.14f, 0.18f, 0.32f, 1.0f};
-inline constexpr Vec4 kRingPostBlue{0.16f, 0.45f, 1.0f, 1.0f};
-inline constexpr Vec4 kRingPostRed{0.95f, 0.2f, 0.2f, 1.0f};
+inline constexpr Vec4 kRingPostBlue = kBlue;
+inline constexpr Vec4 kRingPostRed = kRed;
 inline constexpr Vec4 kRingRope{1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- death effects ("RedSphere" where an enemy fell, "BlueSphere" where a player fell)
 inline constexpr float kSphereRadius = 0.3f;
 inline constexpr float kSphereMass = 0.5f;
-inline constexpr Vec4 kRedSphere{0.95f, 0.2f, 0.2f, 1.0f};
-inline constexpr Vec4 kBlueSphere{0.16f, 0.45f, 1.0f, 1.0f};
+inline constexpr Vec4 kRedSphere = kRed;
+inline constexpr Vec4 kBlueSphere = kBlue;
 
 // ---- splashes where a sphere lands
 inline constexpr double kSplashSeconds = 1.2;

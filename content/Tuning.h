@@ -9,6 +9,8 @@ namespace bb::tuning {
 inline constexpr float kSplashTitleY = 1100.0f;
 inline constexpr Vec4 kButtonYellow{1.0f, 0.78f, 0.12f, 1.0f};
 inline constexpr Vec4 kPanelDark{0.08f, 0.1f, 0.22f, 1.0f};  // opaque: nothing reads through a panel
+// The two sides' colours, on the bars, the characters, the ring's posts, the death spheres and the
+// crowds' count badges alike: the player's blue and the enemy's red.
 inline constexpr Vec4 kBlue{0.16f, 0.45f, 1.0f, 1.0f};
 inline constexpr Vec4 kRed{0.95f, 0.2f, 0.2f, 1.0f};
 inline constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
