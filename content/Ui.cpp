@@ -48,23 +48,25 @@ Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec
 }
 
 // The sound and vibration rows: a label and, per setting, two icon holders of which the menu shows
-// one, each holding the button of its operation. Holders are named after the fields that refer to them.
-struct Toggles {
-  Entity *volumeOff, *volumeOn, *vibOff, *vibOn;
+// one, each holding the button of its operation. The holders (volume off, volume on, vibration off,
+// vibration on) are named after the fields that refer to them.
+struct Holder {
+  const char* name;
+  EntityRef* ref;
 };
-Toggles toggles(Engine& e, Entity& panel, MenuManager& menu, float soundY, float vibrationY, int layer,
-                const std::array<const char*, 4>& names) {
+void toggles(Engine& e, Entity& panel, MenuManager& menu, float soundY, float vibrationY, int layer,
+             const std::array<Holder, 4>& holders) {
   label(e, &panel, "SoundLabel", Vec2(380, soundY), "SOUND", 60.0f, kWhite, layer);
   label(e, &panel, "VibrationLabel", Vec2(380, vibrationY), "VIBRATION", 60.0f, kWhite, layer);
-  auto holder = [&](const char* name, const char* op, float y, Vec4 color, const char* icon) {
-    Entity& h = node(e, &panel, name, Vec2(760, y), Vec2(150, 150), layer);
+  auto holder = [&](const Holder& into, const char* op, float y, Vec4 color, const char* icon) {
+    Entity& h = node(e, &panel, into.name, Vec2(760, y), Vec2(150, 150), layer);
     button(e, &h, &menu, op, Vec2(760, y), Vec2(150, 150), color, "", icon, layer + 1);
-    return &h;
+    *into.ref = &h;
   };
-  return {holder(names[0], "VolumeOff", soundY, kGreen, "speaker"),
-          holder(names[1], "VolumeOn", soundY, kRed, "speaker-muted"),
-          holder(names[2], "VibrationOff", vibrationY, kRed, "vibration-off"),
-          holder(names[3], "VibrationOn", vibrationY, kGreen, "vibration")};
+  holder(holders[0], "VolumeOff", soundY, kGreen, "speaker");
+  holder(holders[1], "VolumeOn", soundY, kRed, "speaker-muted");
+  holder(holders[2], "VibrationOff", vibrationY, kRed, "vibration-off");
+  holder(holders[3], "VibrationOn", vibrationY, kGreen, "vibration");
 }
 }  // namespace
 
@@ -89,7 +91,11 @@ void buildUi(Engine& e, LevelRefs& r) {
   // Settings panel and its close button.
   Entity& settings = panel(e, &canvas, "SettingsPanel", Vec2(540, 1000), Vec2(820, 760), kPanelDark, "", 4);
   label(e, &settings, "SettingsTitle", Vec2(540, 1290), "SETTINGS", 84.0f, kWhite, 5);
-  const Toggles menuToggles = toggles(e, settings, menu, 1090, 880, 5, {"volumeOff", "volumeOn", "vibOff", "vibOn"});
+  toggles(e, settings, menu, 1090, 880, 5,
+          {{{"volumeOff", &menu.volumeOff},
+            {"volumeOn", &menu.volumeOn},
+            {"vibOff", &menu.vibOff},
+            {"vibOn", &menu.vibOn}}});
   Entity& closeHolder = node(e, &canvas, "SettingsButtonOff", Vec2(540, 700), Vec2(420, 150), 6);
   button(e, &closeHolder, &menu, "SettingsClose", Vec2(540, 700), Vec2(420, 150), kButtonYellow, "CLOSE", "", 7);
   settings.setActive(false);
@@ -167,17 +173,16 @@ void buildUi(Engine& e, LevelRefs& r) {
   pauseButton.setActive(false);
   Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
   label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), "PAUSED", 84.0f, kWhite, 11);
-  const Toggles pauseToggles =
-      toggles(e, pausePanel, menu, 1220, 1030, 11, {"pauseVolumeOff", "pauseVolumeOn", "pauseVibOff", "pauseVibOn"});
+  toggles(e, pausePanel, menu, 1220, 1030, 11,
+          {{{"pauseVolumeOff", &pause.pauseVolumeOff},
+            {"pauseVolumeOn", &pause.pauseVolumeOn},
+            {"pauseVibOff", &pause.pauseVibOff},
+            {"pauseVibOn", &pause.pauseVibOn}}});
   button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, "RESUME", "", 12);
   button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, "RETRY", "", 12);
   pausePanel.setActive(false);
   pause.PauseButton = &pauseButton;
   pause.PausePanel = &pausePanel;
-  pause.pauseVolumeOff = pauseToggles.volumeOff;
-  pause.pauseVolumeOn = pauseToggles.volumeOn;
-  pause.pauseVibOff = pauseToggles.vibOff;
-  pause.pauseVibOn = pauseToggles.vibOn;
 
   // End-of-level panels.
   Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
@@ -194,10 +199,6 @@ void buildUi(Engine& e, LevelRefs& r) {
   menu.SettingsPanel = &settings;
   menu.SettingsButtonOff = &closeHolder;
   menu.SettingsButtonOn = &gearOn;
-  menu.volumeOff = menuToggles.volumeOff;
-  menu.volumeOn = menuToggles.volumeOn;
-  menu.vibOff = menuToggles.vibOff;
-  menu.vibOn = menuToggles.vibOn;
   menu.LevelCount = &levelCount;
   menu.Tutorial = &tutorial;
   menu.TutorialText = &tutorialText;

@@ -2,6 +2,11 @@
 
 namespace bb {
 
+void showSetting(int32_t value, const EntityRef& on, const EntityRef& off) {
+  on.setActive(value == 0);
+  off.setActive(value != 0);
+}
+
 MenuManager::MenuManager() {
   bindOperation("Play", [this] { Play(); });
   bindOperation("Retry", [this] { Retry(); });
@@ -28,10 +33,8 @@ void MenuManager::onUpdate() {
     t->text = std::to_string(levelcount_);
   }
   const auto& m = shared().MenuManager;
-  vibOn.setActive(m.vibrat == 0);
-  vibOff.setActive(m.vibrat != 0);
-  volumeOn.setActive(m.soundon == 0);
-  volumeOff.setActive(m.soundon != 0);
+  showSetting(m.vibrat, vibOn, vibOff);
+  showSetting(m.soundon, volumeOn, volumeOff);
 }
 
 void MenuManager::Play() {
@@ -82,28 +85,19 @@ void MenuManager::SettingsClose() {
   SettingsButtonOff.setActive(false);
 }
 
-void MenuManager::VolumeOn() {
-  shared().MenuManager.soundon = 1;
-  volumeOn.setActive(false);
-  volumeOff.setActive(true);
+void MenuManager::VolumeOn() { setSound(1); }
+void MenuManager::VolumeOff() { setSound(0); }
+void MenuManager::VibrationOn() { setVibration(1); }
+void MenuManager::VibrationOff() { setVibration(0); }
+
+void MenuManager::setSound(int32_t value) {
+  shared().MenuManager.soundon = value;
+  showSetting(value, volumeOn, volumeOff);
 }
 
-void MenuManager::VolumeOff() {
-  shared().MenuManager.soundon = 0;
-  volumeOn.setActive(true);
-  volumeOff.setActive(false);
-}
-
-void MenuManager::VibrationOn() {
-  vibOn.setActive(false);
-  vibOff.setActive(true);
-  shared().MenuManager.vibrat = 1;
-}
-
-void MenuManager::VibrationOff() {
-  shared().MenuManager.vibrat = 0;
-  vibOn.setActive(true);
-  vibOff.setActive(false);
+void MenuManager::setVibration(int32_t value) {
+  shared().MenuManager.vibrat = value;
+  showSetting(value, vibOn, vibOff);
 }
 
 Routine MenuManager::TutorialDelay() {

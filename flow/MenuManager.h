@@ -7,6 +7,10 @@
 
 namespace bb {
 
+// A setting's pair of icons, one shown as it stands: `on`, the button that switches it on, while the
+// setting is off (0), else `off`.
+void showSetting(int32_t value, const EntityRef& on, const EntityRef& off);
+
 class MenuManager : public GameBehaviour {
  public:
   MenuManager();
@@ -48,6 +52,8 @@ class MenuManager : public GameBehaviour {
   static constexpr const char* kLevelKey = "LevelCount";
 
  private:
+  void setSound(int32_t value);
+  void setVibration(int32_t value);
   int32_t levelcount_ = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "flow/PauseMenu.h"
 
+#include "flow/MenuManager.h"
+
 namespace bb {
 
 PauseMenu::PauseMenu() {
@@ -14,10 +16,8 @@ void PauseMenu::onUpdate() {
   PauseButton.setActive(shared().MenuManager.StartGameBool && !paused);
   PausePanel.setActive(paused);
   const auto& m = shared().MenuManager;
-  pauseVibOn.setActive(m.vibrat == 0);
-  pauseVibOff.setActive(m.vibrat != 0);
-  pauseVolumeOn.setActive(m.soundon == 0);
-  pauseVolumeOff.setActive(m.soundon != 0);
+  showSetting(m.vibrat, pauseVibOn, pauseVibOff);
+  showSetting(m.soundon, pauseVolumeOn, pauseVolumeOff);
 }
 
 void PauseMenu::Pause() {

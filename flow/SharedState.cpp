@@ -1,17 +1,27 @@
 #include "flow/SharedState.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace bb {
 
 namespace {
-void steps(nlohmann::ordered_json& j, const SpawnStepFlags& f) {
+// A spawn sequence's counter, its six step flags, then its three lanes' doubled flags.
+nlohmann::ordered_json spawnJson(int32_t i, const SpawnStepFlags& f,
+                                 std::initializer_list<std::pair<const char*, bool>> doubled) {
+  nlohmann::ordered_json j;
+  j["i"] = i;
   j["Char1Bool"] = f.Char1Bool;
   j["Char2Bool"] = f.Char2Bool;
   j["Char3Bool"] = f.Char3Bool;
   j["Char4Bool"] = f.Char4Bool;
   j["Char5Bool"] = f.Char5Bool;
   j["Char6Bool"] = f.Char6Bool;
+  for (const auto& [name, value] : doubled) {
+    j[name] = value;
+  }
+  return j;
 }
 }  // namespace
 
@@ -25,24 +35,14 @@ nlohmann::ordered_json SharedState::toJson() const {
     inst = d->entity().name();
   }
   j["DrawTrajectory"] = {{"Instance", inst}};
-  {
-    nlohmann::ordered_json c;
-    c["i"] = CharacterSpawn.i;
-    steps(c, CharacterSpawn);
-    c["LeftChar2x"] = CharacterSpawn.LeftChar2x;
-    c["MiddleChar2x"] = CharacterSpawn.MiddleChar2x;
-    c["RightChar2x"] = CharacterSpawn.RightChar2x;
-    j["CharacterSpawn"] = c;
-  }
-  {
-    nlohmann::ordered_json c;
-    c["i"] = EnemySpawn.i;
-    steps(c, EnemySpawn);
-    c["EnemyLeftChar2x"] = EnemySpawn.EnemyLeftChar2x;
-    c["EnemyMiddleChar2x"] = EnemySpawn.EnemyMiddleChar2x;
-    c["EnemyRightChar2x"] = EnemySpawn.EnemyRightChar2x;
-    j["EnemySpawn"] = c;
-  }
+  const auto& cs = CharacterSpawn;
+  j["CharacterSpawn"] = spawnJson(
+      cs.i, cs, {{"LeftChar2x", cs.LeftChar2x}, {"MiddleChar2x", cs.MiddleChar2x}, {"RightChar2x", cs.RightChar2x}});
+  const auto& es = EnemySpawn;
+  j["EnemySpawn"] = spawnJson(es.i, es,
+                              {{"EnemyLeftChar2x", es.EnemyLeftChar2x},
+                               {"EnemyMiddleChar2x", es.EnemyMiddleChar2x},
+                               {"EnemyRightChar2x", es.EnemyRightChar2x}});
   j["EnemyAI"] = {
       {"Spawnedchar", EnemyAI.Spawnedchar}, {"enemyjump", EnemyAI.enemyjump}, {"randcont", EnemyAI.randcont}};
   const auto& r = RandomTranbolin;
