@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "app/SceneDraw.h"
 #include "app/Session.h"
 #include "content/Content.h"
+#include "content/Skeleton.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
@@ -493,6 +495,32 @@ TEST(Poses, SharedFramesHoldEachBonesPoseAtTheRoundedPhase) {
   EXPECT_EQ(PoseTable::slotOf(BoneName{}), -1);
   EXPECT_EQ(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(BoneName{Bone::Hand, 1.0f}));
   EXPECT_NE(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(boneOf("mixamorig:RightHand")));
+}
+
+// The templates name their bones and the drawing decodes them: on both sides every bone of a built
+// character must reach a pose slot of its own, or that limb would be drawn unposed.
+TEST(Poses, EveryBoneOfABuiltCharacterHasAPoseSlotOfItsOwn) {
+  Engine engine{3};
+  registerContent(engine);
+  for (const char* make : {"PlayerChar1", "EnemyChar1", "PlayerChar0"}) {
+    const Entity& c = engine.clone(*engine.findTemplate(make), Vec3(0.0f), identityRotation());
+    std::set<int> slots;
+    int bones = 0;
+    std::function<void(const Entity&)> walk = [&](const Entity& e) {
+      if (e.name().starts_with(skeleton::kPrefix)) {
+        ++bones;
+        const int slot = PoseTable::slotOf(boneOf(e.name()));
+        EXPECT_GE(slot, 0) << make << ": " << e.name();
+        slots.insert(slot);
+      }
+      for (const Entity* child : e.children()) {
+        walk(*child);
+      }
+    };
+    walk(c);
+    EXPECT_EQ(bones, PoseTable::kSlots) << make;
+    EXPECT_EQ(int(slots.size()), PoseTable::kSlots) << make << ": two bones share a slot";
+  }
 }
 
 // ---------------------------------------------------------------- effects and lines
