@@ -410,6 +410,14 @@ void PhysicsSystem::createObjects() {
   newBodies_.clear();
 }
 
+void PhysicsSystem::rescale(BodyRec& b, const Entity& e) {
+  const Vec3 scale = glm::abs(e.lossyScale());
+  if (scale != b.scale) {
+    b.scale = scale;
+    world_->setScale(b.object, scale);
+  }
+}
+
 // A kinematic body follows its entity's world pose. Called before the step (game writes) and after
 // the write-back (riders of a body that just moved), so that queries between steps find it where
 // its entity is; the world derives the body's velocity from the whole move at the next step.
@@ -420,11 +428,7 @@ void PhysicsSystem::follow(BodyRec& b, bool jumped) {
     return;
   }
   phys::PhysicsWorld& w = *world_;
-  const Vec3 scale = glm::abs(e.lossyScale());
-  if (scale != b.scale) {
-    b.scale = scale;
-    w.setScale(b.object, scale);
-  }
+  rescale(b, e);
   const Vec3 p = e.position();
   const Quat q = e.rotation();
   if (jumped || glm::length(p - b.position) > kTeleportDistance) {
@@ -515,11 +519,7 @@ void PhysicsSystem::pushBodies() {
     if (b.kinematic) {
       follow(b, jumped);
     } else if (stamp != b.stamp || jumped) {
-      const Vec3 scale = glm::abs(e.lossyScale());
-      if (scale != b.scale) {
-        b.scale = scale;
-        w.setScale(b.object, scale);
-      }
+      rescale(b, e);
       const Vec3 p = e.position();
       const Quat q = e.rotation();
       const EntityId parent = e.parent() ? e.parent()->id() : EntityId{};

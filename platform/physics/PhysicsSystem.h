@@ -83,6 +83,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   void rehome();
   void createObjects();
   void follow(BodyRec& body, bool jumped);
+  void rescale(BodyRec& body, const Entity& e);  // the world takes the entity's scale where it changed
   void dropStale(ColliderRec& collider);
   void linkRiders();
   void pushBodies();
