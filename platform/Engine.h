@@ -182,6 +182,8 @@ class Engine {
     }
     // The snapshot sits on the stack for the handful of behaviours an entity usually carries, so that
     // the thousands of contact reports of a step allocate nothing.
+    // Beyond that (a fighter armed many times over) the rest go to a kept buffer; a hook that
+    // delivers again meanwhile finds it taken and uses one of its own.
     constexpr size_t kInline = 16;
     Behaviour* inlineList[kInline];
     std::vector<Behaviour*> overflow;
@@ -191,6 +193,10 @@ class Engine {
         if (n < kInline) {
           inlineList[n++] = b;
         } else {
+          if (overflow.empty()) {
+            overflow.swap(overflowSpare_);
+            overflow.clear();
+          }
           overflow.push_back(b);
         }
       }
@@ -206,6 +212,9 @@ class Engine {
     }
     for (Behaviour* b : overflow) {
       run(b);
+    }
+    if (overflow.capacity() > overflowSpare_.capacity()) {
+      overflow.swap(overflowSpare_);
     }
   }
   void startIfNeeded(Behaviour& b);
@@ -259,6 +268,8 @@ class Engine {
   std::vector<Waiting> waiting_;
   std::vector<Waiting> dueBuffer_;  // resumeDue's list, reused
   std::vector<uint64_t> endOfFrame_;
+  // forBehaviours' buffer past its stack list, reused.
+  std::vector<Behaviour*> overflowSpare_;
 
   std::vector<Behaviour*> hookList_;     // the behaviour snapshot of runStarts and runUpdates, reused
   std::vector<Animator*> animatorList_;  // advanceAnimators' snapshot, reused

@@ -1,12 +1,14 @@
 // The engine's own promises: routine timing in scaled time, routines ending with their owner and with
 // deactivation, destruction at the end of the frame, deferred scene loads, start before the first
-// frame, handles reading empty, lookups seeing active entities only.
+// frame, hooks reaching every behaviour of a crowded entity, handles reading empty, lookups seeing
+// active entities only.
 #include "platform/Engine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -261,6 +263,43 @@ TEST_F(EngineFixture, OwnOperationsAnswerLikeBoundOnes) {
   EXPECT_FALSE(p.invoke("Kick"));
   EXPECT_EQ(p.calls, (std::vector<std::string>{"End", "bound", "Punch"}));
   EXPECT_EQ(p.operationNames(), (std::vector<std::string>{"Bound", "End", "Punch"}));
+}
+
+// Entities carrying more behaviours than a delivery keeps on the stack, one delivering to the other
+// from inside a hook, then again: every behaviour hears each delivery once, in creation order.
+TEST_F(EngineFixture, DeliveryReachesEveryBehaviourOfACrowdedEntityThroughNesting) {
+  constexpr int kEach = 20;
+  Entity& a = engine.create("a");
+  Entity& b = engine.create("b");
+  for (int k = 0; k < kEach; ++k) {
+    a.add<Probe>(&log, "a" + std::to_string(k));
+    b.add<Probe>(&log, "b" + std::to_string(k));
+  }
+  log.lines.clear();
+  std::vector<std::string> heard;
+  std::function<void(Entity&, bool)> deliver = [&](Entity& to, bool nest) {
+    engine.forBehaviours(to, [&](Behaviour& hearer) {
+      const std::string& id = static_cast<Probe&>(hearer).id;
+      heard.push_back(id);
+      if (nest && id == "a17") {
+        deliver(b, false);
+      }
+    });
+  };
+  std::vector<std::string> expected;
+  for (int k = 0; k < kEach; ++k) {
+    expected.push_back("a" + std::to_string(k));
+    if (k == 17) {
+      for (int j = 0; j < kEach; ++j) {
+        expected.push_back("b" + std::to_string(j));
+      }
+    }
+  }
+  for (int round = 0; round < 3; ++round) {
+    heard.clear();
+    deliver(a, true);
+    EXPECT_EQ(heard, expected) << "round " << round;
+  }
 }
 
 TEST_F(EngineFixture, HandlesReadEmptyAfterTheirSlotIsReused) {
