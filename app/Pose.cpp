@@ -49,10 +49,10 @@ BoneName boneOf(std::string_view name) {
   name.remove_prefix(prefix.size());
   float side = 0.0f;
   if (name.starts_with(skeleton::kLeft)) {
-    side = 1.0f;
+    side = -1.0f;
     name.remove_prefix(skeleton::kLeft.size());
   } else if (name.starts_with(skeleton::kRight)) {
-    side = -1.0f;
+    side = 1.0f;
     name.remove_prefix(skeleton::kRight.size());
   }
   static_assert(std::size(skeleton::kSpineBones) == size_t(Bone::Head) - size_t(Bone::Hips) + 1);
@@ -266,7 +266,7 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
       const float p = u;
       const float wind = bump(0.0f, 0.3f, 0.42f, p);
       const float hit = bump(0.3f, 0.47f, 0.9f, p);
-      const bool punching = side < 0.0f;
+      const bool punching = side > 0.0f;
       switch (b.bone) {
         case Bone::Hips:
           o.y = -0.05f * wind + 0.06f * hit;

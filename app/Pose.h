@@ -46,7 +46,7 @@ enum class Bone : std::uint8_t {
 };
 struct BoneName {
   Bone bone = Bone::None;
-  float side = 0.0f;  // +1 the character's left (+x), -1 its right, 0 on the spine
+  float side = 0.0f;  // +1 the character's right (+x, as the skeleton is built), -1 its left, 0 on the spine
 };
 // Decodes "mixamorig:LeftForeArm" and its siblings; Bone::None for any other name.
 BoneName boneOf(std::string_view name);

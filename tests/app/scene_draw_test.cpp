@@ -381,10 +381,10 @@ TEST(Poses, BoneNamesDecodeToBoneAndSide) {
   } cases[] = {
       {"mixamorig:Hips", Bone::Hips, 0},
       {"mixamorig:Spine1", Bone::Spine1, 0},
-      {"mixamorig:LeftForeArm", Bone::ForeArm, 1},
-      {"mixamorig:RightArm", Bone::Arm, -1},
-      {"mixamorig:RightUpLeg", Bone::UpLeg, -1},
-      {"mixamorig:LeftFoot", Bone::Foot, 1},
+      {"mixamorig:LeftForeArm", Bone::ForeArm, -1},
+      {"mixamorig:RightArm", Bone::Arm, 1},
+      {"mixamorig:RightUpLeg", Bone::UpLeg, 1},
+      {"mixamorig:LeftFoot", Bone::Foot, -1},
       {"mixamorig:LeftSpine", Bone::None, 0},
       {"mixamorig:Head2", Bone::None, 0},
       {"mixamorig:Left", Bone::None, 0},
@@ -402,19 +402,19 @@ TEST(Poses, BoneNamesDecodeToBoneAndSide) {
 }
 
 TEST(Poses, EachClipMovesTheLimbsTheWayItsNameSays) {
-  const BoneName leftLeg{Bone::UpLeg, 1}, rightLeg{Bone::UpLeg, -1}, leftArm{Bone::Arm, 1}, rightArm{Bone::Arm, -1};
-  // Walk at a quarter cycle: the left leg forward, the right back, each arm against its leg.
+  const BoneName leftLeg{Bone::UpLeg, -1}, rightLeg{Bone::UpLeg, 1}, leftArm{Bone::Arm, -1}, rightArm{Bone::Arm, 1};
+  // Walk at a quarter cycle: the right leg forward, the left back, each arm against its leg.
   const PoseInput walk{PoseClip::Walk, 0.25f * 0.7f, 0.7f, 0.0f};
-  EXPECT_GT(hanging(walk, leftLeg).z, 0.3f);
-  EXPECT_LT(hanging(walk, rightLeg).z, -0.3f);
-  EXPECT_LT(hanging(walk, leftArm).z, -0.2f);
-  EXPECT_GT(hanging(walk, rightArm).z, 0.2f);
+  EXPECT_GT(hanging(walk, rightLeg).z, 0.3f);
+  EXPECT_LT(hanging(walk, leftLeg).z, -0.3f);
+  EXPECT_LT(hanging(walk, rightArm).z, -0.2f);
+  EXPECT_GT(hanging(walk, leftArm).z, 0.2f);
   // Jump, once tucked: thighs up in front, arms raised above the shoulders and out to their side.
   const PoseInput jump{PoseClip::Jump, 0.9f, 0.9f, 0.0f};
   EXPECT_GT(hanging(jump, leftLeg).z, 0.8f);
   EXPECT_GT(hanging(jump, leftArm).y, 0.5f);
-  EXPECT_GT(hanging(jump, leftArm).x, 0.2f);
-  EXPECT_LT(hanging(jump, rightArm).x, -0.2f);
+  EXPECT_LT(hanging(jump, leftArm).x, -0.2f);  // the left side is -x, as the skeleton is built
+  EXPECT_GT(hanging(jump, rightArm).x, 0.2f);
   // Dance: both arms up.
   const PoseInput dance{PoseClip::Dance, 0.3f, 1.2f, 0.0f};
   EXPECT_GT(hanging(dance, leftArm).y, 0.3f);
@@ -493,7 +493,7 @@ TEST(Poses, SharedFramesHoldEachBonesPoseAtTheRoundedPhase) {
     EXPECT_EQ(slots, PoseTable::kSlots) << "every decodable bone has its own slot";
   }
   EXPECT_EQ(PoseTable::slotOf(BoneName{}), -1);
-  EXPECT_EQ(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(BoneName{Bone::Hand, 1.0f}));
+  EXPECT_EQ(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(BoneName{Bone::Hand, -1.0f}));
   EXPECT_NE(PoseTable::slotOf(boneOf("mixamorig:LeftHand")), PoseTable::slotOf(boneOf("mixamorig:RightHand")));
 }
 
@@ -521,6 +521,34 @@ TEST(Poses, EveryBoneOfABuiltCharacterHasAPoseSlotOfItsOwn) {
     EXPECT_EQ(bones, PoseTable::kSlots) << make;
     EXPECT_EQ(int(slots.size()), PoseTable::kSlots) << make << ": two bones share a slot";
   }
+}
+
+// A limb's side as the drawing reads it from its name is the side it is built on, so a pose that
+// swings an arm outward swings it away from the body (read the other way round, the idle arms sank
+// into the chest and the cheering ones crossed over the head).
+TEST(Poses, LimbsSwingOutwardOnTheSideTheyAreBuilt) {
+  Engine engine{3};
+  registerContent(engine);
+  const Entity& c = engine.clone(*engine.findTemplate("PlayerChar1"), Vec3(0.0f), identityRotation());
+  int limbs = 0;
+  std::function<void(const Entity&)> walk = [&](const Entity& e) {
+    const BoneName b = boneOf(e.name());
+    if (b.bone == Bone::Shoulder || b.bone == Bone::UpLeg) {
+      ++limbs;
+      EXPECT_EQ(b.side, e.localPosition().x > 0.0f ? 1.0f : -1.0f) << e.name();
+    }
+    if (b.bone == Bone::Arm) {
+      for (const PoseClip clip : {PoseClip::Idle, PoseClip::Dance}) {
+        const Vec3 hanging = poseAt(b, clip, 0.25f).rotation * Vec3(0.0f, -1.0f, 0.0f);
+        EXPECT_GT(hanging.x * b.side, 0.0f) << e.name() << " in clip " << int(clip);
+      }
+    }
+    for (const Entity* child : e.children()) {
+      walk(*child);
+    }
+  };
+  walk(c);
+  EXPECT_EQ(limbs, 4);
 }
 
 // ---------------------------------------------------------------- effects and lines
