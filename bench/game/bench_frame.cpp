@@ -20,10 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <set>
@@ -36,6 +34,7 @@
 #include "flow/SharedState.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/ThreadClock.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "ring/Enemy.h"
@@ -64,12 +63,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kSettleFrames = 30;  // 0.5 s
 constexpr int kTimedFrames = 60;
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 double bulletSeconds(Engine& engine) {
   auto* physics = engine.system<PhysicsSystem>();
