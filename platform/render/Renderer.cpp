@@ -132,26 +132,26 @@ Renderer::~Renderer() { shutdown(); }
 
 bool Renderer::Impl::buildPrograms(std::string& error) {
   using namespace shaders;
-  meshProgram = gl::program("mesh", kMeshVertex, kMeshFragment, error);
-  if (meshProgram) {
-    skyProgram = gl::program("sky", kScreenVertex, kSkyFragment, error);
+  const struct {
+    GLuint* program;
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+  } programs[] = {{&meshProgram, "mesh", kMeshVertex, kMeshFragment},
+                  {&skyProgram, "sky", kScreenVertex, kSkyFragment},
+                  {&shadowProgram, "shadow", kShadowVertex, kShadowFragment},
+                  {&billboardProgram, "billboard", kBillboardVertex, kBillboardFragment},
+                  {&ribbonProgram, "ribbon", kRibbonVertex, kRibbonFragment},
+                  {&uiProgram, "ui", kUiVertex, kUiFragment},
+                  {&upscaleProgram, "upscale", kScreenVertex, kUpscaleFragment}};
+  // The first that fails stops the build; its error is the one reported.
+  for (const auto& p : programs) {
+    *p.program = gl::program(p.name, p.vertex, p.fragment, error);
+    if (*p.program == 0) {
+      return false;
+    }
   }
-  if (skyProgram) {
-    shadowProgram = gl::program("shadow", kShadowVertex, kShadowFragment, error);
-  }
-  if (shadowProgram) {
-    billboardProgram = gl::program("billboard", kBillboardVertex, kBillboardFragment, error);
-  }
-  if (billboardProgram) {
-    ribbonProgram = gl::program("ribbon", kRibbonVertex, kRibbonFragment, error);
-  }
-  if (ribbonProgram) {
-    uiProgram = gl::program("ui", kUiVertex, kUiFragment, error);
-  }
-  if (uiProgram) {
-    upscaleProgram = gl::program("upscale", kScreenVertex, kUpscaleFragment, error);
-  }
-  return upscaleProgram != 0;
+  return true;
 }
 
 void Renderer::Impl::buildMeshes() {
