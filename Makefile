@@ -74,8 +74,9 @@ package:
 	@cmake --build build-release -j $(JOBS)
 	@cd build-release && cpack -G DEB
 
+# LEVELS=1,3,10 plays those levels of the ladder; BALANCE='--seeds 100 --no-sweep' passes more options.
 balance: build
-	@./build/bench/game/balance --jobs $(if $(filter $(JOBS),$(shell nproc)),3,$(JOBS))
+	@./build/bench/game/balance --jobs $(if $(filter $(JOBS),$(shell nproc)),3,$(JOBS)) $(if $(LEVELS),--levels $(LEVELS)) $(BALANCE)
 
 web:
 	@scripts/deps-web

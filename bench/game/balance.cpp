@@ -1,13 +1,15 @@
 // The balance report: plays levels headless and prints what the tuning in content/ is judged by.
 //
-//   balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] [--skills a,b,...] [--no-sweep]
+//   balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] [--skills a,b,...] [--levels 1,3,...]
+//           [--no-sweep]
 //
-// - Per skill of the built-in player (lazy, casual, expert): N levels on seeds S..S+N-1, each from
-//   program start as `bounce-brawl --headless --autoplay SKILL --seed K --until outcome` plays it,
-//   stopped at the outcome or SECONDS (300) after Play. It prints the win rate, the level's length
-//   from Play to the outcome (median, p90, max), the characters each side brought into the ring per
-//   level (mean), the levels without an outcome (with their seeds, to replay), and the share of the
-//   player's launches off the pad that came down in the ring.
+// - Per level of the ladder (--levels, level 1 by default) and skill of the built-in player (lazy,
+//   casual, expert): N levels on seeds S..S+N-1, each from program start as `bounce-brawl --headless
+//   --autoplay SKILL --seed K --level L --until outcome` plays it, stopped at the outcome or SECONDS
+//   (300) after Play. It prints the win rate, the level's length from Play to the outcome (median,
+//   p90, max), the characters each side brought into the ring per level (mean), the levels without an
+//   outcome (with their seeds, to replay), and the share of the player's launches off the pad that
+//   came down in the ring; then the levels of the ladder that had a level without an outcome.
 // - The drag sweep: straight downward drags of 100-300 px on a 20 px grid with the full crowd on the
 //   default screen, each on a few seeds: the share whose launch lands in the ring, and whether a next
 //   launch comes after every one; then sideways drags, and the board each of them meets first; then
@@ -29,10 +31,12 @@
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
+#include "flow/MenuManager.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
+#include "platform/Prefs.h"
 
 using namespace bb;
 
@@ -49,9 +53,13 @@ struct Level {
   int launches = 0, reached = 0;  // the player's launches off the pad, and those that came down in the ring
 };
 
-Level playLevel(const tuning::AutoPlaySkill& skill, int seed, double limit) {
+Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double limit) {
   Engine engine{uint64_t(seed)};
   registerContent(engine);
+  // The stored counter as a player who reached that level has it, kept in memory.
+  Prefs prefs;
+  prefs.setInt(MenuManager::kLevelKey, level);
+  engine.setPrefs(std::move(prefs));
   AutoPlayer player(engine, uint64_t(seed), skill);
   engine.pointerStageHook = [&] { player.pointerStage(); };
   engine.startScene(kSplashScene);
@@ -250,25 +258,34 @@ double quantile(std::vector<double> v, double q) {
   return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
-void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int first, int seeds, int jobs, double limit) {
-  std::printf("levels: %d seeds (%d..%d) per skill, stopped %g s after Play without an outcome\n\n", seeds, first,
-              first + seeds - 1, limit);
-  std::printf("%-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s\n", "skill", "levels", "won", "median s", "p90 s", "max s",
-              "landed player", "landed enemy", "no outcome", "in ring");
-  for (const tuning::AutoPlaySkill* skill : skills) {
-    auto lines = runJobs(size_t(seeds), jobs, [&](size_t k) {
-      const Level l = playLevel(*skill, first + int(k), limit);
-      std::ostringstream o;
-      o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
-        << l.enemyLanded << ' ' << l.launches << ' ' << l.reached;
-      return o.str();
-    });
+// One table row per level and skill; every (level, skill, seed) is one task, so the workers stay
+// busy across the whole ladder.
+void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const std::vector<int>& ladder, int first,
+                int seeds, int jobs, double limit) {
+  std::printf("levels: %d seeds (%d..%d) per level and skill, stopped %g s after Play without an outcome\n\n", seeds,
+              first, first + seeds - 1, limit);
+  std::printf("%5s %-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s\n", "level", "skill", "levels", "won", "median s",
+              "p90 s", "max s", "landed player", "landed enemy", "no outcome", "in ring");
+  const size_t perRow = size_t(seeds), rows = ladder.size() * skills.size();
+  auto lines = runJobs(rows * perRow, jobs, [&](size_t k) {
+    const size_t row = k / perRow;
+    const Level l =
+        playLevel(*skills[row % skills.size()], ladder[row / skills.size()], first + int(k % perRow), limit);
+    std::ostringstream o;
+    o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
+      << l.enemyLanded << ' ' << l.launches << ' ' << l.reached;
+    return o.str();
+  });
+  std::string undecidedLevels;
+  for (size_t row = 0; row < rows; ++row) {
+    const int level = ladder[row / skills.size()];
+    const tuning::AutoPlaySkill* skill = skills[row % skills.size()];
     std::vector<double> lengths;
     int won = 0, undecided = 0;
     double player = 0, enemy = 0, launches = 0, reached = 0;
     std::string stuck;
-    for (const std::string& line : lines) {
-      std::istringstream in(line);
+    for (size_t j = row * perRow; j < (row + 1) * perRow; ++j) {
+      std::istringstream in(lines[j]);
       Level l;
       in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >>
           l.reached;
@@ -284,15 +301,18 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, int fir
       }
       undecided += !l.decided;
     }
-    const double n = double(lines.size());
-    std::printf("%-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", skill->name, seeds, 100.0 * won / n,
-                quantile(lengths, 0.5), quantile(lengths, 0.9), lengths.empty() ? 0.0 : quantile(lengths, 1.0),
-                player / n, enemy / n, undecided, 100.0 * reached / std::max(launches, 1.0));
+    const double n = double(perRow);
+    std::printf("%5d %-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", level, skill->name, seeds,
+                100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
+                lengths.empty() ? 0.0 : quantile(lengths, 1.0), player / n, enemy / n, undecided,
+                100.0 * reached / std::max(launches, 1.0));
     if (!stuck.empty()) {
-      std::printf("         no outcome on seeds: %s\n", stuck.c_str());
+      std::printf("               no outcome on seeds: %s\n", stuck.c_str());
+      undecidedLevels += " " + std::to_string(level) + " (" + skill->name + ")";
     }
-    std::fflush(stdout);
   }
+  std::printf("\nlevels without an outcome:%s\n", undecidedLevels.empty() ? " none" : undecidedLevels.c_str());
+  std::fflush(stdout);
 }
 
 void dragSweep(int jobs) {
@@ -369,7 +389,7 @@ void dragSweep(int jobs) {
 int usage(const char* why) {
   std::fprintf(stderr,
                "balance: %s\nusage: balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] "
-               "[--skills lazy,casual,expert] [--no-sweep] [--sweep-only]\n",
+               "[--skills lazy,casual,expert] [--levels 1,3,...] [--no-sweep] [--sweep-only]\n",
                why);
   return 2;
 }
@@ -381,6 +401,7 @@ int main(int argc, char** argv) {
   double limit = 300.0;
   bool sweep = true, levels = true;
   std::vector<const tuning::AutoPlaySkill*> skills;
+  std::vector<int> ladder;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     auto number = [&](double lo, double hi) {
@@ -397,9 +418,9 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::printf(
           "usage: balance [--seeds N] [--first S] [--jobs J] [--limit SECONDS] [--skills lazy,casual,expert]\n"
-          "               [--no-sweep] [--sweep-only]\n"
-          "  N levels per skill (200) on seeds S.. (1), J worker processes (3), levels stopped SECONDS (300)\n"
-          "  after Play without an outcome; then the drag sweep unless --no-sweep\n");
+          "               [--levels 1,3,5,...] [--no-sweep] [--sweep-only]\n"
+          "  N levels per level of the ladder (1) and skill (200) on seeds S.. (1), J worker processes (3),\n"
+          "  levels stopped SECONDS (300) after Play without an outcome; then the drag sweep unless --no-sweep\n");
       return 0;
     }
     if (a == "--seeds") {
@@ -414,6 +435,19 @@ int main(int argc, char** argv) {
       sweep = false;
     } else if (a == "--sweep-only") {
       levels = false;
+    } else if (a == "--levels" && k + 1 < argc) {
+      const std::string list = argv[++k];
+      for (size_t p = 0; p <= list.size();) {
+        const size_t e = std::min(list.find(',', p), list.size());
+        const std::string item = list.substr(p, e - p);
+        char* end = nullptr;
+        const long v = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end || v < 1 || v > 1000000) {
+          return usage(("--levels takes level numbers from 1 separated by commas, not '" + item + "'").c_str());
+        }
+        ladder.push_back(int(v));
+        p = e + 1;
+      }
     } else if (a == "--skills" && k + 1 < argc) {
       std::string list = argv[++k];
       for (size_t p = 0; p <= list.size();) {
@@ -435,8 +469,11 @@ int main(int argc, char** argv) {
       skills.push_back(&s);
     }
   }
+  if (ladder.empty()) {
+    ladder.push_back(1);
+  }
   if (levels) {
-    levelTable(skills, first, seeds, jobs, limit);
+    levelTable(skills, ladder, first, seeds, jobs, limit);
   }
   if (sweep) {
     dragSweep(jobs);
