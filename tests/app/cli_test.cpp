@@ -217,6 +217,70 @@ TEST(Cli, RenderScaleTakesAScaleOrAutoAndNamesABadOne) {
   EXPECT_FALSE(bb::parseOptions(1, plain, error, info)->renderScale);
 }
 
+// Each option's value, missing or unfit, is named with what it should have been; the last argument
+// stands for the value left out.
+TEST(Cli, EveryOptionSaysWhatItNeedsAndWhatItGot) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{{"--fps"}, "--fps needs a frame rate"},
+           Case{{"--fps", "0"}, "--fps expects a whole number from 1 to 1000, got '0'"},
+           Case{{"--size"}, "--size needs WxH"},
+           Case{{"--size", "540x8"}, "--size expects WIDTHxHEIGHT in pixels (16 to 16384), got '540x8'"},
+           Case{{"--seed"}, "--seed needs a number"},
+           Case{{"--seed", "-3"}, "--seed expects a non-negative whole number, got '-3'"},
+           Case{{"--prefs"}, "--prefs needs a path"},
+           Case{{"--script"}, "--script needs a file"},
+           Case{{"--record"}, "--record needs a file"},
+           Case{{"--trace"}, "--trace needs a file"},
+           Case{{"--screenshot"}, "--screenshot needs a file"},
+           Case{{"--until"}, "--until needs 'outcome' or seconds"},
+           Case{{"--at"}, "--at needs seconds"},
+           Case{{"--render-scale"}, "--render-scale needs a scale or 'auto'"},
+           Case{{"--render-scale", "2"}, "--render-scale expects 'auto' or a number from 0.5 to 1, got '2'"},
+           Case{{"--autoplay", "\x1b[2J"}, "--autoplay takes lazy, casual or expert, got '\\x1B[2J'"},
+           Case{{"--headless", "--size"}, "--size needs WxH"},
+           Case{{"-x"}, "unknown option '-x' (see --help)"},
+       }) {
+    std::vector<char*> argv{const_cast<char*>("bounce-brawl")};
+    for (const char* a : c.args) {
+      argv.push_back(const_cast<char*>(a));
+    }
+    std::string error, info;
+    SCOPED_TRACE(c.error);
+    EXPECT_FALSE(bb::parseOptions(int(argv.size()), argv.data(), error, info));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(Cli, OptionsLandInTheirFields) {
+  const char* args[] = {"bounce-brawl", "--headless", "--fps",        "30",    "--size",   "320x480", "--seed",  "9",
+                        "--prefs",      "p.json",     "--script",     "s.txt", "--record", "r.txt",   "--trace", "-",
+                        "--until",      "12.5",       "--screenshot", "a.png"};
+  std::vector<char*> argv;
+  for (const char* a : args) {
+    argv.push_back(const_cast<char*>(a));
+  }
+  std::string error, info;
+  auto o = bb::parseOptions(int(argv.size()), argv.data(), error, info);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->fps, 30);
+  EXPECT_EQ(o->size, bb::Vec2(320.0f, 480.0f));
+  EXPECT_TRUE(o->sizeGiven);
+  EXPECT_EQ(o->seed, 9u);
+  EXPECT_EQ(o->prefs, "p.json");
+  EXPECT_EQ(o->script, "s.txt");
+  EXPECT_EQ(o->record, "r.txt");
+  EXPECT_EQ(o->trace, "-");
+  EXPECT_EQ(o->untilSeconds, 12.5);
+  EXPECT_FALSE(o->untilOutcome);
+  EXPECT_EQ(o->screenshot, "a.png");
+  EXPECT_EQ(o->screenshotAt, 3.0) << "a screenshot without --at is taken after the splash";
+}
+
 // When each skill sends its first launch off the pad, counted in spawned crowd members: the lazy one
 // at once, the expert only with the whole crowd, the casual one in between.
 TEST(Cli, AutoplaySkillsWaitForTheirCrowdAndReachAnOutcome) {
