@@ -4,6 +4,11 @@
 // boxes -> grid -> rasterise (solid voxel columns) -> filter walkables (ledges, low ceilings,
 // erosion by the agent radius) -> regions -> contours -> polygons -> detail mesh -> tile data ->
 // navmesh and query.
+//
+// A build is a pure function of its boxes and settings, and a level loads the same ring again and
+// again, so the packed tile of each recent input is kept for the process: a later build of the very
+// same input (compared byte for byte) copies that tile instead of voxelising again, and gets the same
+// mesh.
 #include "platform/nav/MeshBuild.h"
 
 #include <DetourNavMeshBuilder.h>
@@ -11,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -380,11 +387,89 @@ bool makeNavMesh(Build& b, BuiltMesh& out) {
   return true;
 }
 
+// ---- the kept tiles
+
+// Every input of a build, as bytes: equal keys, equal meshes.
+std::vector<unsigned char> keyOf(std::span<const WalkableBox> boxes, const BuildSettings& s) {
+  std::vector<unsigned char> key;
+  auto put = [&](const auto& v) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&v);
+    key.insert(key.end(), p, p + sizeof v);
+  };
+  for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.maxSlopeDegrees}) {
+    put(f);
+  }
+  put(s.maxGridCells);
+  for (const WalkableBox& b : boxes) {
+    for (float f : {b.center.x, b.center.y, b.center.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.rotation.w,
+                    b.rotation.x, b.rotation.y, b.rotation.z}) {
+      put(f);
+    }
+  }
+  return key;
+}
+
+struct KeptTile {
+  std::vector<unsigned char> key;
+  std::vector<unsigned char> tile;
+  BuildResult result;  // ok, polygons, cellSize and notes of the build that made it
+};
+
+// A few ring variants and the odd test scene; the oldest goes first.
+constexpr size_t kKeptTiles = 8;
+
+class TileCache {
+ public:
+  // The kept tile of this input copied into `tile`, and its result; false when there is none.
+  bool find(const std::vector<unsigned char>& key, TileData& tile, BuildResult& result) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (kept_[i].key != key) {
+        continue;
+      }
+      std::rotate(kept_.begin(), kept_.begin() + long(i), kept_.begin() + long(i) + 1);
+      const KeptTile& k = kept_.front();
+      tile.bytes = static_cast<unsigned char*>(dtAlloc(int(k.tile.size()), DT_ALLOC_PERM));
+      if (!tile.bytes) {
+        return false;
+      }
+      std::memcpy(tile.bytes, k.tile.data(), k.tile.size());
+      tile.size = int(k.tile.size());
+      result = k.result;
+      return true;
+    }
+    return false;
+  }
+  void keep(std::vector<unsigned char> key, const TileData& tile, const BuildResult& result) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() >= kKeptTiles) {
+      kept_.pop_back();
+    }
+    kept_.insert(kept_.begin(),
+                 KeptTile{std::move(key), std::vector<unsigned char>(tile.bytes, tile.bytes + tile.size), result});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<KeptTile> kept_;  // most recently used first
+};
+
+TileCache& tileCache() {
+  static TileCache cache;
+  return cache;
+}
+
 }  // namespace
 
 BuildResult buildMesh(std::span<const WalkableBox> boxes, const BuildSettings& settings, BuiltMesh& out) {
   BuildResult result;
   Build b(settings, result);
+  std::vector<unsigned char> key = keyOf(boxes, settings);
+  if (tileCache().find(key, b.tile, result)) {
+    b.cfg.cs = result.cellSize;
+    result.reused = makeNavMesh(b, out);
+    return result;
+  }
   if (!checkSettings(b) || !acceptBoxes(b, boxes)) {
     return result;
   }
@@ -393,12 +478,14 @@ BuildResult buildMesh(std::span<const WalkableBox> boxes, const BuildSettings& s
     return result;
   }
   if (!sizeGrid(b) || !rasterise(b) || !filterWalkables(b) || !buildRegions(b) || !traceContours(b) ||
-      !buildPolygons(b) || !buildDetail(b) || !packTile(b) || !makeNavMesh(b, out)) {
+      !buildPolygons(b) || !buildDetail(b) || !packTile(b)) {
     return result;
   }
   result.ok = true;
   result.polygons = b.rc.pmesh->npolys;
   result.cellSize = b.cfg.cs;
+  tileCache().keep(std::move(key), b.tile, result);
+  makeNavMesh(b, out);
   return result;
 }
 

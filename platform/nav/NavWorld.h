@@ -58,6 +58,9 @@ struct BuildResult {
   int polygons = 0;
   float cellSize = 0.0f;  // the cell size actually used
   double milliseconds = 0.0;
+  // The mesh came from the process's kept tile of the very same boxes and settings (built once per
+  // process per input; see MeshBuild.cpp), not from a new voxelisation.
+  bool reused = false;
 };
 
 enum class Avoidance {

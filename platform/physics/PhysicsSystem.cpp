@@ -133,7 +133,10 @@ struct PhysicsSystem::Event {
 
 PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine) {}
 
-PhysicsSystem::~PhysicsSystem() { release(); }
+PhysicsSystem::~PhysicsSystem() {
+  release();
+  world_.reset();
+}
 
 // ---------------------------------------------------------------- records
 
@@ -195,7 +198,9 @@ void PhysicsSystem::release() {
   colliders_.clear();
   newBodies_.clear();
   events_.clear();
-  world_.reset();
+  if (world_) {
+    world_->clear();  // as a new world, keeping Bullet's pools for the next scene
+  }
   ++rayMemoStamp_;  // its answers name components of the scene that goes
   rayMemoCount_ = 0;
 }

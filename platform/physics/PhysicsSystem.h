@@ -77,6 +77,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsBackend {
   struct ColliderRec;
   struct Event;
 
+  // Forgets every record and empties the world (which stays, with its pools).
   void release();
   void ensureWorld();
   void discover();

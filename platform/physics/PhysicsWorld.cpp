@@ -6,7 +6,7 @@
 
 namespace bb::phys {
 
-PhysicsWorld::Impl::Impl() {
+PhysicsWorld::Impl::Impl(btDefaultCollisionConfiguration& pools) : config(pools) {
   world.setGravity(toBt(kGravity));
   // Sleeping and static objects keep their AABBs until something moves them explicitly.
   world.setForceUpdateAllAabbs(false);
@@ -21,8 +21,15 @@ PhysicsWorld::Impl::~Impl() {
   }
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : pools_(std::make_unique<Pools>()), impl_(std::make_unique<Impl>(pools_->config)) {}
 PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::clear() {
+  WarningSink warn = std::move(impl_->warn);
+  impl_.reset();  // everything goes back to the pools before the next world takes from them
+  impl_ = std::make_unique<Impl>(pools_->config);
+  impl_->warn = std::move(warn);
+}
 
 void PhysicsWorld::setWarningSink(WarningSink sink) {
   if (sink) {

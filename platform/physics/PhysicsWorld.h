@@ -150,6 +150,10 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void setWarningSink(WarningSink sink);
+  // Removes everything: the world is as a new one (same steps, pairs and answers from here on), but
+  // it keeps Bullet's contact pools, megabytes that a scene load would otherwise free and fault in
+  // again. The warning sink stays.
+  void clear();
 
   // --- objects -------------------------------------------------------------------------------
   // Creates an object with its colliders (ids in `colliders(id)`, in desc order). It takes part
@@ -234,6 +238,8 @@ class PhysicsWorld {
 
  private:
   struct Impl;
+  struct Pools;
+  std::unique_ptr<Pools> pools_;  // outlives every Impl that allocates from it
   std::unique_ptr<Impl> impl_;
 };
 

@@ -57,6 +57,12 @@ struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's collision configuration: its manifold and algorithm pools live as long as the world,
+// across clear().
+struct PhysicsWorld::Pools {
+  btDefaultCollisionConfiguration config;
+};
+
 struct PhysicsWorld::Impl {
   struct Collider {
     uint32_t generation = 1;                         // slot generation (SlotPool)
@@ -130,7 +136,7 @@ struct PhysicsWorld::Impl {
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
   };
 
-  btDefaultCollisionConfiguration config;                                     // Bullet's allocators
+  btDefaultCollisionConfiguration& config;                                    // Bullet's allocators, kept
   Dispatcher dispatcher{&config, *this};                                      // narrowphase
   Broadphase broadphase;                                                      // AABB trees
   btSequentialImpulseConstraintSolver solver;                                 // contact solver
@@ -154,7 +160,7 @@ struct PhysicsWorld::Impl {
     std::fprintf(stderr, "physics: %.*s\n", static_cast<int>(msg.size()), msg.data());
   };
 
-  Impl();
+  explicit Impl(btDefaultCollisionConfiguration& pools);
   ~Impl();
 
   // --- lookup (Bodies.cpp) ---------------------------------------------------------------------

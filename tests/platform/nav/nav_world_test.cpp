@@ -266,6 +266,44 @@ INSTANTIATE_TEST_SUITE_P(
                    0xfb305476d3a5f118ull}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A level loads the same ring again and again: the second build of one input reuses the first's
+// mesh, and no other input may be answered with it.
+TEST(NavBuild, AKeptMeshServesOnlyTheVerySameInput) {
+  const std::vector<WalkableBox> base{{glm::vec3(0.37f, -0.5f, 0.21f), glm::vec3(4.1f, 0.5f, 3.3f)}};
+  NavWorld first, again;
+  const BuildResult r1 = first.build(base);
+  const BuildResult r2 = again.build(base);
+  ASSERT_TRUE(r1.ok && r2.ok) << r1.message << r2.message;
+  EXPECT_TRUE(r2.reused);
+  EXPECT_EQ(again.meshDigest(), first.meshDigest());
+  EXPECT_EQ(r2.polygons, r1.polygons);
+  EXPECT_EQ(r2.cellSize, r1.cellSize);
+  EXPECT_TRUE(again.nearestOnMesh(glm::vec3(3.0f, 0.0f, 2.0f), glm::vec3(0.5f)).has_value());
+
+  BuildSettings wider;
+  wider.agentRadius = 0.6f;
+  BuildSettings finer;
+  finer.cellSize = 0.08f;
+  std::vector<WalkableBox> moved = base, turned = base, twoBoxes = base;
+  moved[0].center.x += 1.0f;
+  turned[0].rotation = glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f));
+  twoBoxes.push_back({glm::vec3(0.37f, 1.0f, 0.21f), glm::vec3(1.0f)});
+  const struct {
+    const char* name;
+    std::vector<WalkableBox> boxes;
+    BuildSettings settings;
+  } others[] = {{"moved", moved, {}},
+                {"turned", turned, {}},
+                {"two_boxes", twoBoxes, {}},
+                {"wider_agent", base, wider},
+                {"finer_cells", base, finer}};
+  for (const auto& o : others) {
+    NavWorld nav;
+    ASSERT_TRUE(nav.build(o.boxes, o.settings).ok) << o.name;
+    EXPECT_NE(nav.meshDigest(), first.meshDigest()) << o.name << " got the kept mesh of another input";
+  }
+}
+
 // ---- walking
 
 struct WalkCase {

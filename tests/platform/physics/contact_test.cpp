@@ -267,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, PulledSupport,
                                            SupportCase{"shrunk", Support::Shrunk, 0.2f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Contacts, SameInputsGiveTheSameEventsAndPoses) {
-  auto run = [](std::vector<LoggedEvent>& events, std::vector<glm::vec3>& poses) {
-    PhysicsWorld w;
+// A cleared world (a scene load keeps the world and its pools) plays as a new one.
+TEST_F(Contacts, SameInputsGiveTheSameEventsAndPosesInANewOrAClearedWorld) {
+  auto run = [](PhysicsWorld& w, std::vector<LoggedEvent>& events, std::vector<glm::vec3>& poses) {
     ContactLog l;
     ObjectDesc floor;
     const ColliderDesc slab = box({10, 0.5f, 10});
@@ -294,18 +294,26 @@ TEST_F(Contacts, SameInputsGiveTheSameEventsAndPoses) {
       poses.push_back(w.pose(b).position);
     }
   };
-  std::vector<LoggedEvent> e1, e2;
-  std::vector<glm::vec3> p1, p2;
-  run(e1, p1);
-  run(e2, p2);
-  ASSERT_EQ(e1.size(), e2.size());
-  for (size_t i = 0; i < e1.size(); ++i) {
-    EXPECT_EQ(e1[i].step, e2[i].step);
-    EXPECT_EQ(e1[i].type, e2[i].type);
-    EXPECT_EQ(e1[i].pair.a.collider, e2[i].pair.a.collider);
-    EXPECT_EQ(e1[i].pair.b.collider, e2[i].pair.b.collider);
+  std::vector<LoggedEvent> e1, e2, e3, unused;
+  std::vector<glm::vec3> p1, p2, p3, unusedPoses;
+  PhysicsWorld first, second, reused;
+  run(first, e1, p1);
+  run(second, e2, p2);
+  run(reused, unused, unusedPoses);
+  reused.clear();
+  run(reused, e3, p3);
+  for (const auto* other : {&e2, &e3}) {
+    ASSERT_EQ(e1.size(), other->size());
+    for (size_t i = 0; i < e1.size(); ++i) {
+      EXPECT_EQ(e1[i].step, (*other)[i].step);
+      EXPECT_EQ(e1[i].type, (*other)[i].type);
+      EXPECT_EQ(e1[i].pair.a.collider, (*other)[i].pair.a.collider);
+      EXPECT_EQ(e1[i].pair.b.collider, (*other)[i].pair.b.collider);
+    }
   }
   EXPECT_EQ(p1, p2);
+  EXPECT_EQ(p1, p3) << "the cleared world plays otherwise";
+  EXPECT_EQ(reused.stats().objects, 41u);
   EXPECT_GT(e1.size(), 1000u) << "the pile must actually collide";
 }
 
