@@ -83,10 +83,8 @@ bool storeText(Options& o, const std::optional<std::string>& v) {
 }
 
 const OptionRow kOptions[] = {
-    {"--headless", Takes::nothing, "", "",
-     storeSwitch<&Options::headless>},
-    {"--show-fps", Takes::nothing, "", "",
-     storeSwitch<&Options::showFps>},
+    {"--headless", Takes::nothing, "", "", storeSwitch<&Options::headless>},
+    {"--show-fps", Takes::nothing, "", "", storeSwitch<&Options::showFps>},
     {"--autoplay", Takes::word, "", "takes lazy, casual or expert",
      [](Options& o, const std::optional<std::string>& v) {
        o.autoplay = true;
@@ -117,14 +115,10 @@ const OptionRow kOptions[] = {
        o.seed = s;
        return true;
      }},
-    {"--prefs", Takes::value, "a path", "",
-     storeText<&Options::prefs>},
-    {"--script", Takes::value, "a file", "",
-     storeText<&Options::script>},
-    {"--record", Takes::value, "a file", "",
-     storeText<&Options::record>},
-    {"--trace", Takes::value, "a file", "",
-     storeText<&Options::trace>},
+    {"--prefs", Takes::value, "a path", "", storeText<&Options::prefs>},
+    {"--script", Takes::value, "a file", "", storeText<&Options::script>},
+    {"--record", Takes::value, "a file", "", storeText<&Options::record>},
+    {"--trace", Takes::value, "a file", "", storeText<&Options::trace>},
     {"--until", Takes::value, "'outcome' or seconds", "expects 'outcome' or a number of seconds from 0 to 1e7",
      [](Options& o, const std::optional<std::string>& v) {
        double s = 0;
@@ -149,8 +143,7 @@ const OptionRow kOptions[] = {
        }
        return true;
      }},
-    {"--screenshot", Takes::value, "a file", "",
-     storeText<&Options::screenshot>},
+    {"--screenshot", Takes::value, "a file", "", storeText<&Options::screenshot>},
     {"--at", Takes::value, "seconds", "expects a number of seconds from 0 to 1e7",
      [](Options& o, const std::optional<std::string>& v) {
        double s = 0;

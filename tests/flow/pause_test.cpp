@@ -2,6 +2,8 @@
 // under the panel, the settings and Retry work from it, and Resume goes on where it stopped.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/Cli.h"
 
 using namespace bb::test;

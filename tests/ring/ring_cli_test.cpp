@@ -6,6 +6,8 @@
 // outcome, then again with dumps placed around it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/Cli.h"
 
 using namespace bb::test;

@@ -9,12 +9,17 @@ namespace {
 
 Vec3 eye(const CameraView& c, Vec3 world) { return Vec3(c.view() * Vec4(world, 1.0f)); }
 
-class CameraAxes : public ::testing::TestWithParam<Vec3> {};
+struct AxesCase {
+  const char* name;
+  Vec3 euler;
+};
+
+class CameraAxes : public ::testing::TestWithParam<AxesCase> {};
 
 TEST_P(CameraAxes, MapsItsRightUpAndForwardOntoTheScreen) {
   CameraView c;
   c.position = Vec3(3, 7, -12);
-  c.rotation = fromEuler(GetParam());
+  c.rotation = fromEuler(GetParam().euler);
   const Vec3 r = c.rotation * Vec3(1, 0, 0), u = c.rotation * Vec3(0, 1, 0), f = c.rotation * Vec3(0, 0, 1);
   EXPECT_NEAR(glm::distance(eye(c, c.position), Vec3(0.0f)), 0.0f, 1e-4f);
   EXPECT_NEAR(glm::distance(eye(c, c.position + r), Vec3(1, 0, 0)), 0.0f, 1e-4f) << "right is screen right";
@@ -24,8 +29,12 @@ TEST_P(CameraAxes, MapsItsRightUpAndForwardOntoTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, CameraAxes,
-                         ::testing::Values(Vec3(0, 0, 0), Vec3(30, 0, 0), Vec3(0, 90, 0), Vec3(25, 180, 0),
-                                           Vec3(-10, 45, 5)));
+                         ::testing::Values(AxesCase{"unturned", Vec3(0, 0, 0)},
+                                           AxesCase{"looking_down", Vec3(30, 0, 0)},
+                                           AxesCase{"turned_right", Vec3(0, 90, 0)},
+                                           AxesCase{"turned_around_looking_down", Vec3(25, 180, 0)},
+                                           AxesCase{"turned_and_rolled", Vec3(-10, 45, 5)}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CameraView, WorldPlusXIsOnTheRightLookingAlongPlusZ) {
   CameraView c;

@@ -16,6 +16,7 @@ void expectVec(glm::vec3 actual, glm::vec3 expected, float tol, const std::strin
 }
 
 struct ForceCase {
+  const char* name;
   float mass;
   glm::vec3 startVelocity;
   std::vector<glm::vec3> forces;  // added before the same step; they accumulate
@@ -45,11 +46,13 @@ TEST_P(ContinuousForce, ChangesVelocityByForceTimesStepOverMassForOneStepOnly) {
             "velocity one step later");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContinuousForce,
-                         ::testing::Values(ForceCase{1.0f, {0, 0, 0}, {{10, 0, 0}}},
-                                           ForceCase{0.25f, {1, -2, 3}, {{0, 500, 0}}},
-                                           ForceCase{70.0f, {0, 0, 0}, {{-3, 7, 10000}}},
-                                           ForceCase{2.0f, {0, 0, 0}, {{100, 0, 0}, {0, 300, 0}, {-50, 0, 25}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContinuousForce,
+    ::testing::Values(ForceCase{"sideways_from_rest", 1.0f, {0, 0, 0}, {{10, 0, 0}}},
+                      ForceCase{"light_and_moving", 0.25f, {1, -2, 3}, {{0, 500, 0}}},
+                      ForceCase{"heavy_and_hard", 70.0f, {0, 0, 0}, {{-3, 7, 10000}}},
+                      ForceCase{"three_forces_add_up", 2.0f, {0, 0, 0}, {{100, 0, 0}, {0, 300, 0}, {-50, 0, 25}}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 using Forces = PhysicsFixture;
 

@@ -61,6 +61,7 @@ TEST(Ribbon, FewerThanTwoDistinctPointsDrawNothing) {
 }
 
 struct DotCase {
+  const char* name;
   float spacing;
   std::size_t expected;
 };
@@ -84,8 +85,10 @@ TEST_P(DotSpacing, DotsAreEvenlySpacedAlongThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacings, DotSpacing,
-                         ::testing::Values(DotCase{0.5f, 5}, DotCase{0.3f, 7}, DotCase{0.7f, 3}, DotCase{2.5f, 1},
-                                           DotCase{1.0f, 3}));
+                         ::testing::Values(DotCase{"half_metre", 0.5f, 5}, DotCase{"not_dividing_a_leg", 0.3f, 7},
+                                           DotCase{"across_the_corner", 0.7f, 3},
+                                           DotCase{"longer_than_the_path", 2.5f, 1}, DotCase{"on_the_corner", 1.0f, 3}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LineStyle, BadWidthAndSpacingAreReportedAndReplaced) {
   Diagnostics diag;

@@ -40,17 +40,25 @@ void run(ParticleSystem& ps, float seconds, float fps) {
   }
 }
 
-class RateAtFrameRate : public ::testing::TestWithParam<float> {};
+struct RateCase {
+  const char* name;
+  float fps;
+};
+
+class RateAtFrameRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RateAtFrameRate, EmitsRatePerSecondWhateverTheFrameRate) {
   ParticleSystem ps;
   ps.diagnostics().setEcho(false);
   ps.play(steady(50.0f, 10.0f), Vec3(0.0f));
-  run(ps, 2.0f, GetParam());
+  run(ps, 2.0f, GetParam().fps);
   EXPECT_NEAR(static_cast<double>(ps.particles().size()), 100.0, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, RateAtFrameRate, ::testing::Values(7.0f, 30.0f, 60.0f, 144.0f));
+INSTANTIATE_TEST_SUITE_P(FrameRates, RateAtFrameRate,
+                         ::testing::Values(RateCase{"fps_7", 7.0f}, RateCase{"fps_30", 30.0f},
+                                           RateCase{"fps_60", 60.0f}, RateCase{"fps_144", 144.0f}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Particles, BurstComesAtOnceAndRepeatsAtItsInterval) {
   ParticleSystem ps;

@@ -53,7 +53,12 @@ TEST(LayoutFit, AnEmptyDrawableScalesToNothing) {
 }
 
 // The fill is the second item a slider records; its right edge shows the value.
-class SliderFill : public ::testing::TestWithParam<std::pair<float, float>> {};
+struct FillCase {
+  const char* name;
+  float value, edge;  // the slider's value, and the fill's right edge it should give
+};
+
+class SliderFill : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(SliderFill, FillCoversTheValueShareOfTheTrack) {
   Ui ui;
@@ -63,8 +68,8 @@ TEST_P(SliderFill, FillCoversTheValueShareOfTheTrack) {
   s.outlineWidth = 0.0f;
   s.padding = 0.0f;
   const Rect track{Vec2(100, 500), Vec2(400, 40)};
-  ui.slider(track, GetParam().first, Vec4(1, 0, 0, 1), s);
-  const float want = GetParam().second;  // fill right edge
+  ui.slider(track, GetParam().value, Vec4(1, 0, 0, 1), s);
+  const float want = GetParam().edge;
   if (want <= track.min.x) {
     EXPECT_EQ(ui.items().size(), 1u) << "an empty slider draws only its track";
     return;
@@ -76,11 +81,12 @@ TEST_P(SliderFill, FillCoversTheValueShareOfTheTrack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SliderFill,
-                         ::testing::Values(std::pair{50.0f, 300.0f}, std::pair{100.0f, 500.0f},
-                                           std::pair{250.0f, 500.0f},  // clamped to the range
-                                           std::pair{-20.0f, 100.0f}, std::pair{0.0f, 100.0f},
-                                           std::pair{99.99995f, 499.9998f},
-                                           std::pair{std::numeric_limits<float>::quiet_NaN(), 100.0f}));
+                         ::testing::Values(FillCase{"half", 50.0f, 300.0f}, FillCase{"full", 100.0f, 500.0f},
+                                           FillCase{"above_the_range", 250.0f, 500.0f},
+                                           FillCase{"below_the_range", -20.0f, 100.0f}, FillCase{"empty", 0.0f, 100.0f},
+                                           FillCase{"just_short_of_full", 99.99995f, 499.9998f},
+                                           FillCase{"not_a_number", std::numeric_limits<float>::quiet_NaN(), 100.0f}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(SliderFill, NotANumberIsReported) {
   Ui ui;
