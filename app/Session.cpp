@@ -13,6 +13,7 @@
 #include "content/Content.h"
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
+#include "flow/Progress.h"
 #include "platform/Camera.h"
 #include "platform/Printable.h"
 
@@ -73,6 +74,7 @@ bool Session::init() {
   } else {
     engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   }
+  migratePrefs(engine_->prefs());
   std::filesystem::path record = opts_.record;
   if (record.empty() && !opts_.headless && !engine_->prefs().path().empty()) {
     record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions);

@@ -65,7 +65,7 @@ void MenuManager::NextLevel() {
   }
   engine().setTimeScale(1.0f);
   engine().loadScene("Game");
-  engine().prefs().setInt(kLevelKey, levelcount_);
+  storeLevel(engine().prefs(), levelcount_);
   SharedState& s = shared();
   s.CharacterSpawn.i = 0;
   s.CharacterSpawn.setAll(false);

@@ -2,6 +2,7 @@
 // The menu layer of the level scene: level counter, tutorial hint, sound and vibration settings, and
 // the operations the scene binds to buttons (Play, Retry, NextLevel, Settings, ...).
 #include "flow/GameBehaviour.h"
+#include "flow/Progress.h"
 #include "platform/Animator.h"
 #include "platform/UI.h"
 
@@ -49,7 +50,7 @@ class MenuManager : public GameBehaviour {
   Routine PlayDelay();
 
   int levelcount() const { return levelcount_; }
-  static constexpr const char* kLevelKey = "LevelCount";
+  static constexpr const char* kLevelKey = kLevelCountKey;
 
  private:
   void setSound(int32_t value);

@@ -93,6 +93,79 @@ bool asInt32(const nlohmann::json& v, int& out) {
   return true;
 }
 
+size_t skipSpace(std::string_view t, size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) {
+    ++i;
+  }
+  return i;
+}
+
+// The end of the JSON string that opens at t[i] (one past its closing quote), or npos when cut short.
+size_t stringEnd(std::string_view t, size_t i) {
+  for (++i; i < t.size(); ++i) {
+    if (t[i] == '\\') {
+      ++i;
+    } else if (t[i] == '"') {
+      return i + 1;
+    } else if (t[i] == '\n') {
+      return std::string_view::npos;  // a string never spans lines in a file we wrote
+    }
+  }
+  return std::string_view::npos;
+}
+
+// What a damaged file still says: every "key": integer pair at the top level, found by a scan that
+// tracks nesting (outside strings) and steps over whatever it cannot read. A later pair wins, as in a
+// whole file.
+std::map<std::string, int, std::less<>> salvage(std::string_view t) {
+  std::map<std::string, int, std::less<>> out;
+  int depth = 0;
+  size_t i = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '{' || c == '[') {
+      ++depth;
+      ++i;
+      continue;
+    }
+    if (c == '}' || c == ']') {
+      depth = depth > 0 ? depth - 1 : 0;
+      ++i;
+      continue;
+    }
+    if (c != '"') {
+      ++i;
+      continue;
+    }
+    const size_t end = stringEnd(t, i);
+    if (end == std::string_view::npos) {
+      ++i;
+      continue;
+    }
+    const size_t colon = skipSpace(t, end);
+    if (depth > 1 || colon >= t.size() || t[colon] != ':') {
+      i = end;
+      continue;
+    }
+    const size_t v = skipSpace(t, colon + 1);
+    size_t vEnd = v;
+    while (vEnd < t.size() && (t[vEnd] == '-' || (t[vEnd] >= '0' && t[vEnd] <= '9'))) {
+      ++vEnd;
+    }
+    // A number cut short by the damage (no delimiter after it) may have lost digits: not taken.
+    const bool delimited = vEnd < t.size() && std::string_view(" \t\r\n,}").find(t[vEnd]) != std::string_view::npos;
+    const auto key = nlohmann::json::parse(t.substr(i, end - i), nullptr, false);
+    const auto value = vEnd > v && delimited ? nlohmann::json::parse(t.substr(v, vEnd - v), nullptr, false)
+                                             : nlohmann::json(nlohmann::json::value_t::discarded);
+    int n = 0;
+    if (key.is_string() && asInt32(value, n)) {
+      out[key.get<std::string>()] = n;
+    }
+    i = vEnd > v ? vEnd : v;
+  }
+  return out;
+}
+
 }  // namespace
 
 fs::path Prefs::defaultPath() {
@@ -122,8 +195,13 @@ Prefs::Prefs(fs::path file) : path_(std::move(file)) {
   }
   if (!f.ok() || j.is_discarded() || !j.is_object()) {
     corrupt_ = loadFailed_ = true;
+    if (f.ok()) {
+      values_ = salvage(f.text);
+    }
+    const std::string kept = values_.empty() ? "starting from defaults"
+                                             : "read the " + std::to_string(values_.size()) + " value(s) still in it";
     report("preferences file " + shown(path_) + (f.ok() ? " is corrupt" : " is unreadable or corrupt: it " + f.why) +
-           "; starting from defaults (it is kept beside as " + shown(path_.filename()) +
+           "; " + kept + " (it is kept beside as " + shown(path_.filename()) +
            ".bad or the next free .bad.N before it is written over)");
     return;
   }
@@ -132,7 +210,9 @@ Prefs::Prefs(fs::path file) : path_(std::move(file)) {
     if (asInt32(v, n)) {
       values_.emplace_hint(values_.end(), k, n);
     } else {
-      report("preferences file " + shown(path_) + ": key \"" + printable(k) + "\" is not a 32-bit integer; ignored");
+      other_.emplace(k, v.dump());
+      report("preferences file " + shown(path_) + ": key \"" + printable(k) +
+             "\" is not a 32-bit integer; read as absent and kept as it is");
     }
   }
 }
@@ -144,8 +224,15 @@ int Prefs::getInt(std::string_view key) const {
 
 bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-bool Prefs::setInt(std::string_view key, int value) {
-  values_[std::string(key)] = value;
+bool Prefs::setInt(std::string_view key, int value) { return setInts({{key, value}}); }
+
+bool Prefs::setInts(std::initializer_list<std::pair<std::string_view, int>> values) {
+  for (const auto& [key, value] : values) {
+    if (auto it = other_.find(key); it != other_.end()) {
+      other_.erase(it);
+    }
+    values_[std::string(key)] = value;
+  }
   return write();
 }
 
@@ -218,6 +305,9 @@ bool Prefs::write() {
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) {
     j.emplace(k, v);
+  }
+  for (auto& [k, raw] : other_) {
+    j.emplace(k, nlohmann::json::parse(raw));
   }
   const std::string text = j.dump(2) + "\n";
 

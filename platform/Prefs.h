@@ -1,10 +1,16 @@
 #pragma once
 // Preferences: integers under string keys in a JSON file. An absent key reads 0.
 //
+// Keys are read one by one: a value that is not a 32-bit integer (a string, a fraction, a newer
+// version's list) reads as absent but is kept as it stands and written back unchanged, and a damaged
+// file (cut short, edited by hand into bad JSON) still gives every "key": integer pair that can be
+// found in it at the top level.
+//
 // Only a regular file (or none) at the path is ever read, renamed or replaced; anything else there (a
 // directory, a device, a pipe, a symbolic link) is reported and left alone, and nothing is saved. A read
-// takes at most kMaxFileSize bytes. An unreadable or corrupt file reads as empty and is reported once on
-// stderr; before the first write over it, it is moved beside as "<file>.bad" (or the first free
+// takes at most kMaxFileSize bytes. An unreadable file reads as empty, a corrupt one as what could be
+// salvaged from it; either is reported once on stderr, and before the first write over it, it is moved beside as
+// "<file>.bad" (or the first free
 // "<file>.bad.N"), so a failed read never destroys what a player had.
 //
 // A write never exposes a partial file: the text goes to a fresh temporary beside the file (unique
@@ -14,9 +20,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace bb {
 
@@ -32,6 +40,10 @@ class Prefs {
   const std::map<std::string, int, std::less<>>& entries() const { return values_; }
   // Stores and writes the whole file at once; false (and reported) when the write failed.
   bool setInt(std::string_view key, int value);
+  // Stores several keys and writes the file once, so they land together or not at all.
+  bool setInts(std::initializer_list<std::pair<std::string_view, int>> values);
+  // Values kept as they stand because they are not 32-bit integers (raw JSON text), in key order.
+  const std::map<std::string, std::string, std::less<>>& keptAsIs() const { return other_; }
   const std::filesystem::path& path() const { return path_; }
   // The file was there but could not be used (corrupt, unreadable or not a regular file).
   bool loadFailed() const { return loadFailed_; }
@@ -52,7 +64,8 @@ class Prefs {
 
   std::filesystem::path path_;
   std::map<std::string, int, std::less<>> values_;
-  bool corrupt_ = false;  // to be kept aside before the next write
+  std::map<std::string, std::string, std::less<>> other_;  // raw JSON of values that are not integers
+  bool corrupt_ = false;                                   // to be kept aside before the next write
   bool loadFailed_ = false;
   FaultInjector fault_;
 };

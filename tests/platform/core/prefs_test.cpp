@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -77,6 +79,63 @@ TEST_F(PrefsFixture, CorruptFileReadsEmptyAndIsKeptBeforeTheFirstWrite) {
     EXPECT_EQ(read(file.string() + ".bad"), text);
     EXPECT_EQ(Prefs(file).getInt("LevelCount"), 2);
   }
+}
+
+// A damaged file still gives what can be read of it, key by key; the whole text is kept beside.
+TEST_F(PrefsFixture, DamagedFileGivesEveryTopLevelIntegerStillInIt) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::map<std::string, int, std::less<>> want;
+  } cases[] = {
+      {"cut short", R"({"LevelCount": 7, "Stars.3": 2, "Sta)", {{"LevelCount", 7}, {"Stars.3", 2}}},
+      {"cut inside a number", R"({"LevelCount": 7, "Stars.3": 2)", {{"LevelCount", 7}}},
+      {"trailing comma", R"({"LevelCount": 7, "Look.Hat": 3,})", {{"LevelCount", 7}, {"Look.Hat", 3}}},
+      {"garbage between", R"({"LevelCount": 7, ?!? "Version": 2})", {{"LevelCount", 7}, {"Version", 2}}},
+      {"nested values are not top-level", R"({"a": {"b": 1, "c": [2]}, "d": 4, "x)", {{"d", 4}}},
+      {"strings that look like pairs", R"({"s": "\"k\": 5", "k2": 6 bad)", {{"k2", 6}}},
+      {"fractions and overflow are not integers",
+       R"({"f": 1.5, "e": 1e3, "big": 99999999999, "n": -3 ]])",
+       {{"n", -3}}},
+      {"no opening brace", R"("LevelCount": 12})", {{"LevelCount", 12}}},
+      {"later pair wins", R"({"k": 1, "k": 2, "z)", {{"k", 2}}},
+      {"nothing readable", "\x01\x02{{{", {}},
+  };
+  for (const Case& c : cases) {
+    fs::remove(file.string() + ".bad");
+    put(c.text);
+    ::testing::internal::CaptureStderr();
+    Prefs p(file);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(p.loadFailed()) << c.name;
+    EXPECT_EQ(p.entries(), c.want) << c.name;
+    ASSERT_TRUE(p.setInt("New", 1)) << c.name;
+    EXPECT_EQ(read(file.string() + ".bad"), c.text) << c.name;
+    auto after = c.want;
+    after["New"] = 1;
+    EXPECT_EQ(Prefs(file).entries(), after) << c.name;
+  }
+}
+
+// Values that are not integers read as absent but survive every write, and several keys land in one.
+TEST_F(PrefsFixture, ValuesThatAreNotIntegersAreKeptAsTheyStand) {
+  put(R"({"Lang": "ja", "List": [1, {"x": 2}], "Half": 0.5, "LevelCount": 3})");
+  ::testing::internal::CaptureStderr();
+  Prefs p(file);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(p.loadFailed());
+  EXPECT_FALSE(p.hasKey("Lang"));
+  std::vector<std::string> calls;
+  p.setFaultInjector([&](std::string_view c) {
+    calls.emplace_back(c);
+    return 0;
+  });
+  ASSERT_TRUE(p.setInts({{"LevelCount", 4}, {"Half", 1}, {"Version", 2}}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "rename"), 1);
+  const auto j = nlohmann::json::parse(read(file));
+  EXPECT_EQ(j, nlohmann::json::parse(R"({"Lang": "ja", "List": [1, {"x": 2}], "Half": 1, "LevelCount": 4,
+                                         "Version": 2})"));
+  EXPECT_FALSE(fs::exists(file.string() + ".bad"));
 }
 
 TEST_F(PrefsFixture, EarlierCorruptCopiesAreNeverWrittenOverAndTheMessageNamesTheNewOne) {

@@ -1,0 +1,128 @@
+#include "flow/Progress.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace bb;
+
+namespace {
+
+struct ProgressFixture : ::testing::Test {
+  fs::path file;
+  void SetUp() override {
+    file = fs::temp_directory_path() / ("bb-progress-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+           "prefs.json";
+    fs::remove_all(file.parent_path());
+    fs::create_directories(file.parent_path());
+  }
+  void TearDown() override { fs::remove_all(file.parent_path()); }
+  void put(const std::string& text) const { std::ofstream(file) << text; }
+  nlohmann::json json() const {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  }
+};
+
+TEST_F(ProgressFixture, TodaysFileKeepsItsLevelAndEveryKeyAndGetsTheVersionInOneWrite) {
+  put(R"({"LevelCount": 7, "WindowX": 40, "Lang": "ja"})");
+  Prefs p(file);
+  ASSERT_TRUE(migratePrefs(p));
+  EXPECT_EQ(json(), nlohmann::json::parse(R"({"LevelCount": 7, "WindowX": 40, "Lang": "ja", "Version": 2})"));
+  Prefs again(file);
+  EXPECT_EQ(levelReached(again), 7);
+  // The six levels under the counter were won: one star each, two points each on the track.
+  for (int level = 1; level <= 8; ++level) {
+    EXPECT_EQ(bestStars(again, level), level < 7 ? 1 : 0) << level;
+  }
+  EXPECT_EQ(unlockPoints(again), 12);
+  // Nothing more to do: no second write.
+  int writes = 0;
+  again.setFaultInjector([&](std::string_view c) { return c == "rename" ? (++writes, 0) : 0; });
+  EXPECT_TRUE(migratePrefs(again));
+  EXPECT_EQ(writes, 0);
+}
+
+TEST_F(ProgressFixture, NoFileStaysNoFileAndALaterFormatKeepsItsVersion) {
+  Prefs none(file);
+  EXPECT_TRUE(migratePrefs(none));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(levelReached(none), 1);
+
+  put(R"({"LevelCount": 4, "Version": 9, "Stars.2": 3})");
+  Prefs later(file);
+  EXPECT_TRUE(migratePrefs(later));
+  ASSERT_TRUE(recordStars(later, 4, 2));
+  EXPECT_EQ(json()["Version"], 9);
+  EXPECT_EQ(bestStars(later, 2), 3);
+}
+
+// Hand-edited or damaged progress keys: each is read by itself, bad ones read as the nearest sound
+// value or are passed over, and the rest still count.
+TEST_F(ProgressFixture, DamagedProgressKeysReadAsTheNearestSoundValue) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int level;       // levelReached
+    int stars3;      // bestStars(level 3)
+    int daily;       // dailyBest(2026-12-31)
+    int32_t points;  // unlockPoints
+  } cases[] = {
+      {"sound", R"({"LevelCount": 2, "Stars.1": 3, "Stars.3": 2, "Daily.20261231": 1})", 2, 2, 1, 4 + 3 + 2},
+      {"stars above three", R"({"Stars.3": 9})", 1, 3, 0, 4},
+      {"negative stars and counter", R"({"LevelCount": -4, "Stars.3": -1, "Daily.20261231": -2})", 1, 0, 0, 0},
+      {"zero counter", R"({"LevelCount": 0, "Stars.1": 1})", 1, 0, 0, 2},
+      {"keys naming no level", R"({"Stars.0": 3, "Stars.03": 3, "Stars.-3": 3, "Stars.x": 3, "Stars.": 3})", 1, 0, 0,
+       0},
+      {"days that do not exist", R"({"Daily.20261331": 3, "Daily.20260229": 3, "Daily.7": 3})", 1, 0, 0, 0},
+      {"leap day", R"({"Daily.20280229": 3})", 1, 0, 0, 4},
+      {"a string where a number was", R"({"Stars.3": "2", "LevelCount": "9"})", 1, 0, 0, 0},
+      {"huge counter", R"({"LevelCount": 2147483647, "Stars.5": 3})", 2147483647, 1, 0, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    put(c.text);
+    ::testing::internal::CaptureStderr();
+    Prefs p(file);
+    EXPECT_TRUE(migratePrefs(p)) << c.name;
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(levelReached(p), c.level) << c.name;
+    EXPECT_EQ(bestStars(p, 3), c.stars3) << c.name;
+    EXPECT_EQ(dailyBest(p, dayNumber(2026, 12, 31)), c.daily) << c.name;
+    EXPECT_EQ(unlockPoints(p), c.points) << c.name;
+  }
+}
+
+TEST_F(ProgressFixture, OnlyABetterResultIsKept) {
+  Prefs p(file);
+  const int day = parseDay("2026-12-31");
+  for (const auto& [stars, best] : std::vector<std::pair<int, int>>{{2, 2}, {1, 2}, {3, 3}, {9, 3}, {0, 3}}) {
+    ASSERT_TRUE(recordStars(p, 5, stars));
+    ASSERT_TRUE(recordDaily(p, day, stars));
+    EXPECT_EQ(bestStars(Prefs(file), 5), best) << stars;
+    EXPECT_EQ(dailyBest(Prefs(file), day), best) << stars;
+  }
+  EXPECT_EQ(json()["Version"], kPrefsVersion);
+}
+
+TEST(Dates, OnlyRealDatesInTheirOneFormParse) {
+  struct Case {
+    const char* text;
+    int day;
+  } cases[] = {
+      {"2026-12-31", 20261231}, {"2027-01-01", 20270101}, {"2028-02-29", 20280229}, {"2000-02-29", 20000229},
+      {"1900-02-29", 0},        {"2026-02-29", 0},        {"2026-04-31", 0},        {"2026-13-01", 0},
+      {"2026-00-10", 0},        {"2026-1-01", 0},         {"2026-01-01x", 0},       {"20260101", 0},
+      {"0000-01-01", 0},        {"abcd-01-01", 0},        {"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseDay(c.text), c.day) << c.text;
+  }
+}
+
+}  // namespace
