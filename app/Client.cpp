@@ -353,7 +353,8 @@ void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
     st.radius = 40.0f;
     st.outlineWidth = tuning::kFocusRingWidth;
     st.outlineColor = tuning::kFocusRingColor;
-    ui.rect(render::Rect::centered(r->center, r->size + Vec2(3.0f * tuning::kFocusRingWidth)), Vec4(0.0f), st);
+    ui.rect(render::Rect::centered(r->shownCenter(), r->shownSize() + Vec2(3.0f * tuning::kFocusRingWidth)), Vec4(0.0f),
+            st);
     return;
   }
 }
@@ -548,7 +549,7 @@ bool startParts(Run& r) {
   watchSize(r);
   r.showFrameTimes = r.opts.showFps;
   r.engine.drawHook = [&r, &p] {
-    p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime);
+    p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime, r.engine.time().unscaledDeltaTime);
     focusRing(p.renderer.ui(), r.engine, r.session.keys().focused());
     if (r.showFrameTimes) {
       frameTimesOverlay(p.renderer.ui(), p.frameTimes, *r.window, p.renderer.sceneScale());
@@ -653,7 +654,7 @@ void holdPaused(Run& r, bool wasPaused) {
     r.engine.clickButton("Pause");
   }
   if (!r.minimised && p.renderer.width() > 0) {
-    p.scene.draw(r.engine, p.renderer, 0.0f);
+    p.scene.draw(r.engine, p.renderer, 0.0f, 0.0f);
     const Entity* panel = r.engine.scene().findByName("PausePanel");
     pausedOverlay(p.renderer.ui(), panel && panel->activeInHierarchy());
     p.renderer.endFrame();

@@ -323,7 +323,6 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   out.clear();
   ++frame_;
   dt_ = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-  clock_ += dt_;
   Scene& scene = engine.scene();
   const uint64_t key = scene.entities().empty() ? 0 : scene.entities().front()->serial();
   if (key != sceneKey_) {
@@ -379,8 +378,9 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   effects_.endFrame(dt_);
 }
 
-void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
+void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt, float uiDt) {
   collect(engine, dt, scratch_);
+  uiClock_ += std::isfinite(uiDt) && uiDt > 0.0f ? uiDt : 0.0f;
   render::Lighting light;
   light.skyHorizon = glm::mix(light.skyHorizon, scratch_.background, 0.5f);
   renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
@@ -395,6 +395,6 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt) {
   drawUi(engine, renderer.ui());
 }
 
-void SceneDraw::drawUi(Engine& engine, render::Ui& ui) { ui_.draw(engine, ui, clock_); }
+void SceneDraw::drawUi(Engine& engine, render::Ui& ui) { ui_.draw(engine, ui, uiClock_); }
 
 }  // namespace bb

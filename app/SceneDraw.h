@@ -63,8 +63,9 @@ class SceneDraw {
   // Records the UI of the current scene into `ui` (already begun for the drawable).
   void drawUi(Engine& engine, render::Ui& ui);
   // Both, handed to the renderer: begins its frame with the scene's camera and submits everything;
-  // the caller may add to the UI and then ends the frame.
-  void draw(Engine& engine, render::Renderer& renderer, float dt);
+  // the caller may add to the UI and then ends the frame. The world moves by dt (game time, still
+  // under a pause), the UI by uiDt (the real clock, so a pause panel pops in and dims the game).
+  void draw(Engine& engine, render::Renderer& renderer, float dt, float uiDt);
 
   const render::ParticleSystem& particles() const { return effects_.particles(); }
   const WorldHud& hud() const { return hud_; }
@@ -114,7 +115,7 @@ class SceneDraw {
   CharacterShapes shapes_;
   std::vector<Entity*> roots_;  // of the scene, in creation order, as of rootsStamp_
   uint64_t rootsStamp_ = 0;
-  double clock_ = 0.0;  // the sum of collect's dt: UI motion runs on what was drawn
+  double uiClock_ = 0.0;  // the sum of draw's uiDt: UI motion runs on the real clock
   float dt_ = 0.0f;
   bool sharePoses_ = true;
 };

@@ -178,13 +178,13 @@ bool isModalPanel(const Entity& e) {
 
 void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
   Scene& scene = engine.scene();
-  const float t = float(engine.time().time);
   const double now = clock;
+  const float t = float(now);  // the sky and the hints move on the real clock too
   ++frame_;
   Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
   for (Entity* entity : uiDrawOrder(scene)) {
     Entity& e = *entity;
-    const UIRect* rect = e.get<UIRect>();
+    UIRect* rect = e.get<UIRect>();
     // A big panel over the game is a dialog: it dims what is behind it and pops in with its
     // contents, scaled about its centre.
     Vec2 popCentre(0.0f);
@@ -194,7 +194,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
         continue;
       }
       PanelMemory& m = panels_[a->serial()];
-      if (m.seen + 1 < frame_) {
+      if (m.seen == 0 || m.seen + 1 < frame_) {
         m.since = now;  // newly shown (or shown again)
       }
       m.seen = frame_;
@@ -206,6 +206,9 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
       popCentre = a->get<UIRect>()->center;
       break;
     }
+    // What is drawn is what takes a press.
+    rect->shownScale = pop;
+    rect->shownPivot = popCentre;
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
     const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink;

@@ -16,14 +16,21 @@ class UIRect : public Component {
  public:
   UIRect(Vec2 center, Vec2 size, int layer = 0) : center(center), size(size), layer(layer) {}
   std::string typeName() const override { return "UIRect"; }
+  // Presses hit the widget where it is drawn (a dialog popping in is smaller than its layout).
   bool contains(Vec2 screenPx, Vec2 screen) const {
     const UiLayout m = UiLayout::fit(screen);
-    const Vec2 c = m.toPixels(center), h = size * m.scale * 0.5f;
+    const Vec2 c = m.toPixels(shownCenter()), h = shownSize() * m.scale * 0.5f;
     return std::abs(screenPx.x - c.x) <= h.x && std::abs(screenPx.y - c.y) <= h.y;
   }
+  // Where the drawing last showed it: its layout scaled by shownScale about shownPivot. The drawing
+  // writes these each frame; without one (headless) the layout is what is shown.
+  Vec2 shownCenter() const { return shownPivot + (center - shownPivot) * shownScale; }
+  Vec2 shownSize() const { return size * shownScale; }
   Vec2 center;
   Vec2 size;
   int layer;  // drawing order among siblings; later layers on top
+  float shownScale = 1.0f;
+  Vec2 shownPivot{0.0f};
 };
 
 // A button bound to a named operation of a behaviour.

@@ -116,7 +116,7 @@ void BM_SceneFrame(benchmark::State& state) {
   for (auto _ : state) {
     crowd.advance(1.0f / 60.0f);
     const auto start = std::chrono::steady_clock::now();
-    draw.draw(crowd.engine, g.renderer, 1.0f / 60.0f);
+    draw.draw(crowd.engine, g.renderer, 1.0f / 60.0f, 1.0f / 60.0f);
     g.renderer.endFrame();
     glFinish();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     engine.setScreenSize(Vec2(float(w), float(h)));
     SceneDraw draw;
     engine.drawHook = [&] {
-      draw.draw(engine, renderer, engine.time().deltaTime);
+      draw.draw(engine, renderer, engine.time().deltaTime, engine.time().unscaledDeltaTime);
       renderer.endFrame();
     };
     while (!session.finished()) {
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
           // Let the panel settle on screen; the world holds still meanwhile, since the autoplayer
           // would dismiss the panel within a frame or two.
           for (int k = 0; k < 40; ++k) {
-            draw.draw(engine, renderer, 1.0f / 60.0f);
+            draw.draw(engine, renderer, 1.0f / 60.0f, 1.0f / 60.0f);
             renderer.endFrame();
           }
         }
