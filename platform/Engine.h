@@ -95,6 +95,10 @@ class Engine {
   // from the next frame; loading a scene ends it.
   void setPaused(bool p) { paused_ = p; }
   bool paused() const { return paused_; }
+  // The systems' cost counters (thread CPU time of physics and navigation and of the library calls
+  // in them) read a clock several times a step, a system call each: off unless a benchmark asks.
+  void setCostCounters(bool on) { costCounters_ = on; }
+  bool costCounters() const { return costCounters_; }
 
   // ---- services
   Random& random() { return random_; }
@@ -289,6 +293,7 @@ class Engine {
   bool pointerOnUi_ = false;
   bool paused_ = false;
   bool framePaused_ = false;  // paused_ as this frame began
+  bool costCounters_ = false;
   Vec2 screen_{540.0f, 960.0f};
 };
 

@@ -125,6 +125,10 @@ void NavSystem::detach(NavAgent& agent) {
 }
 
 void NavSystem::fixedStep() {
+  if (!engine_.costCounters()) {
+    step();
+    return;
+  }
   const double t0 = threadSeconds();
   step();
   stats_.stepSeconds += threadSeconds() - t0;
@@ -170,9 +174,13 @@ void NavSystem::step() {
     w.syncPosition(r.id, e.position());
   }
 
-  const double t0 = threadSeconds();
-  w.update(kFixedStep);
-  stats_.crowdSeconds += threadSeconds() - t0;
+  if (engine_.costCounters()) {
+    const double t0 = threadSeconds();
+    w.update(kFixedStep);
+    stats_.crowdSeconds += threadSeconds() - t0;
+  } else {
+    w.update(kFixedStep);
+  }
 
   for (AgentRec& r : agents_) {
     if (!r.live) {

@@ -49,7 +49,7 @@ class NavSystem final : public WorldSystem, public NavBackend {
   nav::AgentState state(const NavAgent& agent) const;
 
   // Thread CPU time over the system's life: its whole fixed steps, and the crowd updates in them.
-  // Benchmarks set them beside the frame.
+  // Benchmarks set them beside the frame; they stay 0 unless Engine::costCounters() is on.
   struct Stats {
     double stepSeconds = 0.0;
     double crowdSeconds = 0.0;

@@ -817,6 +817,7 @@ void PhysicsSystem::fixedStep() {
   linkRiders();
   pushBodies();
   pushColliders();
+  world_->setCostClock(engine_.costCounters());
   world_->step();
   writeBack();
   collectEvents();

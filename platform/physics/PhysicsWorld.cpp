@@ -26,10 +26,14 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::clear() {
   WarningSink warn = std::move(impl_->warn);
+  const bool timed = impl_->costClock;
   impl_.reset();  // everything goes back to the pools before the next world takes from them
   impl_ = std::make_unique<Impl>(pools_->config);
   impl_->warn = std::move(warn);
+  impl_->costClock = timed;
 }
+
+void PhysicsWorld::setCostClock(bool on) { impl_->costClock = on; }
 
 void PhysicsWorld::setWarningSink(WarningSink sink) {
   if (sink) {
@@ -40,9 +44,13 @@ void PhysicsWorld::setWarningSink(WarningSink sink) {
 void PhysicsWorld::step() {
   Impl& w = *impl_;
   // maxSubSteps 0: exactly one internal step of kFixedStep, no interpolation.
-  const double t0 = threadSeconds();
-  w.world.stepSimulation(kFixedStep, 0);
-  w.bulletSeconds += threadSeconds() - t0;
+  if (w.costClock) {
+    const double t0 = threadSeconds();
+    w.world.stepSimulation(kFixedStep, 0);
+    w.bulletSeconds += threadSeconds() - t0;
+  } else {
+    w.world.stepSimulation(kFixedStep, 0);
+  }
   ++w.steps;
   ++w.revision;
   for (Impl::Object& o : w.objects) {
@@ -59,8 +67,12 @@ uint64_t PhysicsWorld::revision() const { return impl_->revision; }
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
 
 WorldStats PhysicsWorld::stats() const {
-  return {impl_->objects.liveCount(), impl_->colliders.liveCount(), static_cast<uint32_t>(impl_->previous.size()),
-          impl_->bulletSeconds};
+  return {impl_->objects.liveCount(),
+          impl_->colliders.liveCount(),
+          static_cast<uint32_t>(impl_->previous.size()),
+          impl_->bulletSeconds,
+          impl_->raySeconds,
+          impl_->rays};
 }
 
 }  // namespace bb::phys

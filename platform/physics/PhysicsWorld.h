@@ -133,9 +133,12 @@ struct WorldStats {
   uint32_t objects = 0;
   uint32_t colliders = 0;
   uint32_t pairs = 0;  // touching pairs after the last step
-  // Thread CPU time spent inside Bullet's own step over the world's life, so that benchmarks can
-  // set the game's work beside the simulation it drives.
+  // Thread CPU time spent inside Bullet's own step over the world's life, and time inside Bullet's
+  // ray walks (with their shape tests), so that benchmarks can set the game's work beside the
+  // library's. Both stay 0 unless setCostClock(true).
   double bulletSeconds = 0.0;
+  double raySeconds = 0.0;
+  uint64_t rays = 0;  // ray casts that reached Bullet, counted always
 };
 
 class PhysicsWorld {
@@ -150,6 +153,8 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   void setWarningSink(WarningSink sink);
+  // Times the step and the ray walks for stats() (a clock read around each: off by default).
+  void setCostClock(bool on);
   // Removes everything: the world is as a new one (same steps, pairs and answers from here on), but
   // it keeps Bullet's contact pools, megabytes that a scene load would otherwise free and fault in
   // again. The warning sink stays.

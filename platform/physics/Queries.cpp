@@ -1,5 +1,6 @@
 // Queries: the closest-hit ray cast over the broadphase, with exact tests for bare shapes.
 #include <algorithm>
+#include <chrono>
 
 #include "platform/physics/WorldImpl.h"
 
@@ -261,7 +262,15 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   Impl::RayCallback cb(w, from, to, options.skipTriggers);
   w.broadphase.ray = &cb;
-  w.world.rayTest(from, to, cb);
+  ++w.rays;
+  if (w.costClock) {
+    // A ray takes a microsecond or so: the monotonic clock (no system call) is fine enough for it.
+    const auto t0 = std::chrono::steady_clock::now();
+    w.world.rayTest(from, to, cb);
+    w.raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  } else {
+    w.world.rayTest(from, to, cb);
+  }
   w.broadphase.ray = nullptr;
   if (!cb.found()) {
     return std::nullopt;

@@ -152,7 +152,10 @@ struct PhysicsWorld::Impl {
   ContactEvents events;                 // the lists handed out
   uint64_t steps = 0;                   // steps taken
   uint64_t revision = 1;                // rises with every change of what a ray could see
+  bool costClock = false;               // time the step and the ray walks
   double bulletSeconds = 0.0;           // thread CPU time inside stepSimulation
+  double raySeconds = 0.0;              // time inside Bullet's ray walks
+  uint64_t rays = 0;                    // ray walks
   bool aabbsStale = false;              // active objects moved since Bullet last refreshed their AABBs
 
   // Where bad data is reported.
