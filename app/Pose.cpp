@@ -9,6 +9,7 @@
 #include <span>
 
 #include "content/Looks.h"
+#include "content/PoseTuning.h"
 #include "content/Skeleton.h"
 #include "platform/Animator.h"
 
@@ -77,9 +78,9 @@ float posePhase(const PoseInput& in) {
     case PoseClip::Idle:
       return fract(x + in.seed);
     case PoseClip::Walk:
-      return fract(x + 0.25f * in.seed);
+      return fract(x + tuning::kWalkSeedShift * in.seed);
     case PoseClip::Dance:
-      return fract(x + 0.5f * in.seed);
+      return fract(x + tuning::kDanceSeedShift * in.seed);
     case PoseClip::Jump:
     case PoseClip::UpperCut:
       return std::clamp(x, 0.0f, 1.0f);
@@ -139,22 +140,23 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
     case PoseClip::None:
       break;
     case PoseClip::Idle: {
+      const tuning::IdlePose& t = tuning::kIdlePose;
       const float s = std::sin(kTau * u);
       switch (b.bone) {
         case Bone::Hips:
-          o.y = 0.012f * s;
+          o.y = t.hipsBob * s;
           break;
         case Bone::Spine1:
-          r = pitch(1.5f * s);
+          r = pitch(t.spineNod * s);
           break;
         case Bone::Head:
-          r = pitch(3.0f * s);
+          r = pitch(t.headNod * s);
           break;
         case Bone::Arm:
-          r = out(side, 9.0f + 3.0f * s);
+          r = out(side, t.armOut + t.armSway * s);
           break;
         case Bone::ForeArm:
-          r = pitch(-14.0f);
+          r = pitch(t.foreArmBend);
           break;
         default:
           break;
@@ -162,34 +164,35 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
       break;
     }
     case PoseClip::Walk: {
+      const tuning::WalkPose& t = tuning::kWalkPose;
       const float p = u;
       const float s = std::sin(kTau * p);
-      const float lag = std::sin(kTau * p - 0.9f);
+      const float lag = std::sin(kTau * p - t.kneeLag);
       switch (b.bone) {
         case Bone::Hips:
-          o.y = 0.03f * (0.5f + 0.5f * std::cos(2.0f * kTau * p));
-          r = yaw(6.0f * s);
+          o.y = t.hipsBob * (0.5f + 0.5f * std::cos(2.0f * kTau * p));
+          r = yaw(t.hipsYaw * s);
           break;
         case Bone::Spine1:
-          r = pitch(6.0f) * yaw(-9.0f * s);
+          r = pitch(t.spineLean) * yaw(t.spineTwist * s);
           break;
         case Bone::Head:
-          r = pitch(-4.0f);
+          r = pitch(t.headTilt);
           break;
         case Bone::UpLeg:
-          r = pitch(-34.0f * s * side);
+          r = pitch(t.thighSwing * s * side);
           break;
         case Bone::Leg:
-          r = pitch(8.0f + 42.0f * std::max(0.0f, side * lag));
+          r = pitch(t.kneeBend + t.kneeLift * std::max(0.0f, side * lag));
           break;
         case Bone::Foot:
-          r = pitch(-10.0f * s * side);
+          r = pitch(t.footSwing * s * side);
           break;
         case Bone::Arm:
-          r = out(side, 10.0f) * pitch(30.0f * s * side);
+          r = out(side, t.armOut) * pitch(t.armSwing * s * side);
           break;
         case Bone::ForeArm:
-          r = pitch(-(28.0f + 12.0f * s * side));
+          r = pitch(-(t.foreArmBend + t.foreArmSwing * s * side));
           break;
         default:
           break;
@@ -198,31 +201,32 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
     }
     case PoseClip::Jump: {
       // Not looping: tuck on the way up and hold it until the landing.
-      const float k = smooth(0.0f, 0.35f, u);
+      const tuning::JumpPose& t = tuning::kJumpPose;
+      const float k = smooth(0.0f, t.tucked, u);
       switch (b.bone) {
         case Bone::Hips:
-          o.y = 0.08f * k;
+          o.y = t.hipsRise * k;
           break;
         case Bone::Spine1:
-          r = pitch(14.0f * k);
+          r = pitch(t.spineLean * k);
           break;
         case Bone::Head:
-          r = pitch(-12.0f * k);
+          r = pitch(t.headTilt * k);
           break;
         case Bone::UpLeg:
-          r = pitch(-78.0f * k) * out(side, 8.0f * k);
+          r = pitch(t.thighLift * k) * out(side, t.thighOut * k);
           break;
         case Bone::Leg:
-          r = pitch(108.0f * k);
+          r = pitch(t.kneeBend * k);
           break;
         case Bone::Foot:
-          r = pitch(-20.0f * k);
+          r = pitch(t.footPoint * k);
           break;
         case Bone::Arm:
-          r = out(side, 150.0f * k) * pitch(-12.0f * k);
+          r = out(side, t.armRaise * k) * pitch(t.armPitch * k);
           break;
         case Bone::ForeArm:
-          r = pitch(-18.0f * k);
+          r = pitch(t.foreArmBend * k);
           break;
         default:
           break;
@@ -230,30 +234,31 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
       break;
     }
     case PoseClip::Dance: {
+      const tuning::DancePose& t = tuning::kDancePose;
       const float p = u;
       const float s = std::sin(kTau * p), s2 = std::sin(2.0f * kTau * p);
       switch (b.bone) {
         case Bone::Hips:
-          o = Vec3(0.06f * s, 0.035f * std::abs(s2), 0.0f);
-          r = axisDeg(8.0f * s, Vec3(0, 0, 1)) * yaw(18.0f * s);
+          o = Vec3(t.hipsSway * s, t.hipsBounce * std::abs(s2), 0.0f);
+          r = axisDeg(t.hipsRoll * s, Vec3(0, 0, 1)) * yaw(t.hipsYaw * s);
           break;
         case Bone::Spine1:
-          r = axisDeg(-11.0f * s, Vec3(0, 0, 1));
+          r = axisDeg(t.spineRoll * s, Vec3(0, 0, 1));
           break;
         case Bone::Head:
-          r = axisDeg(12.0f * s, Vec3(0, 0, 1));
+          r = axisDeg(t.headRoll * s, Vec3(0, 0, 1));
           break;
         case Bone::Arm:
-          r = out(side, 135.0f + 25.0f * s2 * side);
+          r = out(side, t.armRaise + t.armWave * s2 * side);
           break;
         case Bone::ForeArm:
-          r = pitch(-(30.0f + 30.0f * s2));
+          r = pitch(-(t.foreArmBend + t.foreArmWave * s2));
           break;
         case Bone::UpLeg:
-          r = pitch(-30.0f * std::max(0.0f, s * side));
+          r = pitch(t.thighLift * std::max(0.0f, s * side));
           break;
         case Bone::Leg:
-          r = pitch(50.0f * std::max(0.0f, s * side));
+          r = pitch(t.kneeBend * std::max(0.0f, s * side));
           break;
         default:
           break;
@@ -261,34 +266,35 @@ BonePose poseAt(BoneName b, PoseClip clip, float u) {
       break;
     }
     case PoseClip::UpperCut: {
-      // The right fist winds down and back, then drives up through the opponent's chin; the left
-      // guards the face throughout.
+      const tuning::UpperCutPose& t = tuning::kUpperCutPose;
       const float p = u;
-      const float wind = bump(0.0f, 0.3f, 0.42f, p);
-      const float hit = bump(0.3f, 0.47f, 0.9f, p);
+      const float wind = bump(0.0f, t.windPeak, t.windEnd, p);
+      const float hit = bump(t.hitStart, t.hitPeak, t.hitEnd, p);
       const bool punching = side > 0.0f;
       switch (b.bone) {
         case Bone::Hips:
-          o.y = -0.05f * wind + 0.06f * hit;
+          o.y = t.hipsDip * wind + t.hipsRise * hit;
           break;
         case Bone::Spine1:
-          r = yaw(-22.0f * wind + 30.0f * hit) * pitch(12.0f * wind - 10.0f * hit);
+          r = yaw(t.spineWindYaw * wind + t.spineHitYaw * hit) * pitch(t.spineWindPitch * wind + t.spineHitPitch * hit);
           break;
         case Bone::Head:
-          r = pitch(-8.0f * hit);
+          r = pitch(t.headHit * hit);
           break;
         case Bone::UpLeg:
-          r = pitch(-18.0f - 8.0f * side);
+          r = pitch(t.thighStance + t.thighStagger * side);
           break;
         case Bone::Leg:
-          r = pitch(26.0f + 10.0f * wind);
+          r = pitch(t.kneeBend + t.kneeWind * wind);
           break;
         case Bone::Arm:
-          r = punching ? out(side, 14.0f) * pitch(-40.0f + 45.0f * wind - 120.0f * hit)
-                       : out(side, 12.0f) * pitch(-48.0f);
+          r = punching
+                  ? out(side, t.punchArmOut) * pitch(t.punchArmRaise + t.punchArmWind * wind + t.punchArmDrive * hit)
+                  : out(side, t.guardArmOut) * pitch(t.guardArmRaise);
           break;
         case Bone::ForeArm:
-          r = punching ? pitch(-(100.0f - 30.0f * wind - 25.0f * hit)) : pitch(-110.0f);
+          r = punching ? pitch(-(t.punchForeArmBend - t.punchForeArmWindOpen * wind - t.punchForeArmHitOpen * hit))
+                       : pitch(t.guardForeArmBend);
           break;
         default:
           break;

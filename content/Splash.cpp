@@ -1,4 +1,4 @@
-// The splash scene: the game's title on its own, then the level scene after 3.2 s.
+// The splash scene: the game's title on its own, then the level scene.
 #include "content/Content.h"
 #include "content/Tuning.h"
 #include "flow/SplashScreen.h"
@@ -17,7 +17,7 @@ void buildSplash(Engine& e) {
   Entity& sub = e.create("Subtitle", &canvas);
   sub.add<UIRect>(Vec2(540, tuning::kSplashTitleY - 170.0f), Vec2(700, 80), 1);
   sub.add<Text>("fling your crowd into the ring", 52.0f, tuning::kWhite);
-  e.create("Splash").add<SplashScreen>();
+  e.create("Splash").add<SplashScreen>().seconds = tuning::kSplashScreenSeconds;
 }
 
 }  // namespace bb

@@ -7,6 +7,12 @@ namespace bb::tuning {
 
 // ---- screen and UI (reference 1080 x 1920, origin bottom left)
 inline constexpr float kSplashTitleY = 1100.0f;
+// The title stands alone long enough to be read, and the level's first load hides behind it.
+inline constexpr double kSplashScreenSeconds = 3.2;
+// The tap hint on PLAY, from the moment the level opens.
+inline constexpr double kTutorialHintSeconds = 1.18;
+// After PLAY the level counter waits until the title has flown off, so the two never overlap.
+inline constexpr double kLevelCountDelay = 1.0;
 inline constexpr Vec4 kButtonYellow{1.0f, 0.78f, 0.12f, 1.0f};
 inline constexpr Vec4 kPanelDark{0.08f, 0.1f, 0.22f, 1.0f};  // opaque: nothing reads through a panel
 // The two sides' colours, on the bars, the characters, the ring's posts, the death spheres and the

@@ -75,6 +75,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   r.canvas = &canvas;
   Entity& menuHolder = e.create("Menu");
   auto& menu = menuHolder.add<MenuManager>();
+  menu.tutorialWait = kTutorialHintSeconds;
+  menu.levelCountWait = kLevelCountDelay;
   r.menu = &menu;
 
   // Start screen: PLAY in the gap between the boards and the ring, so the pad stays in view.

@@ -103,11 +103,11 @@ void MenuManager::setVibration(int32_t value) {
 Routine MenuManager::TutorialDelay() {
   Tutorial.setActive(true);
   TutorialText.setActive(true);
-  co_await wait(1.18);
+  co_await wait(tutorialWait);
 }
 
 Routine MenuManager::PlayDelay() {
-  co_await wait(1.0);
+  co_await wait(levelCountWait);
   LevelCount.setActive(true);
 }
 

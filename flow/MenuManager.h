@@ -32,6 +32,10 @@ class MenuManager : public GameBehaviour {
   Ref<Text> LevelText;
   EntityRef StartObj;
 
+  // Set by the content: how long the tutorial hint waits, and the level counter after Play.
+  double tutorialWait = 0.0;
+  double levelCountWait = 0.0;
+
   void onStart() override;
   void onUpdate() override;
 

@@ -3,10 +3,11 @@
 
 namespace bb {
 
-// Stands in the splash scene: waits 3.2 s from its first frame, then loads the level scene "Game".
+// Stands in the splash scene: waits `seconds` from its first frame, then loads the level scene "Game".
 class SplashScreen : public GameBehaviour {
  public:
   std::string typeName() const override { return "SplashScreen"; }
+  double seconds = 0.0;  // set by the content
   void onUpdate() override {
     if (delays_) {
       delay();
@@ -14,7 +15,7 @@ class SplashScreen : public GameBehaviour {
     }
   }
   Routine delay() {
-    co_await wait(3.2);
+    co_await wait(seconds);
     engine().loadScene("Game");
   }
 
