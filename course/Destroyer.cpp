@@ -25,4 +25,15 @@ void Destroyer::fallOut(Engine& engine, Entity& e) {
   }
 }
 
+void Destroyer::fallOutAfter(Engine& engine, Entity& e, bool holds, float dt, float limit, float& held) {
+  if (!holds) {
+    held = 0.0f;
+    return;
+  }
+  held += dt;
+  if (held >= limit) {
+    fallOut(engine, e);
+  }
+}
+
 }  // namespace bb

@@ -18,6 +18,9 @@ class Destroyer : public GameBehaviour {
   // for the player's three character tags. Both hooks come here, and so does whatever else counts a
   // body as fallen out (RestFallOut).
   static void fallOut(Engine& engine, Entity& e);
+  // The safety nets' countdown (RestFallOut, StrandedFighter): `held` adds the frame's `dt` while
+  // `holds`, starts over whenever it does not, and E falls out once it has held for `limit` seconds.
+  static void fallOutAfter(Engine& engine, Entity& e, bool holds, float dt, float limit, float& held);
 };
 
 }  // namespace bb

@@ -15,14 +15,8 @@ void RestFallOut::onUpdate() {
     return;
   }
   const RigidBody* body = e.get<RigidBody>();
-  if (!e.compareTag("Player2") || !body || glm::length(body->velocity()) >= restSpeed) {
-    still_ = 0.0f;
-    return;
-  }
-  still_ += deltaTime();
-  if (still_ >= restSeconds) {
-    Destroyer::fallOut(engine(), e);
-  }
+  const bool still = e.compareTag("Player2") && body && glm::length(body->velocity()) < restSpeed;
+  Destroyer::fallOutAfter(engine(), e, still, deltaTime(), restSeconds, still_);
 }
 
 }  // namespace bb

@@ -53,9 +53,7 @@ void MenuManager::Retry() {
   engine().loadScene("Game");
   SharedState& s = shared();
   s.RingScript.GameOver = false;
-  s.CharacterSpawn.i = 0;
-  s.CharacterSpawn.setAll(false);
-  s.DragAndShoot.Delay = false;
+  resetPlayerLaunchCycle(s);
 }
 
 void MenuManager::NextLevel() {
@@ -67,9 +65,7 @@ void MenuManager::NextLevel() {
   engine().loadScene("Game");
   storeLevel(engine().prefs(), levelcount_);
   SharedState& s = shared();
-  s.CharacterSpawn.i = 0;
-  s.CharacterSpawn.setAll(false);
-  s.DragAndShoot.Delay = false;
+  resetPlayerLaunchCycle(s);
   s.RingScript.GameOver = false;
 }
 

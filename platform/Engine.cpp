@@ -234,6 +234,19 @@ void Engine::componentAttached(Component& c) {
   }
 }
 
+void Engine::endBuilding() {
+  if (--building_ > 0) {
+    return;
+  }
+  auto awake = std::move(pendingAwake_);
+  pendingAwake_.clear();
+  for (auto& r : awake) {
+    if (Behaviour* b = r.get()) {
+      b->onAwake();
+    }
+  }
+}
+
 Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
   ++building_;
   Entity& root = scene_.create(t.name + "(Clone)");
@@ -242,15 +255,7 @@ Entity& Engine::clone(const Template& t, Vec3 position, Quat rotation) {
   }
   root.setPosition(position);
   root.setRotation(rotation);
-  if (--building_ == 0) {
-    auto awake = std::move(pendingAwake_);
-    pendingAwake_.clear();
-    for (auto& r : awake) {
-      if (Behaviour* b = r.get()) {
-        b->onAwake();
-      }
-    }
-  }
+  endBuilding();
   if (trace_.enabled()) {
     trace_.event("clone", {{"name", root.name()}, {"tag", root.tag()}});
   }
@@ -299,15 +304,7 @@ void Engine::buildScene(std::string_view name) {
   paused_ = false;
   ++building_;
   it->second(*this);
-  if (--building_ == 0) {
-    auto awake = std::move(pendingAwake_);
-    pendingAwake_.clear();
-    for (auto& r : awake) {
-      if (Behaviour* b = r.get()) {
-        b->onAwake();
-      }
-    }
-  }
+  endBuilding();
   for (auto& s : systems_) {
     s->sceneLoaded();
   }

@@ -279,6 +279,8 @@ class Engine {
   std::vector<Animator*> animatorList_;  // advanceAnimators' snapshot, reused
   int building_ = 0;                     // >0 while a template or scene is built: awakes wait until it is done
   std::vector<Ref<Behaviour>> pendingAwake_;
+  // Ends one level of building; the outermost wakes what was attached meanwhile, in attach order.
+  void endBuilding();
 
   struct PointerRaw {
     enum Kind { Press, Move, Release, Call } kind;

@@ -13,15 +13,10 @@ void StrandedFighter::onUpdate() {
   const Vec3 p = e.position();
   const bool onFloor = std::abs(p.x) <= ringHalf && std::abs(p.z) <= ringHalf && p.y >= ringTop;
   // The tag test first: it is cheap, and a character riding to the ring is never off it for long.
-  if (onFloor || e.destroyPending() || !(e.compareTag("PlayerFighter") || e.compareTag("EnemyFighter")) ||
-      !(e.get<PLAYERAI>() || e.get<Enemy>())) {
-    off_ = 0.0f;
-    return;
-  }
-  off_ += deltaTime();
-  if (off_ >= strandedSeconds) {
-    Destroyer::fallOut(engine(), e);
-  }
+  const bool stranded = !onFloor && !e.destroyPending() &&
+                        (e.compareTag("PlayerFighter") || e.compareTag("EnemyFighter")) &&
+                        (e.get<PLAYERAI>() || e.get<Enemy>());
+  Destroyer::fallOutAfter(engine(), e, stranded, deltaTime(), strandedSeconds, off_);
 }
 
 }  // namespace bb
