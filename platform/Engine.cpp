@@ -570,6 +570,7 @@ void Engine::frame(double unscaledDt) {
       s->fixedStep();
     }
     time_.inFixedStep = false;
+    ++time_.fixedSteps;
   }
   // 4
   handlePointer();

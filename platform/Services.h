@@ -20,6 +20,7 @@ struct Time {
   float timeScale = 1.0f;
   double fixedAccumulator = 0.0;
   uint64_t frame = 0;
+  uint64_t fixedSteps = 0;  // fixed steps taken since the program started: the world moves only at one
   bool inFixedStep = false;
   // Frame time as the game code sees it: the fixed step inside physics hooks.
   float dt() const { return inFixedStep ? kFixedStep : deltaTime; }

@@ -38,6 +38,19 @@ struct FighterSearch {
     Quat facing = identityRotation();
   };
   std::vector<Answer> answers;
+  // The latest forward ray per character (by entity slot). Bodies move only in a fixed step, and a
+  // character turns toward where its target stood after the last one, so every fighter behaviour of
+  // the character, in every frame until the next step, would cast this very ray again. (A character
+  // fights only after the ring's contact, a step of its own scene, so a record of an earlier scene
+  // never matches.)
+  struct Ray {
+    EntityId entity;
+    uint64_t step = 0;
+    Vec3 from{0.0f}, along{0.0f};
+    float length = 0.0f;
+    FighterHit hit;
+  };
+  std::vector<Ray> rays;
   uint64_t epoch = 0;
   bool reportedMissing[2] = {false, false};
   // Per side: rises whenever a fighter of the side sees an opponent, so that a bar-step wait that
@@ -153,7 +166,6 @@ void Fighter::FindClosestEnemy() {
 
   FighterShared& flags = sideFlags();
   size_t count = 0;
-  // The search runs before the turn below, so the ray uses the facing of the frame before.
   Fighter* target = closestOpponent(count);
   if (count == 0) {
     agent->setEnabled(false);
@@ -174,18 +186,8 @@ void Fighter::FindClosestEnemy() {
     shared().RingBar.barboolhavaifısek = false;
   }
 
-  const Vec3 me = entity().position();
-  const RaycastHit ray = raycast(engine(), me, entity().forward(), distance);
-  FighterHit& h = hitField();
-  h.collider = ray.collider;
-  h.entity = ray.entity;
-  h.bodyEntity = ray.bodyEntity;
-  h.any = bool(ray);
-  if (ray && ray.entity && ray.entity->compareTag(profile_.opponentTag)) {
-    setParam(&CharacterParams::upperCut, true);
-  }
-
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
+  const Vec3 me = entity().position();
   if (target) {
     const Vec3 there = target->entity().position();
     agent->setDestination(there);
@@ -195,8 +197,39 @@ void Fighter::FindClosestEnemy() {
     }
   }
 
+  // Turned first, so the ray looks where the character now faces.
+  FighterHit& h = hitField();
+  h = forwardRay(me, entity().forward());
+  if (h.any && h.entity && h.entity->compareTag(profile_.opponentTag)) {
+    setParam(&CharacterParams::upperCut, true);
+  }
+
   const RigidBody* body = body_.get(entity());
   setParam(&CharacterParams::walk, body && glm::length(body->velocity()) > 0.0f);
+}
+
+const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
+  FighterSearch& search = engine().state<FighterSearch>();
+  const EntityId id = entity().id();
+  if (id.index >= search.rays.size()) {
+    search.rays.resize(size_t(id.index) + 1);
+  }
+  FighterSearch::Ray& r = search.rays[id.index];
+  const uint64_t step = engine().time().fixedSteps;
+  // NOLINTBEGIN(bugprone-suspicious-memory-comparison): bitwise sameness is the point
+  bool same = r.entity == id && r.step == step && std::memcmp(&r.from, &from, sizeof from) == 0 &&
+              std::memcmp(&r.along, &along, sizeof along) == 0 && r.length == distance;
+  // NOLINTEND(bugprone-suspicious-memory-comparison)
+  if (same && r.hit.any) {
+    // The cast would leave out a collider destroyed or switched off since.
+    const Collider* c = r.hit.collider.get();
+    same = c && !c->destroyPending() && c->entity().activeInHierarchy();
+  }
+  if (!same) {
+    const RaycastHit ray = raycast(engine(), from, along, distance);
+    r = {id, step, from, along, distance, {ray.collider, ray.entity, ray.bodyEntity, bool(ray)}};
+  }
+  return r.hit;
 }
 
 // A wait that began before the side last saw an opponent still delivers its one step, but leaves the

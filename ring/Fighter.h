@@ -8,6 +8,9 @@
 // class and tag, its animation event names, its side's shared flags and bar request, whether it drives
 // the fireworks flag and whether the end of a contact ends its punch.
 //
+// The forward ray is cast after the turn, once per character and fixed step: its sibling fighter
+// behaviours and the frames before the next step ask the same question of the same world.
+//
 // The opponent search gives exactly the answer of a scan over the opponents in collection order with
 // a strict "closer than the best so far" test, but through a grid of the opponents' positions that is
 // rebuilt once per frame and side (ring/ClosestGrid.h), so a ring of thousands stays linear per frame.
@@ -100,6 +103,9 @@ class Fighter : public GameBehaviour {
   Fighter* closestOpponent(size_t& count);
   // lookRotation(dir, up) for this frame's answer (closestOpponent ran first).
   Quat facing(Vec3 dir);
+  // What the ray from `from` along `along` (distance long) hits, cast at most once per fixed step
+  // for the character.
+  const FighterHit& forwardRay(Vec3 from, Vec3 along);
 
   FighterProfile profile_;
   std::array<std::string_view, 2> operations_;  // upperCutEvent, animEndEvent

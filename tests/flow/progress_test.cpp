@@ -16,8 +16,9 @@ namespace {
 struct ProgressFixture : ::testing::Test {
   fs::path file;
   void SetUp() override {
-    file = fs::temp_directory_path() / ("bb-progress-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
+    file = fs::temp_directory_path() /
+           ("bb-progress-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()) /
            "prefs.json";
     fs::remove_all(file.parent_path());
     fs::create_directories(file.parent_path());
@@ -115,9 +116,10 @@ TEST(Dates, OnlyRealDatesInTheirOneFormParse) {
     const char* text;
     int day;
   } cases[] = {
-      {"2026-12-31", 20261231}, {"2027-01-01", 20270101}, {"2028-02-29", 20280229}, {"2000-02-29", 20000229},
-      {"1900-02-29", 0},        {"2026-02-29", 0},        {"2026-04-31", 0},        {"2026-13-01", 0},
-      {"2026-00-10", 0},        {"2026-1-01", 0},         {"2026-01-01x", 0},       {"20260101", 0},
+      {"2026-12-31", 20261231}, {"2027-01-01", 20270101}, {"2028-02-29", 20280229},
+      {"2000-02-29", 20000229}, {"1900-02-29", 0},        {"2026-02-29", 0},
+      {"2026-04-31", 0},        {"2026-13-01", 0},        {"2026-00-10", 0},
+      {"2026-1-01", 0},         {"2026-01-01x", 0},       {"20260101", 0},
       {"0000-01-01", 0},        {"abcd-01-01", 0},        {"", 0},
   };
   for (const Case& c : cases) {

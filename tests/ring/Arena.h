@@ -29,7 +29,9 @@ inline constexpr float kFighterRadius = 0.35f;
 class SphereRays : public WorldSystem {
  public:
   explicit SphereRays(Engine& e) : engine_(e) {}
+  int casts = 0;  // every ray asked for
   bool raycast(Vec3 origin, Vec3 dir, float length, RaycastHit& out) override {
+    ++casts;
     const Vec3 d = glm::normalize(dir);
     float best = length;
     Collider* hit = nullptr;

@@ -93,31 +93,33 @@ TEST(FighterSearch, ManyFightersPickWhatTheScanPicks) {
   check(enemies, players);
 }
 
-TEST(FighterSearch, TheRayUsesTheFacingOfTheFrameBeforeTheTurn) {
+TEST(FighterSearch, TheRayLooksAlongTheTurnJustMade) {
   Arena arena;
   Fighter& me = arena.fighter(kPlayer, at(0, 0), Vec3(1, 0, 0));
   arena.fighter(kEnemy, at(0, 2), Vec3(0, 0, -1));
   arena.frame();
-  EXPECT_FALSE(Arena::param(me.entity(), "UpperCut")) << "the ray ran along +x, before the turn";
-  EXPECT_FALSE(static_cast<PLAYERAI&>(me).hit.any);
-  arena.frame();
-  EXPECT_TRUE(Arena::param(me.entity(), "UpperCut"));
+  EXPECT_TRUE(Arena::param(me.entity(), "UpperCut")) << "facing +x, turned to the opponent, then the ray";
   EXPECT_TRUE(static_cast<PLAYERAI&>(me).hit.any);
 }
 
-// Sibling behaviours of one character answer one after the other within a frame: the first casts
-// along the facing of the frame before, the next along the facing the first has just given it; and
-// one that runs from a new spot chooses afresh.
-TEST(FighterSearch, SiblingBehavioursEachSeeTheCharacterAsItStandsWhenTheyRun) {
+// Sibling behaviours of one character answer one after the other within a frame, with one ray per
+// character and fixed step between them (nothing moves between steps); one that runs from a new spot
+// chooses afresh.
+TEST(FighterSearch, SiblingBehavioursShareOneRayPerStepAndChooseFromWhereTheyStand) {
   Arena arena;
   Fighter& first = arena.fighter(kPlayer, at(0, 0), Vec3(1, 0, 0));
   Fighter& second = first.entity().add<PLAYERAI>();
   Entity& ahead = arena.fighter(kEnemy, at(0, 2), Vec3(0, 0, -1)).entity();
   Entity& aside = arena.fighter(kEnemy, at(6, 0), Vec3(0, 0, -1)).entity();
-  arena.frame();
-  EXPECT_FALSE(static_cast<PLAYERAI&>(first).hit.any) << "along +x, the facing before the turn";
-  EXPECT_TRUE(static_cast<PLAYERAI&>(second).hit.any) << "along the turn the first made";
+  auto& rays = *arena.engine.system<test::SphereRays>();
+  const uint64_t steps0 = arena.engine.time().fixedSteps;
+  const int casts0 = rays.casts;
+  arena.frames(12);
+  EXPECT_EQ(static_cast<PLAYERAI&>(first).hit.entity.get(), &ahead);
   EXPECT_EQ(static_cast<PLAYERAI&>(second).hit.entity.get(), &ahead);
+  const uint64_t steps = arena.engine.time().fixedSteps - steps0;
+  ASSERT_GT(steps, 0u);
+  EXPECT_LE(uint64_t(rays.casts - casts0), 3 * (steps + 1)) << "three characters, one ray each per step";
   // Moved between the two within one frame, the second chooses from where it stands now.
   first.FindClosestEnemy();
   first.entity().setPosition(at(5, 0));
