@@ -1,8 +1,8 @@
 #pragma once
 // Tuning of the ring battle's content: the character clips and their event times, the ring's
 // geometry and look, the death effects, splashes and end-of-level effects. The fighters' own numbers
-// (agent speed 8, ray 3, recoil 2500 every 2 s, bar wait 0.5 s) are fixed by the game's rules and stay
-// with the behaviour (ring/Fighter.h).
+// (agent speed 8, ray 3, recoil 2500 every 2 s, bar wait 0.5 s) are the same for both sides and every
+// level, and they stay with the behaviour (ring/Fighter.h).
 #include "content/Layout.h"
 #include "content/Tuning.h"
 #include "platform/Math.h"

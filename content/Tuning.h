@@ -1,6 +1,6 @@
 #pragma once
-// Every tuning number of the game's content in one place (behaviour constants that the rules fix
-// stay with their behaviours).
+// Every tuning number of the game's content in one place. Numbers a behaviour has the same in every
+// level and for both sides (a fighter's speed, a board's push) stay with that behaviour.
 #include "platform/Math.h"
 
 namespace bb::tuning {

@@ -1,7 +1,8 @@
 #pragma once
-// How the current level ended, for the runner (--until outcome) and the autoplay summary. Not a
-// shared flag of the game rules: the ring's bar behaviour resets it when a level starts and records the
-// first outcome; the ring's floor counts the characters that land (each once).
+// How the current level ended, for the runner (--until outcome) and the autoplay summary. Not one of
+// the behaviours' shared flags (nothing in play reads it): the ring's bar behaviour resets it when a
+// level starts and records the first outcome; the ring's floor counts the characters that land (each
+// once).
 #include <string>
 
 namespace bb {

@@ -48,12 +48,18 @@ struct FighterProfile {
 
 class Fighter : public GameBehaviour {
  public:
-  // Fixed by the game's rules for both sides.
-  static constexpr float kAgentSpeed = 8.0f;
+  // The same for both sides, so that only the crowds and the launches decide a fight.
+  static constexpr float kAgentSpeed = 8.0f;  // half the ring in a second: a landed crowd fights at once
+  // A fighter grown past its normal size (a BIG board) survives one blow: the blow shrinks it just
+  // under the limit, and the next one fells it.
   static constexpr float kScaleLimit = 1.0f;
   static constexpr float kShrunkScale = 0.95f;
+  // Two fighters locked in contact are shoved apart every two seconds (6.25 m/s back on a character's
+  // mass of 8), so a clinch never stalls the ring.
   static constexpr float kRecoilForce = 2500.0f;
   static constexpr float kRecoilCountdown = 2.0f;
+  // A side alone in the ring moves its bar twice a second: the end comes quickly, yet the other side
+  // still has time to land a crowd and turn it.
   static constexpr double kBarStepWait = 0.5;
 
   // Per-instance fields (construction defaults; fighters are attached at run time).

@@ -25,7 +25,8 @@ std::vector<std::string> behavioursOf(const Entity& e) {
   return out;
 }
 
-// The slots as the game's rules give them, written out here independently of the game's table.
+// Each slot's board, gate, animator parameters, refill flag and parent, written out by hand so that a
+// slip in the game's own table shows here.
 struct ExpectedSlot {
   SlotId id;
   const char* board;
