@@ -23,13 +23,27 @@ constexpr float kBadgeAbove = 1.25f;      // world units over the leader's centr
 constexpr float kBadgeHeight = 0.75f;     // world units
 constexpr float kBadgeMinPixels = 16.0f;  // of the screen: a far crowd's count still reads
 constexpr Vec4 kInk = tuning::kUiInk;
+constexpr float kDialogShare = 0.15f;  // a widget covering this much of the screen is a dialog or a holder
+constexpr uint64_t kFloaterKey = uint64_t(1) << 63;
+
+// Who keeps its place when labels crowd: the player's own effects and counts, then the boards'
+// badges, then the enemy's; nearer before farther within each.
+enum class Tier : std::uint8_t { PlayerEffect, PlayerCount, Sign, EnemyCount, EnemyEffect };
+int rankOf(Tier tier, float perUnit) {
+  const float far = std::clamp(1000.0f / std::max(perUnit, 1e-3f), 0.0f, 99999.0f);
+  return int(tier) * 100000 + int(far);
+}
+
+// A badge's rounded box around its text of the given width.
+Vec2 pillSize(float size, float textWidth) {
+  return Vec2(std::max(textWidth + 0.8f * size, 1.3f * size), 1.35f * size);
+}
 
 void pill(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 color, float alpha) {
   if (text.empty() || size <= 0.0f || alpha <= 0.0f) {
     return;
   }
-  const float w = std::max(ui.measureText(text, size) + 0.8f * size, 1.3f * size);
-  const Vec2 box(w, 1.35f * size);
+  const Vec2 box = pillSize(size, ui.measureText(text, size));
   render::RectStyle shadow;
   shadow.radius = 0.5f * box.y;
   shadow.softness = 0.2f * size;
@@ -94,7 +108,7 @@ void WorldHud::update(Engine& engine, float dt) {
   }
   std::erase_if(floaters_, [](const Floater& f) { return f.age >= kFloaterSeconds; });
   for (const CrowdEvent& e : watch_.events()) {
-    floaters_.push_back({e, 0.0f});
+    floaters_.push_back({e, 0.0f, ++floatersMade_});
   }
   std::unordered_map<uint64_t, Bump> bumps;
   for (const Crowd& c : watch_.crowds()) {
@@ -122,8 +136,10 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) {
       continue;
     }
-    out.push_back(
-        {HudItem::Kind::Sign, l->text, "", at, std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
+    HudItem& it = out.emplace_back(HudItem{HudItem::Kind::Sign, l->text, "", at,
+                                           std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
+    it.rank = rankOf(Tier::Sign, perUnit);
+    it.key = l->entity().serial();
   }
   for (const Crowd& c : watch_.crowds()) {
     const Entity& e = *c.leader;
@@ -138,8 +154,12 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       size *= 1.0f + 0.7f * it->second.strength * std::sin(3.14159265f * k) * (1.0f - k);
     }
     // Faint while the leader is held, so the arc it starts reads through it.
-    out.push_back({HudItem::Kind::Badge, std::to_string(c.count), "", at + Vec2(0.0f, 0.6f * size), size,
-                   c.player ? looks::kPlayerBadge : looks::kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
+    HudItem& badge = out.emplace_back(
+        HudItem{HudItem::Kind::Badge, std::to_string(c.count), "", at + Vec2(0.0f, 0.6f * size), size,
+                c.player ? looks::kPlayerBadge : looks::kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
+    badge.rank = rankOf(c.player ? Tier::PlayerCount : Tier::EnemyCount, perUnit);
+    badge.key = e.serial();
+    badge.own = c.player;
   }
   for (const Floater& f : floaters_) {
     if (!worldToReference(engine, f.event.position, at, perUnit)) {
@@ -168,13 +188,83 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     }
     it.text = std::string(label->text);
     it.color = label->colour;
+    it.rank = rankOf(f.event.player ? Tier::PlayerEffect : Tier::EnemyEffect, perUnit);
+    it.key = kFloaterKey | f.id;
+    it.own = f.event.player;
     out.push_back(std::move(it));
   }
   return out;
 }
 
-void WorldHud::draw(const Engine& engine, render::Ui& ui) const {
-  for (const HudItem& it : items(engine)) {
+float estimateTextWidth(std::string_view text, float size) {
+  int glyphs = 0;
+  for (const char ch : text) {
+    glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;  // UTF-8 lead bytes
+  }
+  return 0.74f * size * float(glyphs);
+}
+
+LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure) {
+  if (it.kind == HudItem::Kind::Floater) {
+    // The shout and the smaller "+N" under it, each with its outline.
+    float w = measure(it.text, it.size), bottom = it.at.y - 0.55f * it.size;
+    if (!it.sub.empty()) {
+      w = std::max(w, measure(it.sub, 0.7f * it.size));
+      bottom = it.at.y - 0.85f * it.size - 0.45f * it.size;
+    }
+    const Vec2 min(it.at.x - 0.5f * w - 0.12f * it.size, bottom);
+    return {min, Vec2(it.at.x + 0.5f * w + 0.12f * it.size, it.at.y + 0.55f * it.size)};
+  }
+  return LabelRect::around(it.at, pillSize(it.size, measure(it.text, it.size)));
+}
+
+std::vector<LabelRect> hudObstacles(const Engine& engine) {
+  std::vector<LabelRect> out;
+  for (const UIRect* r : engine.scene().componentsOf<UIRect>()) {
+    const Entity& e = r->entity();
+    const Panel* panel = e.get<Panel>();
+    const bool widget = e.get<Button>() || e.get<Slider>() || e.get<Text>() || (panel && panel->icon.empty());
+    const Vec2 size = r->shownSize();
+    if (!widget || !e.activeInHierarchy() || size.x * size.y >= kDialogShare * kUiRefWidth * kUiRefHeight) {
+      continue;
+    }
+    if (const Text* t = e.get<Text>(); t && t->text.empty()) {
+      continue;
+    }
+    out.push_back(LabelRect::around(r->shownCenter(), size));
+  }
+  return out;
+}
+
+std::vector<HudItem> WorldHud::laidOut(const Engine& engine, const TextMeasure& measure) {
+  std::vector<HudItem> all = items(engine);
+  std::vector<LabelBox> boxes;
+  boxes.reserve(all.size());
+  for (const HudItem& it : all) {
+    const LabelRect r = hudItemBox(it, measure);
+    boxes.push_back({0.5f * (r.min + r.max), r.max - r.min, it.rank, it.key});
+  }
+  const std::vector<LabelPlace> places = layout_.place(boxes, hudObstacles(engine));
+  std::vector<HudItem> out;
+  out.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!places[i].shown) {
+      continue;
+    }
+    // Scaled about the box's centre, then moved with it.
+    HudItem& it = out.emplace_back(std::move(all[i]));
+    it.at = boxes[i].centre + places[i].offset + (it.at - boxes[i].centre) * places[i].scale;
+    it.size *= places[i].scale;
+  }
+  return out;
+}
+
+void WorldHud::draw(const Engine& engine, render::Ui& ui) {
+  const TextMeasure measure = [&ui](std::string_view text, float size) {
+    const float w = ui.measureText(text, size);
+    return w > 0.0f ? w : estimateTextWidth(text, size);
+  };
+  for (const HudItem& it : laidOut(engine, measure)) {
     switch (it.kind) {
       case HudItem::Kind::Sign:
       case HudItem::Kind::Badge:

@@ -3,13 +3,17 @@
 // board that says what it does (WorldLabel), the count of every crowd over its leader (on the pad
 // while it fills, in flight), and a short floating label where an effect has just happened ("x2"
 // with the characters gained, "BIG!", "POWER!"). A crowd's count bumps when it grows, hard when a
-// gate doubles it. Drawn under the UI, so panels and dialogs cover it.
+// gate doubles it. Drawn under the UI, so panels and dialogs cover it. Every frame the labels are
+// laid out on the screen (app/LabelLayout.h) so none covers another or the UI's own widgets.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/CrowdWatch.h"
+#include "app/LabelLayout.h"
 #include "platform/Engine.h"
 #include "platform/render/Ui.h"
 
@@ -24,7 +28,20 @@ struct HudItem {
   float size = 0.0f;  // text height, reference units
   Vec4 color{1.0f};
   float alpha = 1.0f;
+  int rank = 0;      // layout order: the player's effects and counts first, far labels last
+  uint64_t key = 0;  // the same label over frames
+  bool own = false;  // the player's own count or effect: never left out
 };
+
+// Text width in reference units for a text height; the drawing measures with its font.
+using TextMeasure = std::function<float(std::string_view text, float size)>;
+// A width for bold capitals and digits when no font is at hand (a little wide, never narrow).
+float estimateTextWidth(std::string_view text, float size);
+// The box an item covers as drawn: its centre and full size.
+LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure);
+// The UI's shown widgets that world labels keep off (buttons, bars, texts), reference units;
+// dialogs are left out, since they cover the world anyway.
+std::vector<LabelRect> hudObstacles(const Engine& engine);
 
 // A world point on the UI's reference screen through the scene's camera; false when it is behind
 // the camera or there is none. `perUnit` is the reference units one world unit spans there.
@@ -34,9 +51,12 @@ class WorldHud {
  public:
   // Once per drawn frame, dt seconds after the last: follows the crowds and ages the floaters.
   void update(Engine& engine, float dt);
-  // What stands over the world now, in drawing order.
+  // What stands over the world now, in drawing order, each at its anchor.
   std::vector<HudItem> items(const Engine& engine) const;
-  void draw(const Engine& engine, render::Ui& ui) const;
+  // The same laid out for this frame: moved aside, shrunk, or left out where they would cover each
+  // other or the UI. Call once per drawn frame (it remembers where each label went).
+  std::vector<HudItem> laidOut(const Engine& engine, const TextMeasure& measure);
+  void draw(const Engine& engine, render::Ui& ui);
 
   const CrowdWatch& watch() const { return watch_; }
 
@@ -44,6 +64,7 @@ class WorldHud {
   struct Floater {
     CrowdEvent event;
     float age = 0.0f;
+    uint64_t id = 0;
   };
   struct Bump {
     float age = 10.0f;  // since the last growth
@@ -53,6 +74,8 @@ class WorldHud {
   CrowdWatch watch_;
   std::vector<Floater> floaters_;
   std::unordered_map<uint64_t, Bump> bumps_;  // by leader serial
+  LabelLayout layout_;
+  uint64_t floatersMade_ = 0;  // for their keys
 };
 
 }  // namespace bb
