@@ -382,6 +382,22 @@ void Audio::setMuted(bool muted) {
   }
 }
 
+void Audio::setVolumes(float music, float effects) {
+  music = std::clamp(music, 0.0f, 1.0f);
+  effects = std::clamp(effects, 0.0f, 1.0f);
+  if (music == musicVolume_ && effects == effectsVolume_) {
+    return;
+  }
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+  }
+  musicVolume_ = music;
+  effectsVolume_ = effects;
+  if (device_) {
+    SDL_UnlockAudioDevice(device_);
+  }
+}
+
 void Audio::mix(float* out, int frames) {
   std::fill(out, out + frames, 0.0f);
   for (Voice& v : voices_) {
@@ -391,7 +407,7 @@ void Audio::mix(float* out, int frames) {
     const std::vector<float>& s = *v.samples;
     const std::size_t n = std::min<std::size_t>(std::size_t(frames), s.size() - v.position);
     for (std::size_t i = 0; i < n; ++i) {
-      out[i] += v.gain * s[v.position + i];
+      out[i] += effectsVolume_ * v.gain * s[v.position + i];
     }
     v.position += n;
     if (v.position >= s.size()) {
@@ -401,7 +417,7 @@ void Audio::mix(float* out, int frames) {
   if (musicOn_) {
     constexpr float kMusicGain = 0.22f;  // under the effects
     for (int i = 0; i < frames; ++i) {
-      out[i] += kMusicGain * music_[musicAt_];
+      out[i] += musicVolume_ * kMusicGain * music_[musicAt_];
       if (++musicAt_ >= music_.size()) {
         musicAt_ = 0;
       }

@@ -43,6 +43,8 @@ class Audio {
   void setMuted(bool muted);
   // Starts or stops the music loop, under the effects (it is muted with them).
   void setMusic(bool on);
+  // The player's levels for the music and the effects, 0..1 each, under the master mute.
+  void setVolumes(float music, float effects);
 
   // Mixes `frames` samples into `out` (the callback's work; public for tests).
   void mix(float* out, int frames);
@@ -62,6 +64,7 @@ class Audio {
   Voice voices_[kVoices];
   std::uint64_t started_ = 0;
   float master_ = 1.0f, masterTarget_ = 1.0f;
+  float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
   std::uint32_t device_ = 0;
   bool ownsSubsystem_ = false;
 

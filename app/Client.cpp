@@ -39,8 +39,12 @@
 #include "app/WindowIcon.h"
 #include "app/WindowPlace.h"
 #include "content/InputTuning.h"
+#include "content/Languages.h"
 #include "content/RenderTuning.h"
+#include "content/Tuning.h"
+#include "flow/Settings.h"
 #include "flow/SharedState.h"
+#include "platform/Catalogue.h"
 #include "platform/UI.h"
 #include "platform/render/MainLoop.h"
 #include "platform/render/RenderScale.h"
@@ -211,6 +215,23 @@ WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
   }
 }
 
+// Every language can be picked in the settings at any time, so the atlas holds the glyphs of all
+// their catalogues and names; the Japanese font draws those the UI font has not.
+render::FontExtras catalogueFontExtras() {
+  render::FontExtras extras;
+  for (const LanguageEntry& l : languages()) {
+    extras.glyphs += render::decodeUtf8(l.name);
+    const Catalogue catalogue = Catalogue::parse(l.po);
+    for (const auto& [id, str] : catalogue.messages()) {
+      extras.glyphs += render::decodeUtf8(str);
+    }
+  }
+  std::sort(extras.glyphs.begin(), extras.glyphs.end());
+  extras.glyphs.erase(std::unique(extras.glyphs.begin(), extras.glyphs.end()), extras.glyphs.end());
+  extras.fallback = japaneseFont();
+  return extras;
+}
+
 namespace {
 
 // The window's pointer goes to the engine through the session, which records it.
@@ -295,15 +316,18 @@ void frameTimesOverlay(render::Ui& ui, const FrameTimes& times, const render::Wi
 // Shown while the window is in the background. A level in play was paused under its own pause
 // panel, which Resume ends; anything else goes on by itself once the window has the focus again.
 // The line says which.
-void pausedOverlay(render::Ui& ui, bool underPausePanel) {
+void pausedOverlay(render::Ui& ui, const Translation& tr, bool underPausePanel) {
   ui.rect(render::Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.02f, 0.03f, 0.1f, 0.55f));
   render::TextStyle st;
   st.outlineColor = Vec4(0.06f, 0.08f, 0.22f, 1.0f);
   st.outlineWidth = 0.1f * 120.0f;
-  ui.text("PAUSED", Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
+  ui.text(tr.tr(N_("PAUSED")), Vec2(540.0f, 1000.0f), 120.0f, Vec4(1.0f), st);
   st.outlineWidth = 0.1f * 50.0f;
-  ui.text(underPausePanel ? "COME BACK AND PRESS RESUME" : "BACK TO THIS WINDOW TO GO ON", Vec2(540.0f, 860.0f), 50.0f,
-          Vec4(1.0f, 1.0f, 1.0f, 0.9f), st);
+  const std::string_view line =
+      tr.tr(underPausePanel ? N_("COME BACK AND PRESS RESUME") : N_("BACK TO THIS WINDOW TO GO ON"));
+  // Shrunk where a language's line runs longer than the screen.
+  const float size = std::min(50.0f, 50.0f * tuning::kLabelWidth / std::max(1.0f, ui.measureText(line, 50.0f)));
+  ui.text(line, Vec2(540.0f, 860.0f), size, Vec4(1.0f, 1.0f, 1.0f, 0.9f), st);
 }
 
 // The usable area of every display (without panels and docks), in SDL's display order.
@@ -534,6 +558,7 @@ bool startParts(Run& r) {
   if (const auto& prefsFile = r.engine.prefs().path(); !prefsFile.empty()) {
     ro.fontCacheDir = prefsFile.parent_path() / "cache";
   }
+  ro.fontExtras = catalogueFontExtras();
   if (!p.renderer.init(r.error, ro)) {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     return false;
@@ -656,7 +681,7 @@ void holdPaused(Run& r, bool wasPaused) {
   if (!r.minimised && p.renderer.width() > 0) {
     p.scene.draw(r.engine, p.renderer, 0.0f, 0.0f);
     const Entity* panel = r.engine.scene().findByName("PausePanel");
-    pausedOverlay(p.renderer.ui(), panel && panel->activeInHierarchy());
+    pausedOverlay(p.renderer.ui(), r.engine.state<Translation>(), panel && panel->activeInHierarchy());
     p.renderer.endFrame();
     r.window->swap();
   }
@@ -691,6 +716,10 @@ void playSounds(Run& r) {
   Parts& p = *r.parts;
   const bool soundOn = r.engine.state<SharedState>().MenuManager.soundon != 0;
   p.audio.setMuted(!soundOn);
+  // Loudness grows about with the square of the level, so the steps sound even.
+  const PlayerSettings& levels = r.engine.state<PlayerSettings>();
+  p.audio.setVolumes(std::pow(float(levels.musicVolume) / 100.0f, 2.0f),
+                     std::pow(float(levels.effectsVolume) / 100.0f, 2.0f));
   for (const Cue& c : p.cues.observe(r.engine)) {
     if (soundOn) {
       p.audio.play(c.sound, c.gain);

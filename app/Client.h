@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Math.h"
+#include "platform/render/Font.h"
 
 union SDL_Event;
 
@@ -17,6 +18,10 @@ class KeyControl;
 
 // Runs the session in a window until it finishes or the window is closed; returns the exit code.
 int runWindowed(Session& session);
+
+// What the UI font needs beyond its own set: every glyph of every catalogue and language name, and
+// the Japanese font that draws those it has not.
+render::FontExtras catalogueFontExtras();
 
 // The scene scale the player pinned: --render-scale (`option`: a scale, or 0 to let the window
 // choose), else the preferences' RenderScale in percent (absent or 0: the window chooses).

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "flow/Settings.h"
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
+#include "platform/Catalogue.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
 
@@ -70,6 +72,13 @@ nlohmann::ordered_json dumpState(Engine& engine) {
   ui["shown"] = shown;
   j["ui"] = ui;
   j["haptics"] = engine.haptics().count();
+  const PlayerSettings& s = engine.state<PlayerSettings>();
+  j["settings"] = {{"language", engine.state<Translation>().code},
+                   {"colourSafe", s.colourSafe},
+                   {"reducedMotion", s.reducedMotion},
+                   {"musicVolume", s.musicVolume},
+                   {"effectsVolume", s.effectsVolume},
+                   {"textScale", s.textScale}};
   return j;
 }
 

@@ -25,7 +25,9 @@ std::vector<Candidate> makeCandidates() {
         out.push_back({Vec2(dx, dy), scale});
       }
     }
-    const auto cost = [](const Candidate& c) { return 1.6f * std::abs(c.step.x) + std::abs(c.step.y) * (c.step.y < 0.0f ? 1.3f : 1.0f); };
+    const auto cost = [](const Candidate& c) {
+      return 1.6f * std::abs(c.step.x) + std::abs(c.step.y) * (c.step.y < 0.0f ? 1.3f : 1.0f);
+    };
     std::stable_sort(out.begin() + std::ptrdiff_t(from), out.end(),
                      [&](const Candidate& a, const Candidate& b) { return cost(a) < cost(b); });
   }

@@ -7,6 +7,7 @@
 #include "app/AutoPlayer.h"
 #include "app/Scenario.h"
 #include "content/AutoPlayTuning.h"
+#include "content/Languages.h"
 #include "content/RenderTuning.h"
 #include "platform/Number.h"
 #include "platform/Printable.h"
@@ -41,6 +42,8 @@ constexpr const char* kUsage =
     "  --render-scale S|auto  (windowed) draw the world at S (0.5 to 1) of the window's size, or\n"
     "                      let the window choose (the default: lower on a software renderer while\n"
     "                      frames run slow); the preferences' RenderScale (percent) pins it too\n"
+    "  --lang CODE         show the texts in that language (en, fr, de, es, it, pt_BR, ru, pl, tr,\n"
+    "                      ja) for this run; otherwise the settings' choice, else the system's\n"
     "  --help, --version\n";
 
 constexpr const char* kVersion = "bounce-brawl 0.1.0\n";
@@ -141,6 +144,14 @@ const OptionRow kOptions[] = {
        } else {
          return false;
        }
+       return true;
+     }},
+    {"--lang", Takes::value, "a language code", "expects one of en, fr, de, es, it, pt_BR, ru, pl, tr, ja",
+     [](Options& o, const std::optional<std::string>& v) {
+       if (!languageByCode(*v)) {
+         return false;
+       }
+       o.lang = *v;
        return true;
      }},
     {"--screenshot", Takes::value, "a file", "", storeText<&Options::screenshot>},

@@ -5,6 +5,7 @@
 
 #include "app/DrawMath.h"
 #include "content/Looks.h"
+#include "flow/Settings.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
@@ -358,6 +359,11 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     visit(w, *e, Mat4(1.0f), nullptr, false);
   }
   shadows_.resolve(out.shadows);
+  if (engine.state<PlayerSettings>().colourSafe) {
+    for (render::Instance& i : out.instances) {
+      i.color = looks::shownColour(i.color, true);
+    }
+  }
   if (out.hasCamera) {
     // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
     // shrinking along it so it reads as going away.

@@ -10,10 +10,13 @@
 #include "app/AutoPlayer.h"
 #include "app/Dump.h"
 #include "app/KeyControl.h"
+#include "app/SystemSettings.h"
 #include "content/Content.h"
+#include "content/Languages.h"
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
 #include "flow/Progress.h"
+#include "flow/Settings.h"
 #include "platform/Camera.h"
 #include "platform/Printable.h"
 
@@ -91,6 +94,7 @@ bool Session::init() {
     recorder_.header(seed, opts_.size, engine_->prefs(),
                      opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt);
   }
+  chooseSettings();
   registerContent(*engine_);
   if (opts_.autoplay) {
     const auto* skill = AutoPlayer::skillNamed(opts_.autoplaySkill);
@@ -109,6 +113,18 @@ bool Session::init() {
   engine_->endOfFrameHook = [this] { endOfFrame(); };
   engine_->startScene(kSplashScene);
   return true;
+}
+
+// The player's settings from the preferences, and the language: --lang, else the one the player
+// picked, else the system's.
+void Session::chooseSettings() {
+  PlayerSettings& s = engine_->state<PlayerSettings>();
+  s.load(engine_->prefs(), systemAsksReducedMotion(), int(languages().size()));
+  int lang = s.language != PlayerSettings::kFollowSystem ? s.language : systemLanguage(std::getenv);
+  if (!opts_.lang.empty()) {
+    lang = int(languageByCode(opts_.lang) - languages().data());
+  }
+  useLanguage(*engine_, languages(), lang);
 }
 
 // Scenario times run on the program's clock, which goes on through a pause (game time stands still

@@ -46,6 +46,7 @@ class Session {
 
  private:
   void pointerStage();
+  void chooseSettings();
   void scenarioCommands();
   void endOfFrame();
   bool due(const ScenarioCommand& c) const;

@@ -6,6 +6,7 @@
 #include "app/Pose.h"
 #include "content/Looks.h"
 #include "content/Tuning.h"
+#include "flow/Settings.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -40,20 +41,32 @@ float popScale(float age) {
   return 0.55f + 0.45f * (1.0f + (c + 1.0f) * x * x * x + c * x * x);
 }
 
-void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale) {
+// At the player's text size, but never wider than its place: a long line shrinks to fit instead of
+// running over its neighbours.
+void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale, float textScale, Vec4 colour) {
   if (t.text.empty()) {
     return;
   }
-  const float size = t.size * scale;
+  float size = t.size * scale * textScale;
+  if (t.width > 0.0f) {
+    const float wide = ui.measureText(t.text, size);
+    if (wide > t.width * scale) {
+      size *= t.width * scale / wide;
+    }
+  }
   TextStyle st;
   st.outlineWidth = 0.1f * size;
   st.outlineColor = kInk;
   st.shadowOffset = Vec2(0.0f, -0.08f * size);
   st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
-  ui.text(t.text, at, size, t.color, st);
+  ui.text(t.text, at, size, colour, st);
 }
 
-void drawPanel(render::Ui& ui, const Panel& p, const Rect& r) {
+void drawPanel(render::Ui& ui, const Panel& panel, const Rect& r, bool colourSafe) {
+  struct {
+    Vec4 color;
+    float corner;
+  } p{looks::shownColour(panel.color, colourSafe), panel.corner};
   const float radius = std::min(p.corner, 0.5f * std::min(r.size.x, r.size.y));
   RectStyle shadow;
   shadow.radius = radius;
@@ -182,6 +195,9 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
   const float t = float(now);  // the sky and the hints move on the real clock too
   ++frame_;
   Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
+  const PlayerSettings& settings = engine.state<PlayerSettings>();
+  const bool colourSafe = settings.colourSafe;
+  const float textScale = float(settings.textScale) / 100.0f;
   for (Entity* entity : uiDrawOrder(scene)) {
     Entity& e = *entity;
     UIRect* rect = e.get<UIRect>();
@@ -202,7 +218,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
       if (a == &e) {
         ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, 0.2f, age)));
       }
-      pop = popScale(age);
+      pop = settings.reducedMotion ? 1.0f : popScale(age);  // a calm screen: dialogs just appear
       popCentre = a->get<UIRect>()->center;
       break;
     }
@@ -229,10 +245,10 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
       const looks::PanelArt art = looks::panelArt(panel->icon);
       switch (art.kind) {
         case looks::PanelArt::Kind::Plain:
-          drawPanel(ui, *panel, r);
+          drawPanel(ui, *panel, r, colourSafe);
           break;
         case looks::PanelArt::Kind::Sky:
-          drawSky(ui, *panel, r, t);
+          drawSky(ui, *panel, r, settings.reducedMotion ? 0.0f : t);  // still clouds on a calm screen
           break;
         case looks::PanelArt::Kind::DragHint:
           drawHand(ui, *panel, r, t);
@@ -257,10 +273,10 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
       st.fromRight = s->fromRight;
       st.track = s->ownTrack;
       st.knob = s->knob;
-      ui.slider(r, pct, s->fill, st);
+      ui.slider(r, pct, looks::shownColour(s->fill, colourSafe), st);
     }
     if (const Text* text = e.get<Text>()) {
-      drawText(ui, *text, centre, pop);
+      drawText(ui, *text, centre, pop, textScale, looks::shownColour(text->color, colourSafe));
     }
   }
   std::erase_if(panels_, [&](const auto& kv) { return kv.second.seen != frame_; });

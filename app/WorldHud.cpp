@@ -8,7 +8,9 @@
 #include "app/Pose.h"
 #include "content/Looks.h"
 #include "content/Tuning.h"
+#include "flow/Settings.h"
 #include "platform/Camera.h"
+#include "platform/Catalogue.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -37,6 +39,11 @@ int rankOf(Tier tier, float perUnit) {
 // A badge's rounded box around its text of the given width.
 Vec2 pillSize(float size, float textWidth) {
   return Vec2(std::max(textWidth + 0.8f * size, 1.3f * size), 1.35f * size);
+}
+
+// What a pill shows: a badge's side before its count, a sign's text.
+std::string shownText(const HudItem& it) {
+  return it.kind == HudItem::Kind::Badge && !it.sub.empty() ? it.sub + " " + it.text : it.text;
 }
 
 void pill(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 color, float alpha) {
@@ -129,6 +136,11 @@ void WorldHud::update(Engine& engine, float dt) {
 
 std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   std::vector<HudItem> out;
+  // The run's language, made on first use like any engine state.
+  const Translation& tr = const_cast<Engine&>(engine).state<Translation>();
+  const PlayerSettings& settings = const_cast<Engine&>(engine).state<PlayerSettings>();
+  const bool colourSafe = settings.colourSafe;
+  const bool calm = settings.reducedMotion;  // counts and shouts change size without a bounce
   Vec2 at;
   float perUnit = 0.0f;
   const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(engine.screenSize()).scale);  // in reference units
@@ -149,14 +161,17 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     }
     float size = std::max(kBadgeMinPixels * pixel, kBadgeHeight * perUnit);
     auto it = bumps_.find(e.serial());
-    if (it != bumps_.end() && it->second.age < kBumpSeconds) {
+    if (it != bumps_.end() && it->second.age < kBumpSeconds && !calm) {
       const float k = it->second.age / kBumpSeconds;
       size *= 1.0f + 0.7f * it->second.strength * std::sin(3.14159265f * k) * (1.0f - k);
     }
     // Faint while the leader is held, so the arc it starts reads through it.
+    // The side in words beside the count, so the badge reads without its colour.
+    const std::string side(tr.tr(c.player ? N_("YOU") : N_("CPU")));
     HudItem& badge = out.emplace_back(
-        HudItem{HudItem::Kind::Badge, std::to_string(c.count), "", at + Vec2(0.0f, 0.6f * size), size,
-                c.player ? looks::kPlayerBadge : looks::kEnemyBadge, engine.pointerTarget() == &e ? 0.3f : 1.0f});
+        HudItem{HudItem::Kind::Badge, std::to_string(c.count), side, at + Vec2(0.0f, 0.6f * size), size,
+                looks::shownColour(c.player ? looks::kPlayerBadge : looks::kEnemyBadge, colourSafe),
+                engine.pointerTarget() == &e ? 0.3f : 1.0f});
     badge.rank = rankOf(c.player ? Tier::PlayerCount : Tier::EnemyCount, perUnit);
     badge.key = e.serial();
     badge.own = c.player;
@@ -169,8 +184,9 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     HudItem it;
     it.kind = HudItem::Kind::Floater;
     it.at = at + Vec2(0.0f, 60.0f + kFloaterRise * smooth(0.0f, 1.0f, life * 1.4f));
-    const float pop =
-        f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f : 1.2f - 0.2f * smooth(0.0f, 1.0f, (f.age - 0.15f) / 0.2f);
+    const float pop = calm            ? 1.0f
+                      : f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f
+                                      : 1.2f - 0.2f * smooth(0.0f, 1.0f, (f.age - 0.15f) / 0.2f);
     // The "+N" under it is 0.7 of this: neither may sink under what a small window can outline.
     it.size = std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
     it.alpha = 1.0f - smooth(0.0f, 1.0f, (life - 0.65f) / 0.35f);
@@ -186,7 +202,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
         label = &looks::kPowerShout;
         break;
     }
-    it.text = std::string(label->text);
+    it.text = std::string(tr.tr(label->text));
     it.color = label->colour;
     it.rank = rankOf(f.event.player ? Tier::PlayerEffect : Tier::EnemyEffect, perUnit);
     it.key = kFloaterKey | f.id;
@@ -215,7 +231,7 @@ LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure) {
     const Vec2 min(it.at.x - 0.5f * w - 0.12f * it.size, bottom);
     return {min, Vec2(it.at.x + 0.5f * w + 0.12f * it.size, it.at.y + 0.55f * it.size)};
   }
-  return LabelRect::around(it.at, pillSize(it.size, measure(it.text, it.size)));
+  return LabelRect::around(it.at, pillSize(it.size, measure(shownText(it), it.size)));
 }
 
 std::vector<LabelRect> hudObstacles(const Engine& engine) {
@@ -267,8 +283,10 @@ void WorldHud::draw(const Engine& engine, render::Ui& ui) {
   for (const HudItem& it : laidOut(engine, measure)) {
     switch (it.kind) {
       case HudItem::Kind::Sign:
-      case HudItem::Kind::Badge:
         pill(ui, it.at, it.text, it.size, it.color, it.alpha);
+        break;
+      case HudItem::Kind::Badge:
+        pill(ui, it.at, shownText(it), it.size, it.color, it.alpha);
         break;
       case HudItem::Kind::Floater:
         shout(ui, it.at, it.text, it.size, it.color, it.alpha);

@@ -23,7 +23,7 @@ struct HudItem {
   enum class Kind : std::uint8_t { Sign, Badge, Floater };
   Kind kind = Kind::Sign;
   std::string text;
-  std::string sub;    // a smaller second line (a floater's "+N")
+  std::string sub;    // a smaller second line (a floater's "+N"); a badge's side, in words before its count
   Vec2 at{0.0f};      // reference units (see platform/UI.h)
   float size = 0.0f;  // text height, reference units
   Vec4 color{1.0f};

@@ -54,6 +54,7 @@ function(bb_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${BB_UNITY_TESTS})
   target_compile_options(${name} PRIVATE ${BB_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} bb_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # The untranslated texts whatever the machine's locale: a test that wants a language names it.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl")
+    PROPERTIES ENVIRONMENT "BB_BIN=${CMAKE_BINARY_DIR}/app/bounce-brawl;LC_ALL=C.UTF-8;LANGUAGE=")
 endfunction()

@@ -38,6 +38,13 @@ inline constexpr Vec4 kPlayerLimb{0.3f, 0.58f, 1.0f, 1.0f};
 inline constexpr Vec4 kEnemyBody = kRed;
 inline constexpr Vec4 kEnemyLimb{1.0f, 0.38f, 0.34f, 1.0f};
 inline constexpr Vec4 kSkin{1.0f, 0.86f, 0.7f, 1.0f};
+// The sides' marks on the head, so they differ without their colours.
+inline constexpr Vec4 kPlayerMark{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Vec3 kPlayerMarkSize{0.385f, 0.08f, 0.385f};
+inline constexpr Vec3 kPlayerMarkAt{0.0f, 0.07f, 0.0f};
+inline constexpr Vec4 kEnemyMark{0.1f, 0.1f, 0.16f, 1.0f};
+inline constexpr Vec3 kEnemyMarkSize{0.07f, 0.14f, 0.34f};
+inline constexpr Vec3 kEnemyMarkAt{0.0f, 0.2f, -0.01f};
 inline constexpr Vec4 kEyeWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Vec4 kHandFire{1.0f, 0.55f, 0.1f, 1.0f};
 inline constexpr Vec4 kArcColour{1.0f, 1.0f, 1.0f, 0.9f};

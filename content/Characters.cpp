@@ -136,6 +136,13 @@ void buildHumanoid(Entity& root, bool enemy) {
   Entity& neck = bone(spine2, skeleton::kNeck, {}, {0.0f, 0.15f, 0.0f});
   Entity& head = bone(neck, skeleton::kHead, {}, {0.0f, 0.1f, 0.0f});
   head.add<MeshVisual>(MeshKind::Sphere, tuning::kSkin, Vec3(0.36f), Vec3(0.0f, 0.02f, 0.0f));
+  // The side told by shape as well as colour: a white headband on the player's characters, a dark
+  // crest over the head on the enemy's.
+  if (enemy) {
+    head.add<MeshVisual>(MeshKind::Box, tuning::kEnemyMark, tuning::kEnemyMarkSize, tuning::kEnemyMarkAt);
+  } else {
+    head.add<MeshVisual>(MeshKind::Cylinder, tuning::kPlayerMark, tuning::kPlayerMarkSize, tuning::kPlayerMarkAt);
+  }
   for (const float side : {1.0f, -1.0f}) {
     // Eyes on the face, so the windowed client shows where the character looks.
     head.add<MeshVisual>(MeshKind::Sphere, tuning::kEyeWhite, Vec3(0.07f), Vec3(0.07f * side, 0.05f, 0.16f));

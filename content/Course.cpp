@@ -12,7 +12,9 @@
 #include "course/RandomTranbolin.h"
 #include "course/Rotate.h"
 #include "platform/Animator.h"
+#include "platform/Catalogue.h"
 #include "platform/Effects.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/UI.h"
 
@@ -32,9 +34,9 @@ struct BoardKind {
 };
 constexpr BoardKind kKinds[] = {
     {Kind::Plain, "", "Untagged", "", kBoardMark},
-    {Kind::TwoX, "2x", "2x", "2X", kBoardSign2x},
-    {Kind::Big, "Big", "Big", "BIG", kBoardSignBig},
-    {Kind::PowerUp, "PowerUp", "PowerUp", "POWER", kBoardSignPowerUp},
+    {Kind::TwoX, "2x", "2x", N_("2X"), kBoardSign2x},
+    {Kind::Big, "Big", "Big", N_("BIG"), kBoardSignBig},
+    {Kind::PowerUp, "PowerUp", "PowerUp", N_("POWER"), kBoardSignPowerUp},
 };
 
 struct BoardSide {
@@ -104,7 +106,9 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       break;
   }
   if (*kind.sign) {
-    root.add<WorldLabel>(kind.sign, kind.signColor, kBoardSignOffset, kBoardSignHeight);
+    const Translation& tr = root.engine().state<Translation>();
+    root.add<WorldLabel>(std::string(tr.tr(kind.sign)), kind.signColor, kBoardSignOffset, kBoardSignHeight).key =
+        kind.sign;
   }
 }
 

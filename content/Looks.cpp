@@ -198,4 +198,16 @@ render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour) {
   return s;
 }
 
+Vec4 shownColour(Vec4 c, bool colourSafe) {
+  if (!colourSafe) {
+    return c;
+  }
+  for (const ColourSwap& s : kColourSafeSwaps) {
+    if (Vec3(c) == Vec3(s.from)) {
+      return Vec4(Vec3(s.to), c.a);
+    }
+  }
+  return c;
+}
+
 }  // namespace bb::looks

@@ -8,8 +8,10 @@
 #include <span>
 #include <string_view>
 
+#include "content/CharacterTuning.h"
 #include "content/CourseTuning.h"
 #include "content/Tuning.h"
+#include "platform/Catalogue.h"
 #include "platform/Math.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Ui.h"
@@ -51,10 +53,26 @@ struct CrowdShout {
   Vec4 colour{1.0f};
 };
 // Gold over the green board, where green would sink in; the line under it tells how many it added.
-inline constexpr CrowdShout kDoubledShout{"x2", tuning::kButtonYellow};
+inline constexpr CrowdShout kDoubledShout{N_("x2"), tuning::kButtonYellow};
 inline constexpr std::string_view kAddedPrefix = "+";
-inline constexpr CrowdShout kBigShout{"BIG!", tuning::kBoardSignBig};
-inline constexpr CrowdShout kPowerShout{"POWER!", tuning::kBoardSignPowerUp};
+inline constexpr CrowdShout kBigShout{N_("BIG!"), tuning::kBoardSignBig};
+inline constexpr CrowdShout kPowerShout{N_("POWER!"), tuning::kBoardSignPowerUp};
+
+// The colour-blind palette: each side colour of the standard one and what it becomes (the sides'
+// blue and orange, which hold apart under deuteranopia, protanopia and tritanopia).
+struct ColourSwap {
+  Vec4 from, to;
+};
+inline constexpr ColourSwap kColourSafeSwaps[] = {
+    {tuning::kBlue, tuning::kSafeBlue},
+    {tuning::kRed, tuning::kSafeOrange},
+    {tuning::kPlayerLimb, Vec4(0.3f, 0.62f, 0.95f, 1.0f)},
+    {tuning::kEnemyLimb, Vec4(1.0f, 0.72f, 0.25f, 1.0f)},
+    {tuning::kBoardPlain, tuning::kSafeBlue},
+    {tuning::kBoardPlainEnemy, tuning::kSafeOrange},
+};
+// `c` as the chosen palette shows it; anything not a side's colour stays as it is.
+Vec4 shownColour(Vec4 c, bool colourSafe);
 
 // What a Panel's icon name draws: nothing but the panel (no name), one of the renderer's icons, or
 // one of the client's own drawings. A button shows the icon of its name, where it has one.

@@ -2,6 +2,7 @@
 #include "content/Content.h"
 #include "content/Tuning.h"
 #include "flow/SplashScreen.h"
+#include "platform/Catalogue.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -13,10 +14,15 @@ void buildSplash(Engine& e) {
   bg.add<Panel>(Vec4(0.12f, 0.32f, 0.85f, 1.0f), "sky").corner = 0.0f;
   Entity& title = e.create("Title", &canvas);
   title.add<UIRect>(Vec2(540, tuning::kSplashTitleY), Vec2(900, 160), 1);
-  title.add<Text>("BOUNCE BRAWL", 130.0f, tuning::kButtonYellow);
+  const Translation& tr = e.state<Translation>();
+  Text& name = title.add<Text>(std::string(tr.tr(N_("BOUNCE BRAWL"))), 130.0f, tuning::kButtonYellow);
+  name.key = "BOUNCE BRAWL";
+  name.width = tuning::kTitleWidth;
   Entity& sub = e.create("Subtitle", &canvas);
   sub.add<UIRect>(Vec2(540, tuning::kSplashTitleY - 170.0f), Vec2(700, 80), 1);
-  sub.add<Text>("fling your crowd into the ring", 52.0f, tuning::kWhite);
+  Text& line = sub.add<Text>(std::string(tr.tr(N_("FLING YOUR CROWD INTO THE RING!"))), 52.0f, tuning::kWhite);
+  line.key = "FLING YOUR CROWD INTO THE RING!";
+  line.width = tuning::kLabelWidth;
   e.create("Splash").add<SplashScreen>().seconds = tuning::kSplashScreenSeconds;
 }
 

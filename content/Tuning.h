@@ -19,6 +19,10 @@ inline constexpr Vec4 kPanelDark{0.08f, 0.1f, 0.22f, 1.0f};  // opaque: nothing 
 // crowds' count badges alike: the player's blue and the enemy's red.
 inline constexpr Vec4 kBlue{0.16f, 0.45f, 1.0f, 1.0f};
 inline constexpr Vec4 kRed{0.95f, 0.2f, 0.2f, 1.0f};
+// The colour-blind-safe pair shown instead when the player asks: a blue and an orange that stay
+// apart in lightness and hue under deuteranopia, protanopia and tritanopia alike.
+inline constexpr Vec4 kSafeBlue{0.0f, 0.45f, 0.85f, 1.0f};
+inline constexpr Vec4 kSafeOrange{0.96f, 0.6f, 0.0f, 1.0f};
 inline constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Vec4 kGreen{0.25f, 0.85f, 0.35f, 1.0f};
 
@@ -27,6 +31,26 @@ inline constexpr Vec2 kPauseButtonAt{110.0f, 1790.0f};
 inline constexpr Vec2 kPauseButtonSize{140.0f, 140.0f};
 
 inline constexpr float kTitleY = 1500.0f;
+// Text is drawn no wider than its place: a label across the screen, a caption inside its button.
+inline constexpr float kLabelWidth = 1000.0f;
+inline constexpr float kTitleWidth = 1040.0f;  // the game's name, edge to edge
+inline constexpr float kCaptionPadding = 40.0f;
+// The settings panel: eight rows of a label on the left and its control on the right. A control is
+// 110 high (55 pixels on a 540 x 960 window, over the 48 a finger needs) with 30 between rows.
+inline constexpr Vec2 kSettingsPanelAt{540.0f, 1010.0f};
+inline constexpr Vec2 kSettingsPanelSize{1000.0f, 1500.0f};
+inline constexpr float kSettingsTitleY = 1670.0f;
+inline constexpr float kSettingsFirstRowY = 1520.0f;
+inline constexpr float kSettingsRowStep = 140.0f;
+inline constexpr float kSettingsRowHeight = 110.0f;
+inline constexpr float kSettingsTextSize = 46.0f;
+inline constexpr float kSettingsLabelX = 285.0f;
+inline constexpr float kSettingsLabelWidth = 470.0f;
+inline constexpr float kSettingsControlX = 790.0f;
+inline constexpr float kSettingsControlWidth = 400.0f;
+inline constexpr float kSettingsGap = 16.0f;
+inline constexpr Vec2 kSettingsCloseAt{540.0f, 360.0f};
+inline constexpr Vec2 kSettingsCloseSize{420.0f, 130.0f};
 // The drag hint, from the launch character's place on the screen (reference pixels).
 inline constexpr Vec2 kDragHandOffset{30.0f, -60.0f};
 inline constexpr Vec2 kDragCaptionOffset{0.0f, -350.0f};

@@ -6,11 +6,13 @@
 
 #include <array>
 
+#include "content/Languages.h"
 #include "content/Level.h"
 #include "content/Tuning.h"
 #include "flow/DragHint.h"
 #include "flow/MenuManager.h"
 #include "flow/PauseMenu.h"
+#include "flow/SettingsMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
 
@@ -30,10 +32,15 @@ Entity& panel(Engine& e, Entity* parent, const char* name, Vec2 c, Vec2 s, Vec4 
   n.add<Panel>(color, icon);
   return n;
 }
-Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* text, float size, Vec4 color = kWhite,
-              int layer = 1) {
-  Entity& n = node(e, parent, name, c, Vec2(size * 0.6f * float(std::string(text).size()), size), layer);
-  n.add<Text>(text, size, color);
+// A text from the catalogue, shown in the run's language; `width` is the most it may take across.
+Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* msgid, float size, Vec4 color = kWhite,
+              int layer = 1, float width = 0.0f) {
+  const std::string shown(e.state<Translation>().tr(msgid));
+  const float across = width > 0.0f ? width : size * 0.6f * float(shown.size());
+  Entity& n = node(e, parent, name, c, Vec2(across, size), layer);
+  Text& t = n.add<Text>(shown, size, color);
+  t.key = msgid;
+  t.width = width > 0.0f ? width : kLabelWidth;
   return n;
 }
 Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec2 c, Vec2 s, Vec4 color,
@@ -42,7 +49,7 @@ Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec
   n.add<Panel>(color, icon);
   n.add<Button>(target, op).color = color;
   if (*caption) {
-    label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1);
+    label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1, s.x - kCaptionPadding);
   }
   return n;
 }
@@ -54,19 +61,62 @@ struct Holder {
   const char* name;
   EntityRef* ref;
 };
-void toggles(Engine& e, Entity& panel, MenuManager& menu, float soundY, float vibrationY, int layer,
+// Where a row of a settings panel stands: its label on the left, its control on the right.
+struct Row {
+  float y;
+  float labelX, labelWidth, controlX, height, textSize;
+};
+void toggles(Engine& e, Entity& panel, MenuManager& menu, const Row& sound, const Row& vibration, int layer,
              const std::array<Holder, 4>& holders) {
-  label(e, &panel, "SoundLabel", Vec2(380, soundY), "SOUND", 60.0f, kWhite, layer);
-  label(e, &panel, "VibrationLabel", Vec2(380, vibrationY), "VIBRATION", 60.0f, kWhite, layer);
-  auto holder = [&](const Holder& into, const char* op, float y, Vec4 color, const char* icon) {
-    Entity& h = node(e, &panel, into.name, Vec2(760, y), Vec2(150, 150), layer);
-    button(e, &h, &menu, op, Vec2(760, y), Vec2(150, 150), color, "", icon, layer + 1);
+  label(e, &panel, "SoundLabel", Vec2(sound.labelX, sound.y), N_("SOUND"), sound.textSize, kWhite, layer,
+        sound.labelWidth);
+  label(e, &panel, "VibrationLabel", Vec2(vibration.labelX, vibration.y), N_("VIBRATION"), vibration.textSize, kWhite,
+        layer, vibration.labelWidth);
+  auto holder = [&](const Holder& into, const char* op, const Row& row, Vec4 color, const char* icon) {
+    Entity& h = node(e, &panel, into.name, Vec2(row.controlX, row.y), Vec2(row.height, row.height), layer);
+    button(e, &h, &menu, op, Vec2(row.controlX, row.y), Vec2(row.height, row.height), color, "", icon, layer + 1);
     *into.ref = &h;
   };
-  holder(holders[0], "VolumeOff", soundY, kGreen, "speaker");
-  holder(holders[1], "VolumeOn", soundY, kRed, "speaker-muted");
-  holder(holders[2], "VibrationOff", vibrationY, kRed, "vibration-off");
-  holder(holders[3], "VibrationOn", vibrationY, kGreen, "vibration");
+  holder(holders[0], "VolumeOff", sound, kGreen, "speaker");
+  holder(holders[1], "VolumeOn", sound, kRed, "speaker-muted");
+  holder(holders[2], "VibrationOff", vibration, kRed, "vibration-off");
+  holder(holders[3], "VibrationOn", vibration, kGreen, "vibration");
+}
+
+// The settings panel's rows under sound and vibration: the two volumes (a step down, the level, a
+// step up) and one button per other setting, which steps it and shows its value.
+void settingsRows(Engine& e, Entity& panel, SettingsMenu& menu, int layer) {
+  const float labelX = kSettingsLabelX, controlX = kSettingsControlX, h = kSettingsRowHeight;
+  const float w = kSettingsControlWidth;
+  auto rowLabel = [&](const char* name, const char* msgid, float y) {
+    label(e, &panel, name, Vec2(labelX, y), msgid, kSettingsTextSize, kWhite, layer, kSettingsLabelWidth);
+  };
+  auto volume = [&](const char* name, const char* msgid, float y, const char* down, const char* up, Ref<Slider>& into) {
+    rowLabel(name, msgid, y);
+    button(e, &panel, &menu, down, Vec2(controlX - 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "-", "", layer + 1);
+    button(e, &panel, &menu, up, Vec2(controlX + 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "+", "", layer + 1);
+    const float track = w - 2.0f * h - 2.0f * kSettingsGap;
+    Entity& level =
+        node(e, &panel, (std::string(name) + "Level").c_str(), Vec2(controlX, y), Vec2(track, 0.4f * h), layer + 1);
+    into = &level.add<Slider>(0.0f, 100.0f, kGreen);
+  };
+  auto stepper = [&](const char* name, const char* msgid, float y, const char* op, Ref<Text>& into) {
+    rowLabel(name, msgid, y);
+    Entity& b = button(e, &panel, &menu, op, Vec2(controlX, y), Vec2(w, h), kPanelDark, " ", "", layer + 1);
+    into = b.find("Caption")->get<Text>();
+  };
+  float y = kSettingsFirstRowY - 2.0f * kSettingsRowStep;
+  volume("MusicLabel", N_("MUSIC"), y, "MusicDown", "MusicUp", menu.musicValue);
+  y -= kSettingsRowStep;
+  volume("EffectsLabel", N_("EFFECTS"), y, "EffectsDown", "EffectsUp", menu.effectsValue);
+  y -= kSettingsRowStep;
+  stepper("LanguageLabel", N_("LANGUAGE"), y, "Language", menu.languageValue);
+  y -= kSettingsRowStep;
+  stepper("ColoursLabel", N_("COLOURS"), y, "Colours", menu.coloursValue);
+  y -= kSettingsRowStep;
+  stepper("MotionLabel", N_("REDUCE MOTION"), y, "Motion", menu.motionValue);
+  y -= kSettingsRowStep;
+  stepper("TextSizeLabel", N_("TEXT SIZE"), y, "TextSize", menu.textSizeValue);
 }
 }  // namespace
 
@@ -82,24 +132,32 @@ void buildUi(Engine& e, LevelRefs& r) {
   // Start screen: PLAY in the gap between the boards and the ring, so the pad stays in view.
   Entity& start = node(e, &canvas, "StartObj", Vec2(540, 960), Vec2(1080, 1920));
   r.startObj = &start;
-  Entity& title = label(e, &start, "Name", Vec2(540, kTitleY), "BOUNCE BRAWL", 120.0f, kWhite, 1);
+  Entity& title = label(e, &start, "Name", Vec2(540, kTitleY), N_("BOUNCE BRAWL"), 120.0f, kWhite, 1, kTitleWidth);
   auto& nameAnim = title.add<Animator>();
   nameAnim.addBool("Name");
-  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 1020), Vec2(520, 160), kGreen, "PLAY");
+  Entity& play = button(e, &start, &menu, "Play", Vec2(540, 1020), Vec2(520, 160), kGreen, N_("PLAY"));
   title.add<TitleExit>().playButton = &play;
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
 
-  // Settings panel and its close button.
-  Entity& settings = panel(e, &canvas, "SettingsPanel", Vec2(540, 1000), Vec2(820, 760), kPanelDark, "", 4);
-  label(e, &settings, "SettingsTitle", Vec2(540, 1290), "SETTINGS", 84.0f, kWhite, 5);
-  toggles(e, settings, menu, 1090, 880, 5,
+  // Settings panel: a title, one row per setting, and the close button at its foot.
+  Entity& settings = panel(e, &canvas, "SettingsPanel", kSettingsPanelAt, kSettingsPanelSize, kPanelDark, "", 4);
+  label(e, &settings, "SettingsTitle", Vec2(540, kSettingsTitleY), N_("SETTINGS"), 84.0f, kWhite, 5,
+        kSettingsPanelSize.x - 2.0f * kCaptionPadding);
+  auto settingsRow = [](float y) {
+    return Row{y, kSettingsLabelX, kSettingsLabelWidth, kSettingsControlX, kSettingsRowHeight, kSettingsTextSize};
+  };
+  toggles(e, settings, menu, settingsRow(kSettingsFirstRowY), settingsRow(kSettingsFirstRowY - kSettingsRowStep), 5,
           {{{"volumeOff", &menu.volumeOff},
             {"volumeOn", &menu.volumeOn},
             {"vibOff", &menu.vibOff},
             {"vibOn", &menu.vibOn}}});
-  Entity& closeHolder = node(e, &canvas, "SettingsButtonOff", Vec2(540, 700), Vec2(420, 150), 6);
-  button(e, &closeHolder, &menu, "SettingsClose", Vec2(540, 700), Vec2(420, 150), kButtonYellow, "CLOSE", "", 7);
+  auto& settingsMenu = e.create("SettingsMenu").add<SettingsMenu>();
+  settingsMenu.languages = languages();
+  settingsRows(e, settings, settingsMenu, 5);
+  Entity& closeHolder = node(e, &canvas, "SettingsButtonOff", kSettingsCloseAt, kSettingsCloseSize, 6);
+  button(e, &closeHolder, &menu, "SettingsClose", kSettingsCloseAt, kSettingsCloseSize, kButtonYellow, N_("CLOSE"), "",
+         7);
   settings.setActive(false);
   closeHolder.setActive(false);
 
@@ -108,14 +166,15 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& tutorial = panel(e, &start, "Tutorial", Vec2(760, 960), Vec2(140, 140), Vec4(1, 1, 1, 0.95f), "hand-tap", 4);
   tutorial.add<Animator>().addBool("Hint", true);
   Entity& tutorialText = label(e, &start, "TutorialText", Vec2(540, kTitleY - 130.0f),
-                               "FLING YOUR CROWD INTO THE RING!", 54.0f, kWhite, 1);
+                               N_("FLING YOUR CROWD INTO THE RING!"), 54.0f, kWhite, 1);
   tutorial.setActive(false);
   tutorialText.setActive(false);
 
   // Level counter, shown a second after Play.
-  Entity& levelCount = panel(e, &canvas, "LevelCount", Vec2(540, 1800), Vec2(380, 120), kPanelDark, "", 1);
-  label(e, &levelCount, "LevelCaption", Vec2(500, 1800), "LEVEL", 64.0f, kWhite, 2);
-  Entity& levelText = label(e, &levelCount, "LevelText", Vec2(640, 1800), "1", 64.0f, kButtonYellow, 2);
+  Entity& levelCount = panel(e, &canvas, "LevelCount", Vec2(540, 1800), Vec2(460, 120), kPanelDark, "", 1);
+  label(e, &levelCount, "LevelCaption", Vec2(480, 1800), N_("LEVEL"), 64.0f, kWhite, 2, 300.0f);
+  Entity& levelText = label(e, &levelCount, "LevelText", Vec2(690, 1800), "", 64.0f, kButtonYellow, 2, 120.0f);
+  levelText.get<Text>()->text = "1";
   levelCount.setActive(false);
 
   // Health: one tug of war. Blue (the player, always the left end) fills from the left, red from
@@ -133,11 +192,11 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& you = panel(e, &bars, "BlueSide", Vec2(kBarsAt.x - 0.5f * kBarsSize.x + 90.0f, kBarsAt.y - 80.0f),
                       Vec2(170, 64), kBlue, "", 2);
   you.get<Panel>()->corner = 32.0f;
-  label(e, &you, "BlueSideText", you.get<UIRect>()->center, "YOU", 46.0f, kWhite, 3);
+  label(e, &you, "BlueSideText", you.get<UIRect>()->center, N_("YOU"), 46.0f, kWhite, 3, 150.0f);
   Entity& cpu = panel(e, &bars, "RedSide", Vec2(kBarsAt.x + 0.5f * kBarsSize.x - 90.0f, kBarsAt.y - 80.0f),
                       Vec2(170, 64), kRed, "", 2);
   cpu.get<Panel>()->corner = 32.0f;
-  label(e, &cpu, "RedSideText", cpu.get<UIRect>()->center, "CPU", 46.0f, kWhite, 3);
+  label(e, &cpu, "RedSideText", cpu.get<UIRect>()->center, N_("CPU"), 46.0f, kWhite, 3, 150.0f);
   r.blueBar = &blue;
   r.redBar = &red;
 
@@ -146,7 +205,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& closeDragPanel = node(e, &canvas, "CloseDragPanel", Vec2(540, 960), Vec2(1080, 1920));
   r.closeDragPanel = &closeDragPanel;
   Entity& closeDrag =
-      label(e, &closeDragPanel, "closedragobj", Vec2(540, 110), "KEEP LAUNCHING!", 60.0f, kButtonYellow, 1);
+      label(e, &closeDragPanel, "closedragobj", Vec2(540, 110), N_("KEEP LAUNCHING!"), 60.0f, kButtonYellow, 1);
   r.closedragobj = &closeDrag;
 
   // The drag hint stands over the launch character while it waits for the first launch; the hand
@@ -154,9 +213,9 @@ void buildUi(Engine& e, LevelRefs& r) {
   // the first landing.
   Entity& dragHint = node(e, &closeDragPanel, "DragHint", Vec2(540, 960), Vec2(1080, 1920), 3);
   Entity& hand = panel(e, &dragHint, "DragHand", Vec2(540, 500), Vec2(170, 170), Vec4(1, 1, 1, 0.95f), "hand", 4);
-  Entity& dragText = label(e, &dragHint, "DragText", Vec2(540, 200), "DRAG BACK & RELEASE!", 64.0f, kWhite, 4);
+  Entity& dragText = label(e, &dragHint, "DragText", Vec2(540, 200), N_("DRAG BACK & RELEASE!"), 64.0f, kWhite, 4);
   Entity& clickClose =
-      label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), "AIM FOR THE RING", 46.0f, kButtonYellow, 4);
+      label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), N_("AIM FOR THE RING"), 46.0f, kButtonYellow, 4);
   r.clickCloseBtn = &clickClose;
   auto& hint = e.create("DragHintPlacer").add<DragHint>();
   hint.hint = &dragHint;
@@ -171,29 +230,30 @@ void buildUi(Engine& e, LevelRefs& r) {
   // and the same settings rows as the settings panel.
   Entity& pauseHolder = e.create("PauseMenu");
   auto& pause = pauseHolder.add<PauseMenu>();
-  Entity& pauseButton = button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, "II");
+  Entity& pauseButton =
+      button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, N_("II"));
   pauseButton.setActive(false);
   Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
-  label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), "PAUSED", 84.0f, kWhite, 11);
-  toggles(e, pausePanel, menu, 1220, 1030, 11,
+  label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), N_("PAUSED"), 84.0f, kWhite, 11);
+  toggles(e, pausePanel, menu, Row{1220, 380, 420, 760, 150, 60}, Row{1030, 380, 420, 760, 150, 60}, 11,
           {{{"pauseVolumeOff", &pause.pauseVolumeOff},
             {"pauseVolumeOn", &pause.pauseVolumeOn},
             {"pauseVibOff", &pause.pauseVibOff},
             {"pauseVibOn", &pause.pauseVibOn}}});
-  button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, "RESUME", "", 12);
-  button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, "RETRY", "", 12);
+  button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, N_("RESUME"), "", 12);
+  button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, N_("RETRY"), "", 12);
   pausePanel.setActive(false);
   pause.PauseButton = &pauseButton;
   pause.PausePanel = &pausePanel;
 
   // End-of-level panels.
   Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
-  label(e, &next, "WinText", Vec2(540, 1160), "YOU WIN!", 110.0f, kButtonYellow, 9);
-  button(e, &next, &menu, "NextLevel", Vec2(540, 820), Vec2(560, 180), kGreen, "NEXT LEVEL", "", 9);
+  label(e, &next, "WinText", Vec2(540, 1160), N_("YOU WIN!"), 110.0f, kButtonYellow, 9);
+  button(e, &next, &menu, "NextLevel", Vec2(540, 820), Vec2(560, 180), kGreen, N_("NEXT LEVEL"), "", 9);
   next.setActive(false);
   Entity& over = panel(e, &canvas, "GameOverPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
-  label(e, &over, "LoseText", Vec2(540, 1160), "YOU LOSE", 110.0f, kRed, 9);
-  button(e, &over, &menu, "Retry", Vec2(540, 820), Vec2(560, 180), kButtonYellow, "RETRY", "", 9);
+  label(e, &over, "LoseText", Vec2(540, 1160), N_("YOU LOSE"), 110.0f, kRed, 9);
+  button(e, &over, &menu, "Retry", Vec2(540, 820), Vec2(560, 180), kButtonYellow, N_("RETRY"), "", 9);
   over.setActive(false);
   r.nextLevelPanel = &next;
   r.gameOverPanel = &over;

@@ -1,8 +1,10 @@
 // Game-facing state of bodies, colliders and agents. Setters record; the physics and navigation
 // systems pick the changes up before their next step, so game code never waits on them.
+#include "platform/Catalogue.h"
 #include "platform/Engine.h"
 #include "platform/NavAgent.h"
 #include "platform/RigidBody.h"
+#include "platform/UI.h"
 
 namespace bb {
 
@@ -90,6 +92,23 @@ void NavAgent::setDestination(Vec3 d) {
   destination_ = d;
   hasDestination_ = true;
   dirty = true;
+}
+
+}  // namespace bb
+
+namespace bb {
+
+void translateTexts(Scene& scene, const Catalogue& catalogue) {
+  for (Text* t : scene.componentsOf<Text>(false)) {
+    if (!t->key.empty()) {
+      t->text = std::string(catalogue.translate(t->key));
+    }
+  }
+  for (WorldLabel* l : scene.componentsOf<WorldLabel>(false)) {
+    if (!l->key.empty()) {
+      l->text = std::string(catalogue.translate(l->key));
+    }
+  }
 }
 
 }  // namespace bb

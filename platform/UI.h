@@ -77,6 +77,8 @@ class Text : public Component {
   std::string text;
   float size;  // glyph height in reference pixels
   Vec4 color;
+  std::string key;     // the catalogue message `text` was translated from; empty for a number
+  float width = 0.0f;  // the widest the drawing may make it, reference pixels (0: no limit)
 };
 
 // A label standing over its entity in the world, drawn on the UI facing the screen: a rounded
@@ -93,7 +95,12 @@ class WorldLabel : public Component {
   Vec3 offset;  // from the entity's position, world axes
   float height;
   float minPixels = 16.0f;
+  std::string key;  // the catalogue message `text` was translated from
 };
+
+class Catalogue;
+// Translates every Text and WorldLabel of the scene that has a key (inactive ones too) anew.
+void translateTexts(Scene& scene, const Catalogue& catalogue);
 
 // A filled (rounded) panel, or an icon drawn from shapes when `icon` names one.
 class Panel : public Component {

@@ -286,7 +286,8 @@ void FontAtlas::writeCache(const std::filesystem::path& file) const {
   }
 }
 
-bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir) {
+bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
+                     const FontExtras& extras) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = "cannot open the font file " + path;
@@ -308,6 +309,9 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
   std::filesystem::path cacheFile;
   if (!cacheDir.empty()) {
     cacheKey_ = cacheKey(path, bakeSize_);
+    cacheKey_ += "\n" + std::to_string(std::hash<std::u32string>{}(extras.glyphs)) + " " +
+                 std::to_string(std::hash<std::string_view>{}(
+                     std::string_view(reinterpret_cast<const char*>(extras.fallback.data()), extras.fallback.size())));
     char name[32];
     std::snprintf(name, sizeof name, "font-%016zx.atlas", std::hash<std::string>{}(cacheKey_));
     cacheFile = cacheDir / name;
@@ -334,6 +338,17 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
   for (char32_t c : {0x011Eu, 0x011Fu, 0x0130u, 0x0131u, 0x015Eu, 0x015Fu, 0x2022u, 0x2026u}) {
     wanted.push_back(c);
   }
+  wanted.insert(wanted.end(), extras.glyphs.begin(), extras.glyphs.end());
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  // The fallback draws what the main font lacks, scaled to the same height from the same baseline.
+  stbtt_fontinfo fallback{};
+  bool haveFallback = false;
+  if (!extras.fallback.empty()) {
+    const int at = stbtt_GetFontOffsetForIndex(extras.fallback.data(), 0);
+    haveFallback = at >= 0 && stbtt_InitFont(&fallback, extras.fallback.data(), at) != 0;
+  }
+  const float fallbackScale = haveFallback ? stbtt_ScaleForPixelHeight(&fallback, bakeSize_) : 0.0f;
 
   struct Baked {
     char32_t c;
@@ -343,16 +358,25 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
   std::vector<Baked> baked;
   glyphs_.clear();
   for (char32_t c : wanted) {
-    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    const stbtt_fontinfo* from = &info;
+    float scale = scale_;
+    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+    if (index == 0 && haveFallback) {
+      if (const int other = stbtt_FindGlyphIndex(&fallback, static_cast<int>(c)); other != 0) {
+        from = &fallback;
+        scale = fallbackScale;
+        index = other;
+      }
+    }
     if (index == 0 && c != '?') {
       continue;
     }
     int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+    stbtt_GetGlyphHMetrics(from, index, &adv, &lsb);
     Glyph g;
-    g.advance = static_cast<float>(adv) * scale_;
+    g.advance = static_cast<float>(adv) * scale;
     Baked b{c, nullptr, 0, 0, 0, 0};
-    b.bitmap = stbtt_GetGlyphSDF(&info, scale_, index, kPad, kEdge, distanceScale_, &b.w, &b.h, &b.xoff, &b.yoff);
+    b.bitmap = stbtt_GetGlyphSDF(from, scale, index, kPad, kEdge, distanceScale_, &b.w, &b.h, &b.xoff, &b.yoff);
     glyphs_[c] = g;
     if (b.bitmap) {
       baked.push_back(b);

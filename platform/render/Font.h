@@ -44,6 +44,13 @@ struct PlacedGlyph {
   Vec4 uv;
 };
 
+// What a font needs beyond its own Latin set: the further codepoints the texts use, and a font
+// (TrueType bytes) that draws those the main font has not.
+struct FontExtras {
+  std::u32string glyphs;
+  std::span<const unsigned char> fallback;
+};
+
 class FontAtlas {
  public:
   FontAtlas();
@@ -57,7 +64,8 @@ class FontAtlas {
   // cache folder the baked atlas is kept there, keyed by the font file (path, size, time) and the
   // bake settings, and read back instead of baking next time; a cache that cannot be read or
   // written only costs the bake.
-  bool load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir = {});
+  bool load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir = {},
+            const FontExtras& extras = {});
   bool loaded() const { return !pixels_.empty(); }
 
   // Codepoints the atlas lacks draw as '?'.

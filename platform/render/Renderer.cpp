@@ -233,7 +233,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     }
     fontPath = found.path;
   }
-  if (!m.font.load(fontPath, error, options.fontCacheDir)) {
+  if (!m.font.load(fontPath, error, options.fontCacheDir, options.fontExtras)) {
     return false;
   }
   if (!m.buildPrograms(error)) {

@@ -29,6 +29,7 @@ namespace bb::render {
 
 struct RendererOptions {
   std::string fontPath;                // empty: $BB_FONT, then defaultFontPaths()
+  FontExtras fontExtras;               // the catalogues' further glyphs and the font that draws them
   std::filesystem::path fontCacheDir;  // where the baked font atlas is kept; empty: baked every time
   // Instances whose largest side projects to fewer pixels than this use a low-detail mesh, and
   // below a quarter of it the lowest.

@@ -118,6 +118,31 @@ TEST(Music, ALoopWithoutASeamUnderTheEffectsMutedWithThem) {
   EXPECT_EQ(loudest(out), 0.0f) << "the mute silences the music too";
 }
 
+TEST(Mixing, MusicAndEffectsHaveTheirOwnLevels) {
+  std::vector<float> out(2048);
+  auto level = [&](bool music, float musicVolume, float effectsVolume) {
+    Audio a;
+    a.prepare();
+    a.setVolumes(musicVolume, effectsVolume);
+    if (music) {
+      a.setMusic(true);
+    } else {
+      a.play(Sound::Punch, 1.0f);
+    }
+    float m = 0.0f;
+    for (int k = 0; k < 6; ++k) {
+      a.mix(out.data(), 2048);
+      m = std::max(m, loudest(out));
+    }
+    return m;
+  };
+  EXPECT_EQ(level(true, 0.0f, 1.0f), 0.0f) << "music at nothing";
+  EXPECT_GT(level(false, 0.0f, 1.0f), 0.1f) << "the effects go on without the music";
+  EXPECT_EQ(level(false, 1.0f, 0.0f), 0.0f) << "effects at nothing";
+  EXPECT_GT(level(true, 1.0f, 0.0f), 0.02f) << "the music goes on without the effects";
+  EXPECT_NEAR(level(false, 1.0f, 0.5f), 0.5f * level(false, 1.0f, 1.0f), 1e-4f);
+}
+
 // ---------------------------------------------------------------- cues
 
 class CueFixture : public ::testing::Test {

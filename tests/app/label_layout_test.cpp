@@ -99,7 +99,8 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
     const std::vector<LabelRect> widgets = hudObstacles(engine);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       for (const LabelRect& w : widgets) {
-        EXPECT_LE(boxes[i].overlap(w) * pixel, kFewPixels) << "at " << t << " s, " << items[i].text << " covers a widget";
+        EXPECT_LE(boxes[i].overlap(w) * pixel, kFewPixels)
+            << "at " << t << " s, " << items[i].text << " covers a widget";
       }
       for (std::size_t j = i + 1; j < boxes.size(); ++j) {
         EXPECT_LE(boxes[i].overlap(boxes[j]) * pixel, kFewPixels)

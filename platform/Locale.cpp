@@ -1,0 +1,77 @@
+#include "platform/Locale.h"
+
+#include <cctype>
+
+namespace bb {
+
+namespace {
+std::string_view languagePart(std::string_view code) { return code.substr(0, code.find('_')); }
+}  // namespace
+
+std::string normaliseLanguage(std::string_view tag) {
+  tag = tag.substr(0, tag.find_first_of(".@"));
+  if (tag.empty() || tag == "C" || tag == "POSIX") {
+    return {};
+  }
+  std::string out;
+  bool region = false;
+  for (char c : tag) {
+    if (c == '-' || c == '_') {
+      region = true;
+      out += '_';
+    } else if (std::isalpha(static_cast<unsigned char>(c))) {
+      out += static_cast<char>(region ? std::toupper(static_cast<unsigned char>(c))
+                                      : std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      return {};  // not a language tag
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> wantedLanguages(const std::function<const char*(const char*)>& getenv) {
+  auto get = [&](const char* name) -> std::string_view {
+    const char* v = getenv(name);
+    return v ? std::string_view(v) : std::string_view();
+  };
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (!get(name).empty()) {
+      locale = get(name);
+      break;
+    }
+  }
+  const std::string own = normaliseLanguage(locale);
+  std::vector<std::string> out;
+  if (own.empty()) {
+    return out;
+  }
+  std::string_view list = get("LANGUAGE");
+  while (!list.empty()) {
+    const size_t colon = list.find(':');
+    if (std::string code = normaliseLanguage(list.substr(0, colon)); !code.empty()) {
+      out.push_back(std::move(code));
+    }
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+  }
+  out.push_back(own);
+  return out;
+}
+
+std::string chooseLanguage(std::span<const std::string> wanted, std::span<const std::string_view> available) {
+  for (const std::string& w : wanted) {
+    for (std::string_view a : available) {
+      if (a == w) {
+        return std::string(a);
+      }
+    }
+    for (std::string_view a : available) {
+      if (languagePart(a) == languagePart(w)) {
+        return std::string(a);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace bb

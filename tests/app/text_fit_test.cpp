@@ -1,0 +1,76 @@
+// Every text of the splash and the level fits its place in every language, measured with the UI
+// font the window draws with (and the Japanese glyphs beside it), at the normal text size: a
+// translation that runs long is shortened, not squeezed. The settings' language button is tried
+// with every language's name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/Client.h"
+#include "content/Content.h"
+#include "content/Languages.h"
+#include "flow/Settings.h"
+#include "flow/SettingsMenu.h"
+#include "platform/Engine.h"
+#include "platform/UI.h"
+#include "platform/render/Font.h"
+
+using namespace bb;
+
+namespace {
+
+const render::FontAtlas& uiFont() {
+  static render::FontAtlas atlas;
+  if (!atlas.loaded()) {
+    const std::vector<std::string> candidates = render::defaultFontPaths();
+    const render::FontLookup found = render::findFont(nullptr, candidates);
+    std::string error;
+    EXPECT_FALSE(found.path.empty()) << found.error;
+    EXPECT_TRUE(atlas.load(found.path, error, {}, catalogueFontExtras())) << error;
+  }
+  return atlas;
+}
+
+void expectFits(const render::FontAtlas& font, const Text& t, std::string_view where) {
+  const std::u32string text = render::decodeUtf8(t.text);
+  for (char32_t c : text) {
+    EXPECT_TRUE(font.has(c)) << where << ": \"" << t.text << "\" has a glyph the font lacks (U+" << std::hex
+                             << uint32_t(c) << ")";
+  }
+  if (t.width > 0.0f) {
+    EXPECT_LE(font.measure(text, t.size), t.width) << where << ": \"" << t.text << "\" at " << t.size;
+  }
+}
+
+}  // namespace
+
+TEST(TextFit, EveryTextFitsItsPlaceInEveryLanguage) {
+  const render::FontAtlas& font = uiFont();
+  ASSERT_TRUE(font.loaded());
+  for (size_t i = 0; i < languages().size(); ++i) {
+    SCOPED_TRACE(std::string(languages()[i].code));
+    for (const char* scene : {kSplashScene, kLevelScene}) {
+      Engine e(4);
+      e.setScreenSize(Vec2(540.0f, 960.0f));
+      useLanguage(e, languages(), int(i));
+      registerContent(e);
+      e.startScene(scene);
+      e.frame(1.0 / 60);
+      for (Text* t : e.scene().componentsOf<Text>(false)) {
+        expectFits(font, *t, t->entity().parent() ? t->entity().parent()->name() : t->entity().name());
+      }
+      for (WorldLabel* w : e.scene().componentsOf<WorldLabel>(false)) {
+        for (char32_t c : render::decodeUtf8(w->text)) {
+          EXPECT_TRUE(font.has(c)) << w->text;
+        }
+      }
+      if (SettingsMenu* menu = e.scene().first<SettingsMenu>()) {
+        for (size_t k = 0; k < languages().size(); ++k) {
+          menu->Language();
+          expectFits(font, *menu->languageValue.get(), "Language");
+        }
+      }
+    }
+  }
+}
