@@ -12,6 +12,7 @@
 #include "platform/Camera.h"
 #include "platform/Catalogue.h"
 #include "platform/UI.h"
+#include "ring/BossHealth.h"
 
 namespace bb {
 
@@ -40,6 +41,8 @@ int rankOf(Tier tier, float perUnit) {
 Vec2 pillSize(float size, float textWidth) {
   return Vec2(std::max(textWidth + 0.8f * size, 1.3f * size), 1.35f * size);
 }
+constexpr float kMeterAbove = 1.45f;  // world units over a boss's centre, times its scale
+constexpr float kMeterHeight = 0.6f;  // world units
 
 // What a pill shows: a badge's side before its count, a sign's text.
 std::string shownText(const HudItem& it) {
@@ -78,6 +81,16 @@ void shout(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 co
   st.shadowOffset = Vec2(0.0f, -0.08f * size);
   st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.45f * alpha);
   ui.text(text, at, size, Vec4(glm::mix(Vec3(color), Vec3(1.0f), 0.55f), alpha), st);
+}
+
+// A boss's health: a short bar, the label over it.
+void meter(render::Ui& ui, const HudItem& it) {
+  const Vec2 box(5.0f * it.size, it.size);
+  render::SliderStyle st;
+  st.outlineWidth = std::max(2.0f, 0.12f * it.size);
+  st.padding = std::max(2.0f, 0.12f * it.size);
+  ui.slider(render::Rect::centered(it.at, box), 100.0f * it.fill, Vec4(Vec3(it.color), it.alpha), st);
+  shout(ui, it.at + Vec2(0.0f, 1.05f * it.size), it.text, 0.9f * it.size, it.color, it.alpha);
 }
 
 }  // namespace
@@ -176,6 +189,23 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     badge.key = e.serial();
     badge.own = c.player;
   }
+  for (const BossHealth* b : engine.scene().componentsOf<BossHealth>()) {
+    const Entity& e = b->entity();
+    if (e.destroyPending() ||
+        !worldToReference(engine, e.position() + Vec3(0.0f, kMeterAbove * e.localScale().y, 0.0f), at, perUnit)) {
+      continue;
+    }
+    HudItem it;
+    it.kind = HudItem::Kind::Meter;
+    it.text = std::string(tr.tr(looks::kBossMeterLabel));
+    it.at = at;
+    it.size = std::max(kBadgeMinPixels * pixel, kMeterHeight * perUnit);
+    it.color = looks::shownColour(looks::kEnemyBadge, colourSafe);
+    it.fill = b->fraction();
+    it.rank = rankOf(Tier::Sign, perUnit);  // the boss's health before the crowds' counts
+    it.key = e.serial();
+    out.push_back(std::move(it));
+  }
   for (const Floater& f : floaters_) {
     if (!worldToReference(engine, f.event.position, at, perUnit)) {
       continue;
@@ -230,6 +260,11 @@ LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure) {
     }
     const Vec2 min(it.at.x - 0.5f * w - 0.12f * it.size, bottom);
     return {min, Vec2(it.at.x + 0.5f * w + 0.12f * it.size, it.at.y + 0.55f * it.size)};
+  }
+  if (it.kind == HudItem::Kind::Meter) {
+    // The bar, and its label over it (see meter()).
+    const float w = std::max(5.0f * it.size, measure(it.text, 0.9f * it.size));
+    return {Vec2(it.at.x - 0.5f * w, it.at.y - 0.5f * it.size), Vec2(it.at.x + 0.5f * w, it.at.y + 1.6f * it.size)};
   }
   return LabelRect::around(it.at, pillSize(it.size, measure(shownText(it), it.size)));
 }
@@ -293,6 +328,9 @@ void WorldHud::draw(const Engine& engine, render::Ui& ui) {
         if (!it.sub.empty()) {
           shout(ui, it.at - Vec2(0.0f, 0.85f * it.size), it.sub, 0.7f * it.size, it.color, it.alpha);
         }
+        break;
+      case HudItem::Kind::Meter:
+        meter(ui, it);
         break;
     }
   }

@@ -20,7 +20,7 @@
 namespace bb {
 
 struct HudItem {
-  enum class Kind : std::uint8_t { Sign, Badge, Floater };
+  enum class Kind : std::uint8_t { Sign, Badge, Floater, Meter };
   Kind kind = Kind::Sign;
   std::string text;
   std::string sub;    // a smaller second line (a floater's "+N"); a badge's side, in words before its count
@@ -31,6 +31,7 @@ struct HudItem {
   int rank = 0;      // layout order: the player's effects and counts first, far labels last
   uint64_t key = 0;  // the same label over frames
   bool own = false;  // the player's own count or effect: never left out
+  float fill = 0.0f;  // a meter's health left, 0 to 1
 };
 
 // Text width in reference units for a text height; the drawing measures with its font.

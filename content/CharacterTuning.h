@@ -67,6 +67,13 @@ inline constexpr float kRestSeconds = 2.0f;
 // one knocked over the edge reaches the fall-out zone well before.
 inline constexpr float kStrandedSeconds = 3.0f;
 
+// ---- the boss of a boss level: five characters' weight, so that a recoil (2500 over one step)
+// moves it about a fifth as far as it moves a character.
+inline constexpr float kBossMass = 5.0f * kCharacterMass;
+inline constexpr Vec4 kBossCrown{1.0f, 0.8f, 0.15f, 1.0f};
+inline constexpr Vec3 kBossCrownSize{0.3f, 0.14f, 0.3f};  // on the head, in the head's units
+inline constexpr Vec3 kBossCrownOffset{0.0f, 0.2f, 0.0f};
+
 // ---- first trampolines (local to the trampoline's root, which stands at layout's first area)
 inline constexpr Vec3 kTrampolineSize{5.0f, 0.6f, 5.0f};  // solid box the launch character stands on
 inline constexpr float kTrampolineTop =

@@ -20,6 +20,7 @@
 #include "platform/Effects.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "ring/BossHealth.h"
 #include "ring/StrandedFighter.h"
 
 namespace bb {
@@ -85,8 +86,8 @@ Animator& addCharacterAnimator(Entity& root, bool enemy) {
   return a;
 }
 
-void addCharacterBody(Entity& root, bool kinematic) {
-  auto& rb = root.add<RigidBody>(tuning::kCharacterMass, kinematic);
+void addCharacterBody(Entity& root, bool kinematic, float mass = tuning::kCharacterMass) {
+  auto& rb = root.add<RigidBody>(mass, kinematic);
   rb.setFreezeRotation(true);
   rb.friction = tuning::kCharacterFriction;
   root.add<Collider>(ColliderShape::Capsule, Vec3(tuning::kCharacterRadius, tuning::kCharacterHeight, 0.0f));
@@ -182,7 +183,25 @@ void buildCrowdMember(Entity& root, bool enemy) {
   buildHumanoid(root, enemy);
 }
 
+// The boss: an enemy character that falls into the ring on its own, heavy enough that its recoil
+// and the crowd's barely move it, crowned so it reads as the boss whatever its size. BossArrival
+// gives it its size and its hits.
+void buildBoss(Entity& root) {
+  root.setTag("EnemyFighter");
+  addCharacterBody(root, false, tuning::kBossMass);
+  addCharacterAnimator(root, true);
+  buildHumanoid(root, true);
+  root.add<BossHealth>();
+  const std::string path = skeleton::boneName(skeleton::kHips) + "/" + skeleton::boneName(skeleton::kSpine) + "/" +
+                           skeleton::boneName(skeleton::kSpine1) + "/" + skeleton::boneName(skeleton::kSpine2) + "/" +
+                           skeleton::boneName(skeleton::kNeck) + "/" + skeleton::boneName(skeleton::kHead);
+  if (Entity* head = root.find(path)) {
+    head->add<MeshVisual>(MeshKind::Cylinder, tuning::kBossCrown, tuning::kBossCrownSize, tuning::kBossCrownOffset);
+  }
+}
+
 void registerCharacterTemplates(Engine& e) {
+  e.addTemplate(Template{"EnemyBoss", buildBoss});
   registerSide(e, false);
   registerSide(e, true);
   e.addTemplate(Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});

@@ -6,6 +6,9 @@
 namespace bb {
 
 class MenuManager;
+namespace tuning {
+struct RingShape;
+}
 
 struct LevelRefs {
   MenuManager* menu = nullptr;
@@ -27,6 +30,10 @@ void buildUi(Engine& e, LevelRefs& refs);
 // Templates of every part, registered once per engine.
 void registerUiTemplates(Engine& e);
 void registerGameTemplates(Engine& e);
+// content/Ring.cpp: the ring's floor (of that variant), its bars, effects and end camera; and the
+// boss's arrival on a boss level.
+void buildRing(Engine& e, LevelRefs& refs, const tuning::RingShape& shape);
+void buildBossArrival(Engine& e);
 // The rest of the level; each is a no-op until its subsystem's content is there.
 void buildLevelWorld(Engine& e, LevelRefs& refs);
 

@@ -56,6 +56,7 @@ struct CrowdShout {
 inline constexpr CrowdShout kDoubledShout{N_("x2"), tuning::kButtonYellow};
 inline constexpr std::string_view kAddedPrefix = "+";
 inline constexpr CrowdShout kBigShout{N_("BIG!"), tuning::kBoardSignBig};
+inline constexpr std::string_view kBossMeterLabel = N_("BOSS");
 inline constexpr CrowdShout kPowerShout{N_("POWER!"), tuning::kBoardSignPowerUp};
 
 // The colour-blind palette: each side colour of the standard one and what it becomes (the sides'

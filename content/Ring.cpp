@@ -2,6 +2,8 @@
 // apron; the death effects dropped where fighters fall and the splashes they turn into; the bars
 // behaviour with the confetti, fireworks, pinwheel and the end-of-level camera. The ropes are only
 // drawn: nothing holds the fighters in, and a recoil can send one over the edge into the fall-out zone.
+#include <algorithm>
+
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "content/RingTuning.h"
@@ -9,6 +11,7 @@
 #include "platform/Effects.h"
 #include "platform/RigidBody.h"
 #include "platform/UI.h"
+#include "ring/BossArrival.h"
 #include "ring/RingBar.h"
 #include "ring/RingScript.h"
 #include "ring/SelfDestruct.h"
@@ -33,10 +36,37 @@ void splash(Entity& root, Vec4 colour) {
   root.add<SelfDestruct>(kSplashSeconds);
 }
 
-void buildRingGeometry(Engine& e, Entity& floor) {
-  const float h = layout::kRingHalf, top = layout::kRingTop;
-  floor.add<MeshVisual>(MeshKind::Box, kRingCanvas, Vec3(2.0f * h, kRingFloorThickness, 2.0f * h),
-                        Vec3(0.0f, top - kRingFloorThickness * 0.5f, 0.0f));
+// The walkable floor: one box, or four round a square pit. Each piece is drawn as canvas; the pit
+// shows as a dark hole with a hazard rim.
+void buildRingFloor(Entity& floor, const RingShape& shape) {
+  const float h = shape.half, p = std::clamp(shape.pitHalf, 0.0f, 0.9f * h), top = layout::kRingTop;
+  const float t = kRingFloorThickness, y = top - 0.5f * t;
+  auto piece = [&](Vec3 size, Vec3 center) {
+    Collider::boxOn(floor, size, center)->walkable = true;
+    floor.add<MeshVisual>(MeshKind::Box, kRingCanvas, size, center);
+  };
+  if (p <= 0.0f) {
+    piece(Vec3(2.0f * h, t, 2.0f * h), Vec3(0.0f, y, 0.0f));
+    return;
+  }
+  const float band = h - p;  // from the pit's edge to the floor's
+  for (const float side : {-1.0f, 1.0f}) {
+    piece(Vec3(2.0f * h, t, band), Vec3(0.0f, y, side * (p + 0.5f * band)));
+    piece(Vec3(band, t, 2.0f * p), Vec3(side * (p + 0.5f * band), y, 0.0f));
+  }
+  floor.add<MeshVisual>(MeshKind::Box, kPitDark, Vec3(2.0f * p, 0.02f, 2.0f * p), Vec3(0.0f, top - 0.04f, 0.0f));
+  const float r = kPitRimWidth;
+  for (const float side : {-1.0f, 1.0f}) {
+    floor.add<MeshVisual>(MeshKind::Box, kPitRim, Vec3(2.0f * p + 2.0f * r, 0.03f, r),
+                          Vec3(0.0f, top + 0.015f, side * (p + 0.5f * r)));
+    floor.add<MeshVisual>(MeshKind::Box, kPitRim, Vec3(r, 0.03f, 2.0f * p),
+                          Vec3(side * (p + 0.5f * r), top + 0.015f, 0.0f));
+  }
+}
+
+void buildRingGeometry(Engine& e, Entity& floor, const RingShape& shape) {
+  const float h = shape.half, top = layout::kRingTop;
+  buildRingFloor(floor, shape);
   floor.add<MeshVisual>(MeshKind::Box, kRingApron, Vec3(2.0f * h + 0.2f, kRingApronHeight, 2.0f * h + 0.2f),
                         Vec3(0.0f, top - kRingFloorThickness - kRingApronHeight * 0.5f, 0.0f));
   // Posts at the corners: blue on the player's end (-z), red on the enemy's.
@@ -76,13 +106,19 @@ void registerRingTemplates(Engine& e) {
   e.addTemplate(Template{"redsplash", [](Entity& r) { splash(r, kRedSphere); }, up});
 }
 
-void buildRing(Engine& e, LevelRefs& refs) {
-  const float h = layout::kRingHalf, top = layout::kRingTop;
+void buildBossArrival(Engine& e) {
+  Entity& holder = e.create("BossArrival");
+  auto& arrival = holder.add<BossArrival>();
+  arrival.boss = e.findTemplate("EnemyBoss");
+  arrival.dropAt = kBossDropAt;
+  arrival.afterPlay = kBossAfterPlay;
+  arrival.hits = kBossHits;
+  arrival.scale = kBossScale;
+}
+
+void buildRing(Engine& e, LevelRefs& refs, const RingShape& shape) {
   Entity& floor = e.create("Ring");
-  auto* solid = Collider::boxOn(floor, Vec3(2.0f * h, kRingFloorThickness, 2.0f * h),
-                                Vec3(0.0f, top - kRingFloorThickness * 0.5f, 0.0f));
-  solid->walkable = true;
-  buildRingGeometry(e, floor);
+  buildRingGeometry(e, floor, shape);
   auto& ring = floor.add<RingScript>();
   ring.bluesplash = e.findTemplate("bluesplash");
   ring.redsplash = e.findTemplate("redsplash");

@@ -3,6 +3,8 @@
 // geometry and look, the death effects, splashes and end-of-level effects. The fighters' own numbers
 // (agent speed 8, ray 3, recoil 2500 every 2 s, bar wait 0.5 s) are the same for both sides and every
 // level, and they stay with the behaviour (ring/Fighter.h).
+#include <string_view>
+
 #include "content/Layout.h"
 #include "content/Tuning.h"
 #include "platform/Math.h"
@@ -37,6 +39,34 @@ inline constexpr Vec4 kRingPostBlue = kBlue;
 inline constexpr Vec4 kRingPostRed = kRed;
 inline constexpr Vec4 kRingRope{1.0f, 1.0f, 1.0f, 1.0f};
 
+// ---- ring variants: the floor's half width, and a square pit in its middle (0: none) that a
+// fighter knocked or landing into falls through to the fall-out zone. The navigation mesh is built
+// from whatever floor boxes a variant lays, so the fighters walk round the pit.
+struct RingShape {
+  const char* name;
+  float half;
+  float pitHalf;
+};
+inline constexpr RingShape kRingShapes[] = {
+    {"standard", layout::kRingHalf, 0.0f},
+    // Three quarters of the floor: the crowds meet sooner and more land short or long.
+    {"small", 0.75f * layout::kRingHalf, 0.0f},
+    // Small enough that most landings miss it, wide enough that a recoil near it drops a fighter in.
+    {"pit", layout::kRingHalf, 1.5f},
+};
+// The variant of that name, the standard ring for an unknown one.
+constexpr const RingShape& ringShape(std::string_view name) {
+  for (const RingShape& r : kRingShapes) {
+    if (name == r.name) {
+      return r;
+    }
+  }
+  return kRingShapes[0];
+}
+inline constexpr Vec4 kPitDark{0.02f, 0.02f, 0.04f, 1.0f};
+inline constexpr Vec4 kPitRim{1.0f, 0.78f, 0.1f, 1.0f};  // hazard yellow round the hole
+inline constexpr float kPitRimWidth = 0.18f;
+
 // ---- death effects ("RedSphere" where an enemy fell, "BlueSphere" where a player fell)
 inline constexpr float kSphereRadius = 0.3f;
 inline constexpr float kSphereMass = 0.5f;
@@ -58,6 +88,14 @@ inline constexpr Vec3 kFireworksPosition{0.0f, 10.0f, 6.0f};
 inline constexpr Vec4 kFireworksColour{0.35f, 0.65f, 1.0f, 1.0f};
 inline constexpr Vec3 kPinwheelPosition{0.0f, layout::kRingTop + 4.0f, layout::kRingHalf + 1.5f};
 inline constexpr Vec4 kPinwheelColour{1.0f, 0.5f, 0.9f, 1.0f};
+
+// ---- the boss of a boss level: it drops into the enemy's half a while after Play, so that the
+// player's first launch meets it in the ring, and takes `kBossHits` landed uppercuts. Twice a
+// character's size reads as the boss at a glance and still leaves the ring room to fight round it.
+inline constexpr double kBossAfterPlay = 6.0;
+inline constexpr int kBossHits = 5;
+inline constexpr float kBossScale = 2.8f;
+inline constexpr Vec3 kBossDropAt{0.0f, layout::kRingTop + 7.0f, 0.4f * layout::kRingHalf};  // clear of a pit
 
 // ---- health bars
 inline constexpr float kBarSmoothing = 5.0f;

@@ -4,6 +4,7 @@
 
 #include "content/Layout.h"
 #include "content/Level.h"
+#include "content/RingTuning.h"
 #include "platform/Camera.h"
 
 namespace bb {
@@ -12,7 +13,6 @@ void registerCharacterTemplates(Engine& e);  // content/Characters.cpp
 void registerCourseTemplates(Engine& e);     // content/Course.cpp
 void registerRingTemplates(Engine& e);       // content/Ring.cpp
 void buildCourse(Engine& e, LevelRefs& refs);
-void buildRing(Engine& e, LevelRefs& refs);
 void buildCrowds(Engine& e, LevelRefs& refs);  // content/Crowds.cpp
 
 void registerGameTemplates(Engine& e) {
@@ -30,7 +30,7 @@ void buildLevelWorld(Engine& e, LevelRefs& refs) {
   lens.frameMargin = layout::kCameraFrameMargin;
   refs.camera = &cam;
   buildCourse(e, refs);
-  buildRing(e, refs);
+  buildRing(e, refs, tuning::kRingShapes[0]);
   buildCrowds(e, refs);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Animator.h"
+#include "ring/BossHealth.h"
 #include "ring/CharacterParams.h"
 #include "ring/ClosestGrid.h"
 
@@ -260,7 +261,11 @@ void Fighter::resolveUpperCut() {
   if (!target->compareTag(profile_.opponentTag)) {
     return;
   }
-  if (target->localScale().x > kScaleLimit) {
+  if (BossHealth* boss = target->get<BossHealth>()) {
+    if (boss->takeHit()) {
+      return;  // a boss stands through all but its last hit, keeping its size
+    }
+  } else if (target->localScale().x > kScaleLimit) {
     // A big opponent survives this one, now small enough to fall to the next.
     target->setLocalScale(Vec3(kShrunkScale));
     return;
