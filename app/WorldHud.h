@@ -28,9 +28,9 @@ struct HudItem {
   float size = 0.0f;  // text height, reference units
   Vec4 color{1.0f};
   float alpha = 1.0f;
-  int rank = 0;      // layout order: the player's effects and counts first, far labels last
-  uint64_t key = 0;  // the same label over frames
-  bool own = false;  // the player's own count or effect: never left out
+  int rank = 0;       // layout order: the player's effects and counts first, far labels last
+  uint64_t key = 0;   // the same label over frames
+  bool own = false;   // the player's own count or effect: never left out
   float fill = 0.0f;  // a meter's health left, 0 to 1
 };
 
