@@ -1,6 +1,6 @@
 # make run      - install what the game needs, build the game alone, play it (headless without a display)
 # make test     - install what the tests need too, build everything, run every test through CTest
-# make package  - a Release build made into a .deb (build-release/)
+# make package  - an optimised build with debug symbols made into a .deb and a -dbgsym .ddeb (build-release/)
 # make web      - the game as a web page in build-web/site (emscripten; its libraries built once into a cache)
 # make serve    - serves that page on 127.0.0.1:8080 (PORT=, and HOST=0.0.0.0 for a phone on your network)
 # make web-test - headless Chromium plays the page to the level's outcome
@@ -70,7 +70,7 @@ bench: build
 
 package:
 	@scripts/deps test
-	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBB_TESTS=OFF -DBB_BENCH=OFF > /dev/null
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBB_TESTS=OFF -DBB_BENCH=OFF > /dev/null
 	@cmake --build build-release -j $(JOBS)
 	@cd build-release && cpack -G DEB
 

@@ -1,8 +1,14 @@
-# Install layout (freedesktop places under the prefix) and the .deb made from it by CPack.
+# Install layout (freedesktop places under the prefix) and the .deb made from it by CPack, laid out
+# as Debian keeps a game: the binary in games/, the man page and changelog gzipped, a machine-readable
+# copyright file, the debug symbols in a -dbgsym package beside the .deb.
 include(GNUInstallDirs)
 
-install(TARGETS bounce-brawl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(BB_INSTALL_GAMESDIR games CACHE STRING "where the game's binary goes, under the prefix")
 set(BB_APP_ID org.bouncebrawl.BounceBrawl)
+set(BB_CONTACT "The Bounce Brawl developers <developers@bouncebrawl.org>")
+set(BB_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/bounce-brawl)
+
+install(TARGETS bounce-brawl RUNTIME DESTINATION ${BB_INSTALL_GAMESDIR})
 install(FILES dist/${BB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/${BB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256 512)
@@ -10,21 +16,35 @@ foreach(size 16 24 32 48 64 128 256 512)
           RENAME bounce-brawl.png)
 endforeach()
 install(FILES dist/icons/bounce-brawl.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES dist/bounce-brawl.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bounce-brawl)
+
+# Gzipped without the file's name and time inside (-n), so that one tree always packs to the same bytes.
+set(bb_gzipped)
+foreach(doc bounce-brawl.6 changelog)
+  set(out ${PROJECT_BINARY_DIR}/dist/${doc})
+  add_custom_command(OUTPUT ${out}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/dist/${doc} ${out}
+    COMMAND gzip -9nf ${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/dist/${doc} VERBATIM)
+  list(APPEND bb_gzipped ${out}.gz)
+endforeach()
+add_custom_target(bb_gzipped_docs ALL DEPENDS ${bb_gzipped})
+install(FILES ${PROJECT_BINARY_DIR}/dist/bounce-brawl.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.gz dist/copyright DESTINATION ${BB_DOCDIR})
+install(FILES README.md DESTINATION ${BB_DOCDIR})
 
 set(CPACK_PACKAGE_NAME bounce-brawl)
 set(CPACK_PACKAGE_VENDOR "The Bounce Brawl developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launch your crowd over the boards and win the ring fight")
+# Paragraphs of at most 80 columns; CPack indents them and marks the blank line between.
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/dist/description.txt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Bounce Brawl developers <bounce-brawl@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BB_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Launch your crowd over the boards and win the ring fight\n"
-    " A small 3D arcade game: drag back on your character, let go, fly over three boards and fight\n"
-    " the computer's crowd in the ring. Mouse, touch, keyboard and game controller.")
+# The binary goes stripped; its symbols go to bounce-brawl-dbgsym (a .ddeb beside the .deb).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The libraries' packages come from dpkg-shlibdeps; the font is found at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core | fonts-freefont-ttf | fonts-liberation2")

@@ -1,5 +1,6 @@
 // The installed game: `cmake --install` puts every file in its freedesktop place and the installed
-// binary plays; the .deb holds the same tree and declares what it needs.
+// binary plays; the .deb holds the same tree, declares what it needs, keeps its debug symbols in a
+// -dbgsym package and passes lintian without an error or a warning.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ bool have(const char* tool) {
 
 // Paths below the prefix (or the package's /usr).
 const char* const kInstalled[] = {
-    "bin/bounce-brawl",
+    "games/bounce-brawl",
     "share/applications/org.bouncebrawl.BounceBrawl.desktop",
     "share/metainfo/org.bouncebrawl.BounceBrawl.metainfo.xml",
     "share/icons/hicolor/16x16/apps/bounce-brawl.png",
@@ -41,8 +42,9 @@ const char* const kInstalled[] = {
     "share/icons/hicolor/256x256/apps/bounce-brawl.png",
     "share/icons/hicolor/512x512/apps/bounce-brawl.png",
     "share/icons/hicolor/scalable/apps/bounce-brawl.svg",
-    "share/man/man6/bounce-brawl.6",
-    "share/doc/bounce-brawl/LICENSE",
+    "share/man/man6/bounce-brawl.6.gz",
+    "share/doc/bounce-brawl/copyright",
+    "share/doc/bounce-brawl/changelog.gz",
 };
 
 TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
@@ -63,7 +65,7 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
     EXPECT_EQ(code, 0) << v;
   }
   const std::string played =
-      run("'" + (prefix / "bin/bounce-brawl").string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +
+      run("'" + (prefix / kInstalled[0]).string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +
               (prefix / "prefs.json").string() + "'",
           code);
   EXPECT_EQ(code, 0) << played;
@@ -81,13 +83,16 @@ TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
   const std::string log = run(
       "cpack -G DEB --config '" + (buildDir() / "CPackConfig.cmake").string() + "' -B '" + out.string() + "'", code);
   ASSERT_EQ(code, 0) << log;
-  fs::path deb;
+  fs::path deb, ddeb;
   for (const auto& e : fs::directory_iterator(out)) {
     if (e.path().extension() == ".deb") {
       deb = e.path();
+    } else if (e.path().extension() == ".ddeb") {
+      ddeb = e.path();
     }
   }
   ASSERT_FALSE(deb.empty()) << log;
+  EXPECT_FALSE(ddeb.empty()) << "no -dbgsym package beside the .deb\n" << log;
   const std::string contents = run("dpkg-deb -c '" + deb.string() + "'", code);
   ASSERT_EQ(code, 0) << contents;
   for (const char* p : kInstalled) {
@@ -96,6 +101,14 @@ TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
   const std::string depends = run("dpkg-deb -f '" + deb.string() + "' Depends", code);
   for (const char* lib : {"libsdl2", "libbullet", "libepoxy", "libfontconfig", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " in: " << depends;
+  }
+  // The binary is stripped and its symbols are in the .ddeb: one symbol file, named by build id.
+  EXPECT_EQ(run("dpkg-deb -c '" + ddeb.string() + "' | grep -c 'usr/lib/debug/.build-id/.*\\.debug$'", code), "1\n");
+  if (have("lintian")) {
+    const std::string lint = run("lintian -EvIL +pedantic --tag-display-limit 0 '" + deb.string() + "'", code);
+    EXPECT_EQ(lint.find("\nE: "), std::string::npos) << lint;
+    EXPECT_EQ(lint.find("\nW: "), std::string::npos) << lint;
+    EXPECT_FALSE(lint.starts_with("E: ") || lint.starts_with("W: ")) << lint;
   }
   fs::remove_all(out);
 }
