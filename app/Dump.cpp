@@ -1,14 +1,17 @@
 #include "app/Dump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
 #include "platform/Catalogue.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "ring/WinStars.h"
 
 namespace bb {
 
@@ -19,6 +22,29 @@ double tidy(float v) {
   return r == 0.0 ? 0.0 : r;
 }
 nlohmann::ordered_json vec(Vec3 v) { return nlohmann::ordered_json::array({tidy(v.x), tidy(v.y), tidy(v.z)}); }
+
+// What the player has earned: the level reached, the best stars of the levels up to it (the last
+// hundred at most), the unlock track and this level's score once it is won.
+nlohmann::ordered_json dumpProgress(Engine& engine) {
+  const Prefs& prefs = engine.prefs();
+  nlohmann::ordered_json p;
+  const int reached = levelReached(prefs);
+  p["level"] = reached;
+  nlohmann::ordered_json stars = nlohmann::ordered_json::object();
+  for (int level = std::max(1, reached - 99); level <= reached; ++level) {
+    stars[std::to_string(level)] = bestStars(prefs, level);
+  }
+  p["stars"] = stars;
+  p["points"] = unlockPoints(prefs);
+  const LevelScore& s = engine.state<LevelScore>();
+  p["win"] = s.won ? nlohmann::ordered_json{{"stars", s.stars},
+                                            {"lowestBlue", s.lowestBlue},
+                                            {"seconds", std::round(s.seconds * 1000.0) / 1000.0},
+                                            {"best", s.best},
+                                            {"newBest", s.newBest}}
+                   : nlohmann::ordered_json(nullptr);
+  return p;
+}
 }  // namespace
 
 nlohmann::ordered_json dumpState(Engine& engine) {
@@ -79,6 +105,7 @@ nlohmann::ordered_json dumpState(Engine& engine) {
                    {"musicVolume", s.musicVolume},
                    {"effectsVolume", s.effectsVolume},
                    {"textScale", s.textScale}};
+  j["progress"] = dumpProgress(engine);
   return j;
 }
 

@@ -225,10 +225,24 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     // What is drawn is what takes a press.
     rect->shownScale = pop;
     rect->shownPivot = popCentre;
+    // A panel that pops in after its dialog (a row of stars) waits its delay, then pops on its own.
+    float ownPop = 1.0f;
+    if (const Panel* p = e.get<Panel>(); p && p->popDelay > 0.0f) {
+      PanelMemory& m = panels_[e.serial()];
+      if (m.seen == 0 || m.seen + 1 < frame_) {
+        m.since = now;
+      }
+      m.seen = frame_;
+      const float age = float(now - m.since) - p->popDelay;
+      if (age < 0.0f) {
+        continue;
+      }
+      ownPop = (popScale(age) - popScale(0.0f)) / (1.0f - popScale(0.0f));  // from nothing, overshooting
+    }
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
     const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink;
-    const Rect r = Rect::centered(centre, rect->size * pop);
+    const Rect r = Rect::centered(centre, rect->size * pop * ownPop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
       const Vec4 face = buttonColour(b->color);

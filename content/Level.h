@@ -23,6 +23,8 @@ struct LevelRefs {
   Entity* blueBar = nullptr;
   Entity* redBar = nullptr;
   Entity* camera = nullptr;
+  Entity* stars[3] = {};      // the win panel's stars
+  Entity* newBest = nullptr;  // shown on the win panel when the win beat the level's best
 };
 
 // content/Ui.cpp: the canvas, start screen, settings, tutorial, level counter, bars, end panels.

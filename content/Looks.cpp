@@ -20,6 +20,8 @@ constexpr NamedArt kPanelArt[] = {
     {"speaker-muted", {PanelArt::Kind::Icon, true, render::Icon::SpeakerOff}},
     {"vibration", {PanelArt::Kind::Icon, true, render::Icon::VibrationOn}},
     {"vibration-off", {PanelArt::Kind::Icon, true, render::Icon::VibrationOff}},
+    {"star", {PanelArt::Kind::Icon, true, render::Icon::Star}},
+    {"lock", {PanelArt::Kind::Icon, true, render::Icon::Lock}},
     {"hand", {PanelArt::Kind::DragHint, true, render::Icon::Hand}},  // on a panel, the drag hint
     {"hand-tap", {PanelArt::Kind::TapHint, false, render::Icon::Gear}},
     {"sky", {PanelArt::Kind::Sky, false, render::Icon::Gear}},

@@ -6,6 +6,7 @@
 
 #include "content/Layout.h"
 #include "content/Level.h"
+#include "content/MetaTuning.h"
 #include "content/RingTuning.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
@@ -16,6 +17,7 @@
 #include "ring/RingScript.h"
 #include "ring/SelfDestruct.h"
 #include "ring/WinCamera.h"
+#include "ring/WinStars.h"
 
 namespace bb {
 
@@ -160,6 +162,16 @@ void buildRing(Engine& e, LevelRefs& refs, const RingShape& shape) {
   bar.Havaifısekmavi = fireworks.get<ParticleEffect>();
   bar.Firildak = pinwheel.get<ParticleEffect>();
   bar.smoothing = kBarSmoothing;
+  auto& stars = holder.add<WinStars>();
+  stars.Bar = &bar;
+  stars.Menu = refs.menu;
+  for (int k = 0; k < 3; ++k) {
+    stars.Stars[size_t(k)] = refs.stars[k] ? refs.stars[k]->get<Panel>() : nullptr;
+  }
+  stars.NewBest = refs.newBest;
+  stars.rule = kStarRule;
+  stars.litColour = kStarLit;
+  stars.unlitColour = kStarUnlit;
 }
 
 }  // namespace bb

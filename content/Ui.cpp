@@ -8,6 +8,7 @@
 
 #include "content/Languages.h"
 #include "content/Level.h"
+#include "content/MetaTuning.h"
 #include "content/Tuning.h"
 #include "flow/DragHint.h"
 #include "flow/MenuManager.h"
@@ -247,9 +248,20 @@ void buildUi(Engine& e, LevelRefs& r) {
   pause.PausePanel = &pausePanel;
 
   // End-of-level panels.
-  Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
-  label(e, &next, "WinText", Vec2(540, 1160), N_("YOU WIN!"), 110.0f, kButtonYellow, 9);
-  button(e, &next, &menu, "NextLevel", Vec2(540, 820), Vec2(560, 180), kGreen, N_("NEXT LEVEL"), "", 9);
+  Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 760), kPanelDark, "", 8);
+  label(e, &next, "WinText", Vec2(540, 1220), N_("YOU WIN!"), 110.0f, kButtonYellow, 9);
+  // Three stars, the middle one raised and larger; lit by the win's score, popping in one by one.
+  for (int k = 0; k < 3; ++k) {
+    const char* names[] = {"Star1", "Star2", "Star3"};
+    const bool middle = k == 1;
+    Entity& star = panel(e, &next, names[k], Vec2(320.0f + 220.0f * float(k), middle ? 1060.0f : 1030.0f),
+                         Vec2(middle ? 190.0f : 160.0f, middle ? 190.0f : 160.0f), kStarUnlit, "star", 9);
+    star.get<Panel>()->popDelay = kStarPopStagger * float(k + 1);
+    r.stars[k] = &star;
+  }
+  r.newBest = &label(e, &next, "NewBest", Vec2(540, 910), N_("NEW BEST!"), 50.0f, kWhite, 9);
+  r.newBest->setActive(false);
+  button(e, &next, &menu, "NextLevel", Vec2(540, 740), Vec2(560, 180), kGreen, N_("NEXT LEVEL"), "", 9);
   next.setActive(false);
   Entity& over = panel(e, &canvas, "GameOverPanel", Vec2(540, 960), Vec2(860, 700), kPanelDark, "", 8);
   label(e, &over, "LoseText", Vec2(540, 1160), N_("YOU LOSE"), 110.0f, kRed, 9);

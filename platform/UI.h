@@ -110,6 +110,7 @@ class Panel : public Component {
   Vec4 color;
   std::string icon;
   float corner = 36.0f;
+  float popDelay = 0.0f;  // > 0: it pops in this long after it is shown (real seconds), as in a row of stars
 };
 
 }  // namespace bb

@@ -277,6 +277,32 @@ void Ui::icon(Icon icon, Vec2 c, float size, Vec4 col, Vec4 outline) {
         arcs(0.0f, 0.0f, 0.22f, 0.19f, 0.0f, 360.0f);
         break;
       }
+      case Icon::Star: {
+        // Five points round a pentagon; the back pass is the same star grown by the outline.
+        const float outer = 0.5f + 1.7f * g / s, inner = 0.21f + g / s;
+        for (int i = 0; i < 5; ++i) {
+          auto at = [&](float deg, float radius) {
+            return P(radius * std::cos(glm::radians(deg)), radius * std::sin(glm::radians(deg)));
+          };
+          const float a = 90.0f + 72.0f * float(i);
+          // Each piece grown a little about its middle, so no seam shows where two meet.
+          auto piece = [&](Vec2 p0, Vec2 p1, Vec2 p2) {
+            const Vec2 m = (p0 + p1 + p2) / 3.0f;
+            auto out = [&](Vec2 v) { return v + glm::normalize(v - m) * 2.5f; };
+            triangle(out(p0), out(p1), out(p2), k);
+          };
+          piece(at(a, outer), at(a - 36.0f, inner), at(a + 36.0f, inner));
+          piece(c, at(a + 36.0f, inner), at(a - 36.0f, inner));
+        }
+        break;
+      }
+      case Icon::Lock: {
+        arcs(0.0f, 0.06f, 0.17f, 0.08f, 0.0f, 180.0f);  // shackle
+        seg(-0.17f, 0.06f, -0.17f, -0.04f, 0.08f);
+        seg(0.17f, 0.06f, 0.17f, -0.04f, 0.08f);
+        box(0.0f, -0.17f, 0.5f, 0.36f, 0.06f);  // body
+        break;
+      }
       case Icon::Hand: {
         arcs(-0.02f, 0.36f, 0.17f, 0.035f, 25.0f, 155.0f);
         seg(-0.02f, 0.0f, -0.02f, 0.34f, 0.15f);    // pointing finger

@@ -55,7 +55,7 @@ struct SliderStyle {
   bool track = true;       // false: only the fill, over a track drawn before
 };
 
-enum class Icon : std::uint8_t { SpeakerOn, SpeakerOff, VibrationOn, VibrationOff, Hand, Gear };
+enum class Icon : std::uint8_t { SpeakerOn, SpeakerOff, VibrationOn, VibrationOff, Hand, Gear, Star, Lock };
 
 // One UI primitive as the shader reads it (seven vec4 attributes per instance).
 struct UiItem {

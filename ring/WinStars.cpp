@@ -1,0 +1,55 @@
+#include "ring/WinStars.h"
+
+#include <algorithm>
+
+#include "flow/Outcome.h"
+#include "flow/Progress.h"
+
+namespace bb {
+
+int starsFor(const StarRule& rule, int32_t lowestBlue, double seconds) {
+  return 1 + (lowestBlue >= rule.holdBlue ? 1 : 0) + (seconds <= rule.fastSeconds ? 1 : 0);
+}
+
+void WinStars::onStart() {
+  engine().state<LevelScore>() = LevelScore{};
+  playStarted_ = -1.0;
+  for (const Ref<Panel>& s : Stars) {
+    s.call([&](Panel& p) { p.color = unlitColour; });
+  }
+}
+
+void WinStars::onUpdate() {
+  LevelScore& s = engine().state<LevelScore>();
+  const RingBar* bar = Bar.get();
+  if (s.won || !bar) {
+    return;
+  }
+  if (playStarted_ < 0.0 && shared().MenuManager.StartGameBool) {
+    playStarted_ = engine().time().time;
+  }
+  s.lowestBlue = std::min(s.lowestBlue, bar->mavıcan);
+  const LevelOutcome& o = engine().state<LevelOutcome>();
+  if (o.decided && o.winner == "player") {
+    score();
+  }
+}
+
+void WinStars::score() {
+  LevelScore& s = engine().state<LevelScore>();
+  s.won = true;
+  s.seconds = engine().time().time - std::max(0.0, playStarted_);
+  s.stars = starsFor(rule, s.lowestBlue, s.seconds);
+  Prefs& prefs = engine().prefs();
+  const int level = Menu ? Menu->levelcount() : 1;
+  const int before = bestStars(prefs, level);
+  recordStars(prefs, level, s.stars);
+  s.newBest = s.stars > before;
+  s.best = std::max(before, s.stars);
+  for (size_t k = 0; k < Stars.size(); ++k) {
+    Stars[k].call([&](Panel& p) { p.color = int(k) < s.stars ? litColour : unlitColour; });
+  }
+  NewBest.setActive(s.newBest);
+}
+
+}  // namespace bb
