@@ -44,17 +44,23 @@ sanitize: deps
 	@ctest --preset sanitize -j $(JOBS)
 
 # The libFuzzer harnesses, each run for FUZZ_SECONDS over its corpus in tests/fuzz/corpus (new finds
-# go to build-fuzz/, so the tree stays clean).
+# go to build-fuzz/, so the tree stays clean). The font harness runs half as long (each input bakes
+# glyphs) on inputs up to 1 MB, seeded with the system's DejaVu fonts as well.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake --preset fuzz > /dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
-	@for t in scenario prefs; do \
+	@for t in scenario prefs font; do \
 		mkdir -p build-fuzz/found-$$t build-fuzz/artifacts; \
-		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-		build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-			-max_len=4096 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
-			build-fuzz/found-$$t tests/fuzz/corpus/$$t > build-fuzz/fuzz_$$t.log 2>&1; \
+		seconds=$(FUZZ_SECONDS); len=4096; seeds=; \
+		if [ $$t = font ]; then \
+			seconds=$$(( ($(FUZZ_SECONDS) + 1) / 2 )); len=1048576; seeds=build-fuzz/seed-font; \
+			mkdir -p $$seeds; cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf $$seeds/ 2>/dev/null || true; \
+		fi; \
+		echo "fuzz_$$t: $$seconds s"; \
+		build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$$seconds -timeout=10 -rss_limit_mb=2048 \
+			-max_len=$$len -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ \
+			build-fuzz/found-$$t tests/fuzz/corpus/$$t $$seeds > build-fuzz/fuzz_$$t.log 2>&1; \
 		rc=$$?; tail -n 12 build-fuzz/fuzz_$$t.log; [ $$rc -eq 0 ] || exit 1; \
 	done
 

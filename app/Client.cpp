@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -549,14 +550,33 @@ void startScale(Run& r) {
   p.renderer.setSceneScale(p.scale.scale());
 }
 
+// Earlier versions kept the atlas in the data folder beside the preferences: those files (ours
+// alone, regular files only) go, and the folder with them once it is empty.
+void removeOldAtlases(const std::filesystem::path& old, const std::filesystem::path& now) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(old, now, ec) ||
+      !std::filesystem::is_directory(std::filesystem::symlink_status(old, ec))) {
+    return;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(old, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("font-") && name.find(".atlas") != std::string::npos &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(e.path(), ec))) {
+      std::filesystem::remove(e.path(), ec);
+    }
+  }
+  std::filesystem::remove(old, ec);  // only when empty
+}
+
 // Builds the renderer, sound and rumble, and hands the engine its draw stage and haptics. False
 // when the renderer cannot start (reported); without sound the game plays on silently.
 bool startParts(Run& r) {
   Parts& p = r.parts.emplace();
   render::RendererOptions ro;
-  // The baked font atlas is kept beside the preferences, so later starts skip the bake.
+  // The baked font atlas is kept in the user's cache folder, so later starts skip the bake.
+  ro.fontCacheDir = Prefs::defaultCacheDir();
   if (const auto& prefsFile = r.engine.prefs().path(); !prefsFile.empty()) {
-    ro.fontCacheDir = prefsFile.parent_path() / "cache";
+    removeOldAtlases(prefsFile.parent_path() / "cache", ro.fontCacheDir);
   }
   ro.fontExtras = catalogueFontExtras();
   if (!p.renderer.init(r.error, ro)) {

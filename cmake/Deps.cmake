@@ -16,7 +16,7 @@ add_library(bb_recast INTERFACE)
 target_include_directories(bb_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(bb_recast INTERFACE ${DetourCrowd_LIBRARY} ${Detour_LIBRARY} ${Recast_LIBRARY})
 
-find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 add_library(bb_stb INTERFACE)
 target_include_directories(bb_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
@@ -25,6 +25,9 @@ if(BB_WINDOW)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   add_library(bb_gl INTERFACE)  # OpenGL through epoxy; the web build's comes from emscripten
   target_link_libraries(bb_gl INTERFACE PkgConfig::EPOXY)
+endif()
+if(BB_WINDOW OR BB_FUZZ)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
 if(BB_TESTS)

@@ -1,4 +1,4 @@
-# The web build (configured through emcmake by `make web`): Bullet, Recast and SDL2 come from the
+# The web build (configured through emcmake by `make web`): Bullet, Recast, SDL2 and FreeType come from the
 # cache scripts/deps-web builds with emcc, the header-only libraries from the same Debian headers as
 # the desktop, OpenGL ES 3 (WebGL 2) from emscripten itself. Tests and benchmarks stay desktop-only.
 set(BB_WEB_PREFIX "" CACHE PATH "libraries built by scripts/deps-web (scripts/deps-web --print-prefix)")
@@ -30,6 +30,7 @@ bb_web_library(nlohmann_json::nlohmann_json "${_inc}")
 bb_web_library(PkgConfig::BULLET "${_inc}/bullet" BulletDynamics BulletCollision LinearMath)
 bb_web_library(bb_recast "${_inc}/recastnavigation" DetourCrowd Detour Recast)
 bb_web_library(bb_stb "${_inc}/stb")
+bb_web_library(PkgConfig::FREETYPE "${_inc}/freetype2" freetype)
 if(BB_WINDOW)
   bb_web_library(SDL2::SDL2 "${_inc}/SDL2" SDL2)
   add_library(bb_gl INTERFACE)  # emscripten links WebGL by itself (web/CMakeLists.txt)

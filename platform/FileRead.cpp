@@ -78,9 +78,13 @@ FileText readFileBounded(const std::string& path, size_t limit, bool followLinks
     const int e = errno;
     r.status = e == ENOENT ? FileText::Absent : FileText::Failed;
     r.why = std::strerror(e);
+    struct stat st {};
     if (e == ELOOP && !followLinks) {
       r.status = FileText::NotRegular;
       r.why = "is a symbolic link, not a regular file";
+    } else if (e == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      r.status = FileText::NotRegular;  // a socket (or a device without its driver) cannot be opened
+      r.why = std::string("is ") + fileKind(st.st_mode) + ", not a regular file";
     }
     return r;
   }

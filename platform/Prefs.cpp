@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <utility>
 
 #include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Printable.h"
 
 #ifdef __EMSCRIPTEN__
@@ -179,6 +179,17 @@ fs::path Prefs::defaultPath() {
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "bounce-brawl" / "prefs.json";
 }
 
+fs::path Prefs::defaultCacheDir() {
+#ifdef __EMSCRIPTEN__
+  return fs::path(kWebDataDir) / "bounce-brawl" / "cache";
+#endif
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x) {
+    return fs::path(x) / "bounce-brawl";
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : ".") / ".cache" / "bounce-brawl";
+}
+
 Prefs::Prefs(fs::path file) : path_(std::move(file)) {
   const FileText f = readFileBounded(path_.string(), kMaxFileSize, /*followLinks=*/false);
   if (f.status == FileText::Absent) {
@@ -309,27 +320,20 @@ bool Prefs::write() {
   for (auto& [k, raw] : other_) {
     j.emplace(k, nlohmann::json::parse(raw));
   }
-  const std::string text = j.dump(2) + "\n";
-
-  std::random_device rd;
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char tag[24];
-    std::snprintf(tag, sizeof tag, ".%08x.tmp", unsigned(rd()));
-    tmp = path_;
-    tmp += tag;
-    if (const int e = fault("open")) {
-      errno = e;
-    } else {
-      fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }
-    if (fd < 0 && errno != EEXIST) {
-      return failed("cannot make a temporary file", errno);
-    }
+  // Indented for the player to read; compact when that would pass the size the next start reads.
+  std::string text = j.dump(2) + "\n";
+  if (text.size() > kMaxFileSize) {
+    text = j.dump() + "\n";
   }
+  if (text.size() > kMaxFileSize) {
+    return failed("it would be larger than " + sizeText(kMaxFileSize) + ", which the next start could not read", 0);
+  }
+
+  removeStaleTemps(path_);
+  fs::path tmp;
+  int fd = createTempBeside(path_, tmp, [&] { return fault("open"); });
   if (fd < 0) {
-    return failed("cannot make a temporary file", EEXIST);
+    return failed("cannot make a temporary file", errno);
   }
 
   int err = 0;
@@ -350,23 +354,7 @@ bool Prefs::write() {
   if (hasOld && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777)) {
     check("fchmod", [&] { return ::fchmod(fd, old.st_mode & 07777) == 0; });
   }
-  check("write", [&] {
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        if (n == 0) {
-          errno = EIO;
-        }
-        return false;
-      }
-      done += size_t(n);
-    }
-    return true;
-  });
+  check("write", [&] { return writeAll(fd, text); });
   check("fsync", [&] { return ::fsync(fd) == 0; });
   check("close", [&] { return ::close(std::exchange(fd, -1)) == 0; });
   if (fd >= 0) {

@@ -50,6 +50,9 @@ class Prefs {
   // Default location: $XDG_DATA_HOME/bounce-brawl/prefs.json, else ~/.local/share/...; in a browser,
   // /persistent/bounce-brawl/prefs.json on the page's persistent storage.
   static std::filesystem::path defaultPath();
+  // Where files the game can make again are kept (the baked font atlas): $XDG_CACHE_HOME/bounce-brawl,
+  // else ~/.cache/bounce-brawl; in a browser, beside the preferences on the persistent storage.
+  static std::filesystem::path defaultCacheDir();
 
   // Test seam: asked before each system call of a write, with the call's name ("mkdir", "lstat",
   // "rename-bad", "open", "fchmod", "write", "fsync", "close", "rename", "fsync-dir"); a non-zero

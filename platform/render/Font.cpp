@@ -1,8 +1,12 @@
-// Each glyph's distance field comes from stb_truetype at a fixed bake size with a padding band
-// around the outline; the fields are packed into one 8-bit atlas row by row (shelf packing,
+// FreeType reads the font file (held whole in memory, read bounded) and gives each glyph's outline
+// at the bake size; the outline, flattened into segments, gives the glyph's signed distance field
+// with a padding band around it (distances splatted segment by segment, the sign by the non-zero
+// rule along each row). The fields are packed into one 8-bit atlas row by row (shelf packing,
 // tallest first so rows waste little). Layout walks the codepoints with advances and kerning.
 #include "platform/render/Font.h"
 
+#include <ft2build.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,14 +15,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
+#include "platform/Printable.h"
 
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
@@ -28,7 +34,7 @@ namespace bb::render {
 
 #ifndef __EMSCRIPTEN__
 namespace {
-// The file fontconfig picks for `pattern`, when it is one stb_truetype reads and, with `family`
+// The file fontconfig picks for `pattern`, when it is an outline font and, with `family`
 // set, of that family (fontconfig substitutes rather than fails).
 std::string fontconfigMatch(FcConfig* config, const char* pattern, const char* family) {
   std::string path;
@@ -82,31 +88,50 @@ std::vector<std::string> defaultFontPaths() {
 }
 
 namespace {
-bool readable(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return f.good() && f.peek() != std::ifstream::traits_type::eof();
+// A non-empty regular file we may read, judged without opening it: a named pipe must not block
+// the start. `why` says what is wrong with it otherwise.
+bool usableFontFile(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = std::string("is ") + fileKind(st.st_mode) + ", not a font file";
+  } else if (st.st_size == 0) {
+    why = "is empty";
+  } else if (std::uint64_t(st.st_size) > kMaxFontBytes) {
+    why = "is larger than " + sizeText(kMaxFontBytes);
+  } else if (::access(path.c_str(), R_OK) != 0) {
+    why = std::strerror(errno);
+  } else {
+    return true;
+  }
+  return false;
 }
 }  // namespace
 
 FontLookup findFont(const char* envValue, std::span<const std::string> candidates) {
   FontLookup r;
-  std::string looked;
+  std::string looked, why;
   if (envValue && *envValue) {
-    if (readable(envValue)) {
+    if (usableFontFile(envValue, why)) {
       r.path = envValue;
       return r;
     }
-    looked.append("  $").append(kFontEnvVar).append(" = ").append(envValue).append(" (not readable)\n");
+    r.warning = "$" + std::string(kFontEnvVar) + " = " + printable(envValue) + " " + why + "; using the default font";
+    looked.append("  $").append(kFontEnvVar).append(" = ").append(printable(envValue)).append(" (" + why + ")\n");
   } else {
     looked.append("  $").append(kFontEnvVar).append(" (unset)\n");
   }
   for (const std::string& c : candidates) {
-    if (readable(c)) {
+    if (usableFontFile(c, why)) {
       r.path = c;
       return r;
     }
-    looked += "  " + c + "\n";
+    looked += "  " + printable(c) + "\n";
   }
+  r.warning.clear();
   r.error =
       "no UI font was found (DejaVu Sans Bold preferred, any sans serif font fontconfig knows will do); "
       "looked at:\n" +
@@ -144,9 +169,38 @@ std::u32string decodeUtf8(std::string_view text) {
   return out;
 }
 
+std::u32string defaultGlyphs() {
+  std::u32string g;
+  for (char32_t c = 32; c < 127; ++c) {
+    g.push_back(c);
+  }
+  for (char32_t c = 160; c < 256; ++c) {
+    g.push_back(c);
+  }
+  g += U"\u011E\u011F\u0130\u0131\u015E\u015F\u2022\u2026";
+  return g;
+}
+
 struct FontAtlas::Impl {
-  std::vector<unsigned char> file;
-  stbtt_fontinfo info{};
+  std::string file;  // FreeType reads the face from these bytes for as long as it lives
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  std::string fallbackFile;
+  FT_Face fallback = nullptr;  // draws what the face lacks; null when there is none
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    if (fallback) {
+      FT_Done_Face(fallback);
+    }
+    if (face) {
+      FT_Done_Face(face);
+    }
+    if (library) {
+      FT_Done_FreeType(library);
+    }
+  }
 };
 
 FontAtlas::FontAtlas() = default;
@@ -171,11 +225,34 @@ FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
 }
 
 namespace {
-// Bump when the bake or the file layout changes, so old caches are ignored.
-constexpr const char* kCacheFormat = "bb-font-atlas 2";
 
-// What the baked atlas depends on: the font file as it is now and the bake settings.
-std::string cacheKey(const std::string& path, float bakeSize) {
+void report(const std::string& what) { std::fprintf(stderr, "bounce-brawl: %s\n", what.c_str()); }
+
+// Bump when the bake or the file layout changes, so old caches are ignored.
+constexpr const char* kCacheFormat = "bb-font-atlas 3";
+// The distance range, and so the widest outline text can take: a quarter of the text's height,
+// room for the UI's outlines (up to an eighth) plus the anti-aliasing margin on a small window.
+constexpr int kPad = 16;
+constexpr float kEdge = 128.0f;
+// A glyph wider or taller than this many bake sizes is a broken outline, not a letter: left out.
+constexpr float kMaxGlyphExtent = 4.0f;
+// Work a glyph's distance field may take (pixels visited for all its outline's segments); a real
+// glyph takes well under a million, a hostile outline of thousands of long segments is left out.
+constexpr std::size_t kMaxGlyphWork = std::size_t(8) << 20;
+constexpr int kMaxAtlasWidth = 4096, kMaxAtlasHeight = 8192;
+constexpr std::size_t kMaxCachedGlyphs = 65536;
+
+// FNV-1a: the same on every build, so a cache key stays put between versions of the library.
+std::uint64_t fnv1a(const void* data, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < n; ++i) {
+    h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+  }
+  return h;
+}
+
+// What the baked atlas depends on: the font file as it is now, the glyphs and the bake settings.
+std::string cacheKey(const std::string& path, float bakeSize, std::u32string_view glyphs) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   // libc++'s file clock (the web build's) counts in a 128-bit integer, which to_string does not take.
@@ -183,6 +260,8 @@ std::string cacheKey(const std::string& path, float bakeSize) {
   std::string key(kCacheFormat);
   key.append("\n").append(std::filesystem::absolute(path, ec).string()).append("\n").append(std::to_string(size));
   key.append(" ").append(std::to_string(time)).append(" ").append(std::to_string(bakeSize));
+  key.append(" ").append(std::to_string(glyphs.size())).append(" ");
+  key.append(std::to_string(fnv1a(glyphs.data(), glyphs.size() * sizeof(char32_t))));
   return key;
 }
 
@@ -199,42 +278,175 @@ bool take(const std::string& in, std::size_t& at, T& v) {
   at += sizeof(T);
   return true;
 }
+
+// An outline as straight segments, in baked pixels, y up.
+struct Segment {
+  Vec2 a, b;
+};
+
+struct Flattener {
+  std::vector<Segment> segments;
+  Vec2 pen{0.0f};
+  static Vec2 point(const FT_Vector* v) { return Vec2(float(v->x), float(v->y)) / 64.0f; }
+  void line(Vec2 to) {
+    if (to != pen) {
+      segments.push_back({pen, to});
+    }
+    pen = to;
+  }
+  // Enough pieces that a curve of a 64 px glyph stays within a tenth of a pixel.
+  static int pieces(float length) { return std::clamp(int(std::ceil(std::sqrt(length))), 1, 16); }
+};
+
+int moveTo(const FT_Vector* to, void* user) {
+  static_cast<Flattener*>(user)->pen = Flattener::point(to);
+  return 0;
+}
+int lineTo(const FT_Vector* to, void* user) {
+  static_cast<Flattener*>(user)->line(Flattener::point(to));
+  return 0;
+}
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattener*>(user);
+  const Vec2 p0 = f.pen, p1 = Flattener::point(control), p2 = Flattener::point(to);
+  const int n = Flattener::pieces(glm::distance(p0, p1) + glm::distance(p1, p2));
+  for (int i = 1; i <= n; ++i) {
+    const float t = float(i) / float(n), u = 1.0f - t;
+    f.line(u * u * p0 + 2.0f * u * t * p1 + t * t * p2);
+  }
+  return 0;
+}
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto& f = *static_cast<Flattener*>(user);
+  const Vec2 p0 = f.pen, p1 = Flattener::point(c1), p2 = Flattener::point(c2), p3 = Flattener::point(to);
+  const int n = Flattener::pieces(glm::distance(p0, p1) + glm::distance(p1, p2) + glm::distance(p2, p3));
+  for (int i = 1; i <= n; ++i) {
+    const float t = float(i) / float(n), u = 1.0f - t;
+    f.line(u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3);
+  }
+  return 0;
+}
+
+// A glyph's signed distance field: inside above the edge value, kEdge / kPad per pixel of distance.
+struct Field {
+  int x0 = 0, y0 = 0, w = 0, h = 0;  // bottom left in baked pixels, y up; rows stored top first
+  std::vector<std::uint8_t> pixels;
+};
+
+// The field of the segments, or nothing when the outline is too large or too costly to be a glyph.
+std::optional<Field> distanceField(const std::vector<Segment>& segs, float bakeSize) {
+  Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Segment& s : segs) {
+    lo = glm::min(lo, glm::min(s.a, s.b));
+    hi = glm::max(hi, glm::max(s.a, s.b));
+  }
+  const float limit = kMaxGlyphExtent * bakeSize;
+  if (!(hi.x - lo.x <= limit && hi.y - lo.y <= limit && std::abs(lo.x) <= limit && std::abs(lo.y) <= limit)) {
+    return std::nullopt;  // also NaN
+  }
+  Field f;
+  f.x0 = int(std::floor(lo.x)) - kPad;
+  f.y0 = int(std::floor(lo.y)) - kPad;
+  f.w = int(std::ceil(hi.x)) + kPad - f.x0;
+  f.h = int(std::ceil(hi.y)) + kPad - f.y0;
+  const float y1 = float(f.y0 + f.h);
+  // Nearest distance, splatted segment by segment over the pixels within kPad of it.
+  std::vector<float> d2(std::size_t(f.w) * std::size_t(f.h), float(kPad * kPad));
+  std::size_t work = 0;
+  for (const Segment& s : segs) {
+    const int c0 = std::max(0, int(std::floor(std::min(s.a.x, s.b.x))) - kPad - f.x0);
+    const int c1 = std::min(f.w - 1, int(std::ceil(std::max(s.a.x, s.b.x))) + kPad - f.x0);
+    const int r0 = std::max(0, int(y1 - std::ceil(std::max(s.a.y, s.b.y))) - kPad);
+    const int r1 = std::min(f.h - 1, int(y1 - std::floor(std::min(s.a.y, s.b.y))) + kPad);
+    work += std::size_t(std::max(0, c1 - c0 + 1)) * std::size_t(std::max(0, r1 - r0 + 1));
+    if (work > kMaxGlyphWork) {
+      return std::nullopt;
+    }
+    const Vec2 ab = s.b - s.a;
+    const float len2 = glm::dot(ab, ab);
+    for (int r = r0; r <= r1; ++r) {
+      const float py = y1 - float(r) - 0.5f;
+      float* row = d2.data() + std::size_t(r) * std::size_t(f.w);
+      for (int c = c0; c <= c1; ++c) {
+        const Vec2 ap = Vec2(float(f.x0 + c) + 0.5f, py) - s.a;
+        const float t = len2 > 0.0f ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const Vec2 off = ap - t * ab;
+        row[c] = std::min(row[c], glm::dot(off, off));
+      }
+    }
+  }
+  // Inside by the non-zero rule, row by row from the crossings of the row's centre line.
+  f.pixels.resize(d2.size());
+  std::vector<std::pair<float, int>> crossings;
+  for (int r = 0; r < f.h; ++r) {
+    const float py = y1 - float(r) - 0.5f;
+    crossings.clear();
+    for (const Segment& s : segs) {
+      if ((s.a.y <= py) != (s.b.y <= py)) {
+        const float x = s.a.x + (py - s.a.y) * (s.b.x - s.a.x) / (s.b.y - s.a.y);
+        crossings.emplace_back(x, s.b.y > s.a.y ? 1 : -1);
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+    std::size_t next = 0;
+    int winding = 0;
+    for (int c = 0; c < f.w; ++c) {
+      const float px = float(f.x0 + c) + 0.5f;
+      while (next < crossings.size() && crossings[next].first < px) {
+        winding += crossings[next++].second;
+      }
+      const std::size_t i = std::size_t(r) * std::size_t(f.w) + std::size_t(c);
+      const float d = std::sqrt(d2[i]) * (winding != 0 ? 1.0f : -1.0f);
+      f.pixels[i] = std::uint8_t(std::clamp(std::lround(kEdge + d * kEdge / kPad), 0l, 255l));
+    }
+  }
+  return f;
+}
+
 }  // namespace
 
-bool FontAtlas::readCache(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) {
+bool FontAtlas::readCache(const std::filesystem::path& file, bool& reported) {
+  const FileText f = readFileBounded(file.string(), kMaxAtlasCacheBytes, /*followLinks=*/false);
+  if (f.status == FileText::Absent) {
     return false;
   }
-  const std::string in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto ignored = [&](const std::string& why) {
+    reported = true;
+    report("font atlas cache " + printable(file.string()) + " " + why + "; ignored, the atlas is baked afresh");
+    return false;
+  };
+  if (!f.ok()) {
+    return ignored(f.why);
+  }
+  const std::string& in = f.text;
   std::size_t at = 0;
   std::uint32_t keyLen = 0;
   if (!take(in, at, keyLen) || keyLen > in.size() - at) {
-    return false;
+    return ignored("is damaged");
   }
-  const std::string key = in.substr(at, keyLen);
+  if (in.compare(at, keyLen, cacheKey_) != 0) {
+    return false;  // another font's or an older bake's, written over below
+  }
   at += keyLen;
-  if (key != cacheKey_) {
-    return false;
-  }
   float distanceScale = 0, capHeight = 0;
   std::int32_t w = 0, h = 0;
   std::uint32_t count = 0;
   if (!take(in, at, distanceScale) || !take(in, at, capHeight) || !take(in, at, w) || !take(in, at, h) ||
-      !take(in, at, count) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || count > 4096) {
-    return false;
+      !take(in, at, count) || w <= 0 || h <= 0 || w > kMaxAtlasWidth || h > kMaxAtlasHeight ||
+      count > kMaxCachedGlyphs || !std::isfinite(distanceScale) || distanceScale <= 0 || !std::isfinite(capHeight)) {
+    return ignored("is damaged");
   }
   std::unordered_map<char32_t, Glyph> glyphs;
   for (std::uint32_t i = 0; i < count; ++i) {
     char32_t c = 0;
     Glyph g;
     if (!take(in, at, c) || !take(in, at, g)) {
-      return false;
+      return ignored("is damaged");
     }
     glyphs[c] = g;
   }
   if (in.size() - at != std::size_t(w) * std::size_t(h)) {
-    return false;
+    return ignored("is damaged");
   }
   pixels_.assign(in.begin() + std::ptrdiff_t(at), in.end());
   glyphs_ = std::move(glyphs);
@@ -245,7 +457,7 @@ bool FontAtlas::readCache(const std::filesystem::path& file) {
   return true;
 }
 
-void FontAtlas::writeCache(const std::filesystem::path& file) const {
+void FontAtlas::writeCache(const std::filesystem::path& file, bool quiet) const {
   std::string out;
   put(out, std::uint32_t(cacheKey_.size()));
   out += cacheKey_;
@@ -261,170 +473,234 @@ void FontAtlas::writeCache(const std::filesystem::path& file) const {
   out.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  // Whole or not at all: a reader never sees half a cache.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f.write(out.data(), std::streamsize(out.size()))) {
-      f.close();
-      std::filesystem::remove(tmp, ec);
+  removeStaleTemps(file);
+  std::string error;
+  if (!replaceFile(file, out, error)) {
+    if (quiet) {
       return;
     }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+    report("cannot keep the font atlas cache " + printable(file.string()) + " (" + error +
+           "); the next start bakes it again");
     return;
   }
-  // Atlases of fonts since changed or replaced are of no more use.
+  // Atlases of fonts since changed or replaced are of no more use; only our own regular files go.
   for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {
     const std::string name = e.path().filename().string();
-    if (e.path() != file && name.rfind("font-", 0) == 0 && e.path().extension() == ".atlas") {
-      std::filesystem::remove(e.path(), ec);
+    struct stat st {};
+    if (e.path() != file && name.starts_with("font-") && name.ends_with(".atlas") &&
+        ::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      ::unlink(e.path().c_str());
     }
   }
 }
 
-bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
-                     const FontExtras& extras) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = "cannot open the font file " + path;
+namespace {
+// Scales `face` so the whole height from its lowest descender to its highest ascender is `size`
+// pixels; false when the face has no usable height.
+bool sizeFace(FT_Face face, float size) {
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+  request.height = FT_Long(size * 64.0f);
+  return face->ascender - face->descender > 0 && FT_Request_Size(face, &request) == 0;
+}
+}  // namespace
+
+bool FontAtlas::openFallback(std::span<const unsigned char> bytes) {
+  if (bytes.empty() || !impl_) {
     return false;
   }
+  impl_->fallbackFile.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (FT_New_Memory_Face(impl_->library, reinterpret_cast<const FT_Byte*>(impl_->fallbackFile.data()),
+                         FT_Long(impl_->fallbackFile.size()), 0, &impl_->fallback) != 0) {
+    impl_->fallback = nullptr;
+    return false;
+  }
+  if (!FT_IS_SCALABLE(impl_->fallback) || FT_Select_Charmap(impl_->fallback, FT_ENCODING_UNICODE) != 0 ||
+      !sizeFace(impl_->fallback, bakeSize_)) {
+    FT_Done_Face(impl_->fallback);
+    impl_->fallback = nullptr;
+    return false;
+  }
+  return true;
+}
+
+bool FontAtlas::open(std::string bytes, const std::string& name, std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->file.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  const int offset = stbtt_GetFontOffsetForIndex(impl->file.data(), 0);
-  if (impl->file.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->file.data(), offset)) {
-    error = "the font file " + path + " is not a TrueType font";
+  impl->file = std::move(bytes);
+  const std::string shown = printable(name);
+  if (FT_Init_FreeType(&impl->library) != 0) {
+    impl->library = nullptr;
+    error = "cannot start the font library for " + shown;
     return false;
   }
-  const stbtt_fontinfo& info = impl->info;
-  scale_ = stbtt_ScaleForPixelHeight(&info, bakeSize_);
-  int asc = 0, desc = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-  ascent_ = static_cast<float>(asc) * scale_;
-
-  std::filesystem::path cacheFile;
-  if (!cacheDir.empty()) {
-    cacheKey_ = cacheKey(path, bakeSize_);
-    cacheKey_ += "\n" + std::to_string(std::hash<std::u32string>{}(extras.glyphs)) + " " +
-                 std::to_string(std::hash<std::string_view>{}(
-                     std::string_view(reinterpret_cast<const char*>(extras.fallback.data()), extras.fallback.size())));
-    char name[32];
-    std::snprintf(name, sizeof name, "font-%016zx.atlas", std::hash<std::string>{}(cacheKey_));
-    cacheFile = cacheDir / name;
-    if (readCache(cacheFile)) {
-      delete impl_;
-      impl_ = impl.release();
-      return true;
-    }
+  if (FT_New_Memory_Face(impl->library, reinterpret_cast<const FT_Byte*>(impl->file.data()), FT_Long(impl->file.size()),
+                         0, &impl->face) != 0) {
+    impl->face = nullptr;
+    error = "the font file " + shown + " is not a font FreeType reads";
+    return false;
   }
-
-  // The distance range, and so the widest outline text can take: a quarter of the text's height,
-  // room for the UI's outlines (up to an eighth) plus the anti-aliasing margin on a small window.
-  constexpr int kPad = 16;
-  constexpr unsigned char kEdge = 128;
-  distanceScale_ = static_cast<float>(kEdge) / kPad;
-
-  std::vector<char32_t> wanted;
-  for (char32_t c = 32; c < 127; ++c) {
-    wanted.push_back(c);
+  FT_Face face = impl->face;
+  if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    error = "the font file " + shown + " has no scalable glyphs for Unicode text";
+    return false;
   }
-  for (char32_t c = 160; c < 256; ++c) {
-    wanted.push_back(c);
+  if (!sizeFace(face, bakeSize_)) {
+    error = "the font file " + shown + " has no usable height";
+    return false;
   }
-  for (char32_t c : {0x011Eu, 0x011Fu, 0x0130u, 0x0131u, 0x015Eu, 0x015Fu, 0x2022u, 0x2026u}) {
-    wanted.push_back(c);
-  }
-  wanted.insert(wanted.end(), extras.glyphs.begin(), extras.glyphs.end());
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  // The fallback draws what the main font lacks, scaled to the same height from the same baseline.
-  stbtt_fontinfo fallback{};
-  bool haveFallback = false;
-  if (!extras.fallback.empty()) {
-    const int at = stbtt_GetFontOffsetForIndex(extras.fallback.data(), 0);
-    haveFallback = at >= 0 && stbtt_InitFont(&fallback, extras.fallback.data(), at) != 0;
-  }
-  const float fallbackScale = haveFallback ? stbtt_ScaleForPixelHeight(&fallback, bakeSize_) : 0.0f;
-
-  struct Baked {
-    char32_t c;
-    unsigned char* bitmap;
-    int w, h, xoff, yoff;
-  };
-  std::vector<Baked> baked;
-  glyphs_.clear();
-  for (char32_t c : wanted) {
-    const stbtt_fontinfo* from = &info;
-    float scale = scale_;
-    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
-    if (index == 0 && haveFallback) {
-      if (const int other = stbtt_FindGlyphIndex(&fallback, static_cast<int>(c)); other != 0) {
-        from = &fallback;
-        scale = fallbackScale;
-        index = other;
-      }
-    }
-    if (index == 0 && c != '?') {
-      continue;
-    }
-    int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(from, index, &adv, &lsb);
-    Glyph g;
-    g.advance = static_cast<float>(adv) * scale;
-    Baked b{c, nullptr, 0, 0, 0, 0};
-    b.bitmap = stbtt_GetGlyphSDF(from, scale, index, kPad, kEdge, distanceScale_, &b.w, &b.h, &b.xoff, &b.yoff);
-    glyphs_[c] = g;
-    if (b.bitmap) {
-      baked.push_back(b);
-    }
-  }
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) {
-    capHeight_ = static_cast<float>(y1) * scale_;
-  }
-
-  // Shelf packing into a fixed width; the height grows to what the rows need.
-  std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.h > b.h; });
-  width_ = 1024;
-  int x = 1, y = 1, rowHeight = 0;
-  std::vector<std::array<int, 2>> at(baked.size());
-  for (std::size_t i = 0; i < baked.size(); ++i) {
-    if (x + baked[i].w + 1 > width_) {
-      x = 1;
-      y += rowHeight + 1;
-      rowHeight = 0;
-    }
-    at[i] = {x, y};
-    x += baked[i].w + 1;
-    rowHeight = std::max(rowHeight, baked[i].h);
-  }
-  height_ = 1;
-  while (height_ < y + rowHeight + 1) {
-    height_ *= 2;
-  }
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
-  for (std::size_t i = 0; i < baked.size(); ++i) {
-    const Baked& b = baked[i];
-    for (int r = 0; r < b.h; ++r) {
-      // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): sizes far below int range
-      std::copy_n(b.bitmap + r * b.w, b.w, pixels_.begin() + (at[i][1] + r) * width_ + at[i][0]);
-    }
-    Glyph& g = glyphs_[b.c];
-    g.size = Vec2(static_cast<float>(b.w), static_cast<float>(b.h));
-    g.offset = Vec2(static_cast<float>(b.xoff), -static_cast<float>(b.yoff + b.h));
-    g.uv = Vec4(static_cast<float>(at[i][0]) / width_, static_cast<float>(at[i][1]) / height_,
-                static_cast<float>(at[i][0] + b.w) / width_, static_cast<float>(at[i][1] + b.h) / height_);
-    stbtt_FreeSDF(b.bitmap, nullptr);
-  }
-  if (!cacheFile.empty()) {
-    writeCache(cacheFile);
+  scale_ = float(double(face->size->metrics.y_scale) / 65536.0 / 64.0);
+  ascent_ = float(face->ascender) * scale_;
+  capHeight_ = 0.0f;
+  if (FT_Load_Char(face, 'H', FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    capHeight_ = std::clamp(float(box.yMax) / 64.0f, 0.0f, bakeSize_);
   }
   delete impl_;
   impl_ = impl.release();
+  return true;
+}
+
+bool FontAtlas::bake(std::u32string_view glyphs, const std::string& name, std::string& error) {
+  distanceScale_ = kEdge / kPad;
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = moveTo;
+  funcs.line_to = lineTo;
+  funcs.conic_to = conicTo;
+  funcs.cubic_to = cubicTo;
+
+  struct Baked {
+    char32_t c;
+    Field field;
+  };
+  std::vector<Baked> baked;
+  glyphs_.clear();
+  for (char32_t c : glyphs) {
+    if (glyphs_.count(c)) {
+      continue;
+    }
+    // The fallback draws what the face lacks, at the same height from the same baseline.
+    FT_Face from = impl_->face;
+    FT_UInt index = FT_Get_Char_Index(from, FT_ULong(c));
+    if (index == 0 && impl_->fallback) {
+      if (const FT_UInt other = FT_Get_Char_Index(impl_->fallback, FT_ULong(c)); other != 0) {
+        from = impl_->fallback;
+        index = other;
+      }
+    }
+    if ((index == 0 && c != '?') || FT_Load_Glyph(from, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+      continue;
+    }
+    FT_GlyphSlot slot = from->glyph;
+    Glyph g;
+    g.advance = std::clamp(float(double(slot->linearHoriAdvance) / 65536.0), 0.0f, kMaxGlyphExtent * bakeSize_);
+    Flattener flat;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0 &&
+        FT_Outline_Decompose(&slot->outline, &funcs, &flat) == 0 && !flat.segments.empty()) {
+      std::optional<Field> field = distanceField(flat.segments, bakeSize_);
+      if (!field) {
+        continue;  // drawn as '?'
+      }
+      baked.push_back({c, std::move(*field)});
+    }
+    glyphs_[c] = g;
+  }
+  if (baked.empty()) {
+    error = "the font file " + printable(name) + " has none of the glyphs the game draws";
+    glyphs_.clear();
+    return false;
+  }
+
+  // Shelf packing, tallest first so rows waste little; the height grows to what the rows need and
+  // the width doubles when it would pass the largest texture every renderer takes.
+  std::sort(baked.begin(), baked.end(),
+            [](const Baked& a, const Baked& b) { return a.field.h != b.field.h ? a.field.h > b.field.h : a.c < b.c; });
+  std::vector<std::array<int, 2>> at(baked.size());
+  for (width_ = 1024;; width_ *= 2) {
+    int x = 1, y = 1, rowHeight = 0;
+    for (std::size_t i = 0; i < baked.size(); ++i) {
+      if (x + baked[i].field.w + 1 > width_) {
+        x = 1;
+        y += rowHeight + 1;
+        rowHeight = 0;
+      }
+      at[i] = {x, y};
+      x += baked[i].field.w + 1;
+      rowHeight = std::max(rowHeight, baked[i].field.h);
+    }
+    height_ = 1;
+    while (height_ < y + rowHeight + 1) {
+      height_ *= 2;
+    }
+    if (height_ <= kMaxAtlasHeight) {
+      break;
+    }
+    if (width_ >= kMaxAtlasWidth) {
+      error = "the glyphs of " + printable(name) + " do not fit in one atlas";
+      glyphs_.clear();
+      return false;
+    }
+  }
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  for (std::size_t i = 0; i < baked.size(); ++i) {
+    const Field& f = baked[i].field;
+    for (int r = 0; r < f.h; ++r) {
+      std::copy_n(f.pixels.begin() + std::ptrdiff_t(r) * f.w, f.w,
+                  pixels_.begin() + (std::ptrdiff_t(at[i][1]) + r) * width_ + at[i][0]);
+    }
+    Glyph& g = glyphs_[baked[i].c];
+    g.size = Vec2(static_cast<float>(f.w), static_cast<float>(f.h));
+    g.offset = Vec2(static_cast<float>(f.x0), static_cast<float>(f.y0));
+    g.uv =
+        Vec4(static_cast<float>(at[i][0]) / float(width_), static_cast<float>(at[i][1]) / float(height_),
+             static_cast<float>(at[i][0] + f.w) / float(width_), static_cast<float>(at[i][1] + f.h) / float(height_));
+  }
+  return true;
+}
+
+bool FontAtlas::loadBytes(std::string bytes, const std::string& name, std::string& error, std::u32string_view glyphs) {
+  return open(std::move(bytes), name, error) && bake(glyphs, name, error);
+}
+
+bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
+                     const FontExtras& extras) {
+  const FileText f = readFileBounded(path, kMaxFontBytes, /*followLinks=*/true);
+  if (!f.ok()) {
+    error =
+        "cannot read the font file " + printable(path) + ": " + (f.status == FileText::Absent ? "no such file" : f.why);
+    return false;
+  }
+  if (f.text.empty()) {
+    error = "the font file " + printable(path) + " is empty";
+    return false;
+  }
+  if (!open(f.text, path, error)) {
+    return false;
+  }
+  openFallback(extras.fallback);
+  std::u32string wanted = defaultGlyphs() + extras.glyphs;
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::filesystem::path cacheFile;
+  bool reported = false;
+  if (!cacheDir.empty()) {
+    cacheKey_ = cacheKey(path, bakeSize_, wanted);
+    cacheKey_ += " " + std::to_string(fnv1a(extras.fallback.data(), extras.fallback.size()));
+    char name[40];
+    std::snprintf(name, sizeof name, "font-%016llx.atlas",
+                  static_cast<unsigned long long>(fnv1a(cacheKey_.data(), cacheKey_.size())));
+    cacheFile = cacheDir / name;
+    if (readCache(cacheFile, reported)) {
+      return true;
+    }
+  }
+  if (!bake(wanted, path, error)) {
+    return false;
+  }
+  if (!cacheFile.empty()) {
+    writeCache(cacheFile, reported);
+  }
   return true;
 }
 
@@ -438,11 +714,15 @@ const Glyph& FontAtlas::glyph(char32_t c) const {
 }
 
 float FontAtlas::kern(char32_t a, char32_t b) const {
-  if (!impl_) {
+  if (!impl_ || !impl_->face || !FT_HAS_KERNING(impl_->face)) {
     return 0.0f;
   }
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) *
-         scale_;
+  FT_Vector k{};
+  if (FT_Get_Kerning(impl_->face, FT_Get_Char_Index(impl_->face, FT_ULong(a)),
+                     FT_Get_Char_Index(impl_->face, FT_ULong(b)), FT_KERNING_UNSCALED, &k) != 0) {
+    return 0.0f;
+  }
+  return std::clamp(static_cast<float>(k.x) * scale_, -bakeSize_, bakeSize_);
 }
 
 std::vector<PlacedGlyph> FontAtlas::layout(std::u32string_view text, float size) const {

@@ -1,6 +1,8 @@
 #pragma once
-// The UI font: found on disk at run time, rasterised once into a signed-distance atlas so text
-// stays sharp at any size and can take an outline for free in the shader.
+// The UI font: found on disk at run time, read through FreeType, rasterised once into a
+// signed-distance atlas so text stays sharp at any size and can take an outline for free in the
+// shader. The glyphs an atlas holds are the caller's choice (the game's labels by default).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -14,17 +16,27 @@
 namespace bb::render {
 
 inline constexpr const char* kFontEnvVar = "BB_FONT";
+// A font file is read whole into memory; past this it is refused (large CJK collections are ~20 MB).
+inline constexpr std::size_t kMaxFontBytes = std::size_t(64) << 20;
+// A cached atlas is read whole too; past this it is ignored and baked afresh.
+inline constexpr std::size_t kMaxAtlasCacheBytes = std::size_t(80) << 20;
+
+// The codepoints the game's labels use: printable ASCII, Latin-1, the Turkish letters and the
+// bullet and ellipsis.
+std::u32string defaultGlyphs();
 
 // The fonts to try, best first: fontconfig's DejaVu Sans Bold, its bold sans serif, then the places
 // DejaVu is installed on common distributions.
 std::vector<std::string> defaultFontPaths();
 
 struct FontLookup {
-  std::string path;   // the first readable candidate, empty when none
-  std::string error;  // names every place looked at when none was found
+  std::string path;     // the first candidate that is a non-empty regular file, empty when none
+  std::string error;    // names every place looked at when none was found
+  std::string warning;  // $BB_FONT was set but passed over: what was wrong with it
 };
 
 // Looks at `envValue` (the value of $BB_FONT, null when unset) first, then `candidates` in order.
+// Looking never blocks (a named pipe is passed over, not opened for reading).
 FontLookup findFont(const char* envValue, std::span<const std::string> candidates);
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
@@ -60,12 +72,17 @@ class FontAtlas {
   FontAtlas(FontAtlas&&) noexcept;
   FontAtlas& operator=(FontAtlas&&) noexcept;
 
-  // Reads a TrueType file and bakes the atlas. On failure returns false with a message. With a
-  // cache folder the baked atlas is kept there, keyed by the font file (path, size, time) and the
-  // bake settings, and read back instead of baking next time; a cache that cannot be read or
-  // written only costs the bake.
+  // Reads a font file (a regular file of at most kMaxFontBytes, TrueType, OpenType or any format
+  // FreeType reads) and bakes the atlas of defaultGlyphs() and `extras.glyphs`, those the file lacks
+  // drawn from `extras.fallback`. On failure returns false with a message that names the file. With a
+  // cache folder the baked atlas is kept there, keyed by the font file (path, size, time), the
+  // glyphs, the fallback and the bake settings, and read back instead of baking next time; a cache
+  // that cannot be read (anything but a regular file, too large, torn) is reported in one line and
+  // baked afresh, and one that cannot be written only costs the bake next time.
   bool load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir = {},
             const FontExtras& extras = {});
+  // The atlas of exactly `glyphs` from the font file's bytes (`name` for messages); no cache.
+  bool loadBytes(std::string bytes, const std::string& name, std::string& error, std::u32string_view glyphs);
   bool loaded() const { return !pixels_.empty(); }
 
   // Codepoints the atlas lacks draw as '?'.
@@ -89,12 +106,15 @@ class FontAtlas {
 
  private:
   float kern(char32_t a, char32_t b) const;
-  bool bake();
-  bool readCache(const std::filesystem::path& file);
-  void writeCache(const std::filesystem::path& file) const;
+  bool open(std::string bytes, const std::string& name, std::string& error);
+  bool openFallback(std::span<const unsigned char> bytes);
+  bool bake(std::u32string_view glyphs, const std::string& name, std::string& error);
+  // `reported`: what was at the cache's name was said to be unusable (so a failed write says nothing more).
+  bool readCache(const std::filesystem::path& file, bool& reported);
+  void writeCache(const std::filesystem::path& file, bool quiet) const;
 
   struct Impl;
-  Impl* impl_ = nullptr;  // stb_truetype state and the font file, kept for kerning
+  Impl* impl_ = nullptr;  // FreeType's face and the font file it reads, kept for kerning
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<std::uint8_t> pixels_;
   int width_ = 0, height_ = 0;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -223,18 +224,32 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
             std::to_string(v % 10);
     return false;
   }
-  std::string fontPath = options.fontPath;
-  if (fontPath.empty()) {
+  if (!options.fontPath.empty()) {
+    if (!m.font.load(options.fontPath, error, options.fontCacheDir, options.fontExtras)) {
+      return false;
+    }
+  } else {
+    // The player's $BB_FONT first; one that is not a usable font is said so and the default serves.
     const std::vector<std::string> candidates = defaultFontPaths();
-    const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
+    const char* chosen = std::getenv(kFontEnvVar);
+    const FontLookup found = findFont(chosen, candidates);
+    if (!found.warning.empty()) {
+      std::fprintf(stderr, "bounce-brawl: %s\n", found.warning.c_str());
+    }
     if (found.path.empty()) {
       error = found.error;
       return false;
     }
-    fontPath = found.path;
-  }
-  if (!m.font.load(fontPath, error, options.fontCacheDir, options.fontExtras)) {
-    return false;
+    if (!m.font.load(found.path, error, options.fontCacheDir, options.fontExtras)) {
+      const FontLookup fallback = findFont(nullptr, candidates);
+      if (!chosen || found.path != chosen || fallback.path.empty()) {
+        return false;
+      }
+      std::fprintf(stderr, "bounce-brawl: %s; using the default font\n", error.c_str());
+      if (!m.font.load(fallback.path, error, options.fontCacheDir, options.fontExtras)) {
+        return false;
+      }
+    }
   }
   if (!m.buildPrograms(error)) {
     m.free();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,7 @@ TEST_F(PrefsFixture, AnythingButARegularFileIsLeftAloneAndNothingIsSaved) {
     EXPECT_FALSE(p.setInt("LevelCount", 2)) << c.name;
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("not a regular file"), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(err.find(".bad"), std::string::npos) << c.name << ": nothing is kept aside: " << err;
     struct stat after {};
     ASSERT_EQ(::lstat(file.c_str(), &after), 0) << c.name;
     EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
@@ -441,6 +443,85 @@ TEST_F(PrefsFixture, KillsDuringWritesNeverLeaveAPartialFile) {
     }
   }
   EXPECT_GT(last, 0);
+}
+
+// Temporaries of writers that were killed go at the next write; those of a live writer, or that are
+// not ours (a link, a folder), stay.
+TEST_F(PrefsFixture, StaleTemporariesOfKilledWritersAreCleanedUp) {
+  fs::create_directories(file.parent_path());
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(gone, nullptr, 0);
+  const std::string base = file.string();
+  auto plant = [](const fs::path& p) { std::ofstream(p) << "{\"LevelCount\": 3"; };
+  const fs::path dead = base + "." + std::to_string(gone) + "-0000beef.tmp";
+  const fs::path oldStyle = base + ".0badcafe.tmp", freshOldStyle = base + ".0000cafe.tmp";
+  const fs::path live = base + "." + std::to_string(::getppid()) + "-0000f00d.tmp";
+  const fs::path link = base + "." + std::to_string(gone) + "-00001ink.tmp";
+  for (const fs::path& p : {dead, oldStyle, freshOldStyle, live}) {
+    plant(p);
+  }
+  fs::last_write_time(oldStyle, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  std::ofstream(dir / "victim") << "mine";
+  fs::create_symlink(dir / "victim", link);
+  Prefs p(file);
+  ASSERT_TRUE(p.setInt("LevelCount", 4));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(oldStyle));
+  EXPECT_TRUE(fs::exists(freshOldStyle)) << "it may be a writer's still at work";
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(dir / "victim"), "mine");
+}
+
+// What the game writes, the next start reads: many keys are written compactly to stay within the
+// bound the reader keeps.
+TEST_F(PrefsFixture, WhatIsWrittenStaysWithinTheReadLimit) {
+  std::string text = "{";
+  for (int k = 0; k < 74000; ++k) {
+    text += (k ? ",\"" : "\"") + std::to_string(k) + "\":1";
+  }
+  text += "}";
+  ASSERT_LT(text.size(), Prefs::kMaxFileSize);
+  put(text);
+  Prefs p(file);
+  ASSERT_FALSE(p.loadFailed());
+  ASSERT_TRUE(p.setInt("LevelCount", 2));
+  EXPECT_LE(fs::file_size(file), Prefs::kMaxFileSize);
+  Prefs again(file);
+  EXPECT_FALSE(again.loadFailed());
+  EXPECT_EQ(again.getInt("LevelCount"), 2);
+  EXPECT_EQ(again.getInt("73999"), 1);
+}
+
+// The cache folder follows the desktop's convention.
+TEST(PrefsPaths, TheCacheFolderFollowsXdgCacheHome) {
+  struct Case {
+    const char* name;
+    const char* xdg;  // null: unset
+    const char* want;
+  } cases[] = {
+      {"set", "/x/cache", "/x/cache/bounce-brawl"},
+      {"empty", "", "/home/p/.cache/bounce-brawl"},
+      {"unset", nullptr, "/home/p/.cache/bounce-brawl"},
+  };
+  const char* oldXdg = std::getenv("XDG_CACHE_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  setenv("HOME", "/home/p", 1);
+  for (const Case& c : cases) {
+    if (c.xdg) {
+      setenv("XDG_CACHE_HOME", c.xdg, 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+    EXPECT_EQ(Prefs::defaultCacheDir(), fs::path(c.want)) << c.name;
+  }
+  oldXdg ? setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+  oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
 }
 
 // Two instances writing one file while a third reads it: every read finds a whole file.

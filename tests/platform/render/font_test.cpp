@@ -1,13 +1,19 @@
-// Finding the UI font and decoding label text.
+// Finding the UI font, reading it and its cached atlas whatever is found on disk, and decoding
+// label text.
 #include "platform/render/Font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +169,244 @@ TEST_F(FontSearch, TheCachedAtlasIsTheBakedOne) {
   ASSERT_TRUE(changed.load(font.string(), error, cache)) << error;
   ASSERT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1) << "the old one went";
   EXPECT_NE(fs::directory_iterator(cache)->path(), file) << "a new key";
+}
+
+// The font the game would pick, copied into the test's folder; empty when there is none.
+std::string copyOfTheFont(const fs::path& dir) {
+  const FontLookup found = findFont(nullptr, defaultFontPaths());
+  if (found.path.empty()) {
+    return {};
+  }
+  fs::copy_file(found.path, dir / "font.ttf", fs::copy_options::overwrite_existing);
+  return (dir / "font.ttf").string();
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Whatever sits at the cache's name is never waited on, never read past its bound and never
+// trusted: the atlas is baked afresh and one line says why.
+struct CacheCase {
+  const char* name;
+  std::function<void(const fs::path&)> plant;
+};
+
+class HostileCache : public FontSearch, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(HostileCache, IsPassedOverWithOneLineAndTheAtlasBaked) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  const fs::path cache = dir / "cache";
+  std::string error;
+  FontAtlas baked;
+  ASSERT_TRUE(baked.load(font, error, cache)) << error;
+  const fs::path file = fs::directory_iterator(cache)->path();
+  fs::remove(file);
+  GetParam().plant(file);
+  ::testing::internal::CaptureStderr();
+  FontAtlas atlas;
+  const bool loaded = atlas.load(font, error, cache);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(atlas.pixels(), baked.pixels());
+  EXPECT_NE(err.find(file.filename().string()), std::string::npos) << err;
+  EXPECT_NE(err.find("baked afresh"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileCache,
+    ::testing::Values(CacheCase{"Directory", [](const fs::path& f) { fs::create_directory(f); }},
+                      CacheCase{"NamedPipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+                      CacheCase{"LinkToAnEndlessDevice", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+                      CacheCase{"Huge",
+                                [](const fs::path& f) {
+                                  std::ofstream(f) << "x";
+                                  fs::resize_file(f, kMaxAtlasCacheBytes + 1);  // sparse: no disk
+                                }},
+                      CacheCase{"Garbage", [](const fs::path& f) { std::ofstream(f) << "\xff\xff\xff\x7fgarbage"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The atlas goes to a fresh temporary of its own: a link planted at a name another writer might
+// pick is never written through.
+TEST_F(FontSearch, TheCacheIsNeverWrittenThroughAPlantedLink) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  const fs::path cache = dir / "cache", victim = dir / "victim.txt";
+  std::string error;
+  FontAtlas first;
+  ASSERT_TRUE(first.load(font, error, cache)) << error;
+  const fs::path file = fs::directory_iterator(cache)->path();
+  fs::remove(file);
+  std::ofstream(victim) << "mine";
+  fs::path guess = file;
+  guess += ".tmp" + std::to_string(::getpid());
+  fs::create_symlink(victim, guess);
+  FontAtlas atlas;
+  ASSERT_TRUE(atlas.load(font, error, cache)) << error;
+  EXPECT_EQ(slurp(victim), "mine");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "the cache was written";
+  int temporaries = 0;
+  for (const auto& e : fs::directory_iterator(cache)) {
+    temporaries += e.path().extension() == ".tmp";
+  }
+  EXPECT_EQ(temporaries, 0) << "none of our own left behind";
+}
+
+// A font file is outside input: cut, mutated, empty, endless or not a file at all, it either
+// loads or fails with a message naming it; it never crashes, hangs or fills the memory.
+struct FontFileCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir, const std::string& font)> make;  // the path to load
+};
+
+class HostileFont : public FontSearch, public ::testing::WithParamInterface<FontFileCase> {};
+
+std::string cut(const fs::path& dir, const std::string& font, int percent) {
+  std::string bytes = slurp(font);
+  bytes.resize(bytes.size() * std::size_t(percent) / 100);
+  std::ofstream(dir / "cut.ttf", std::ios::binary) << bytes;
+  return (dir / "cut.ttf").string();
+}
+
+TEST_P(HostileFont, LoadsOrFailsNamingTheFile) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  const std::string path = GetParam().make(dir, font);
+  FontAtlas atlas;
+  std::string error;
+  if (!atlas.load(path, error)) {
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(atlas.loaded());
+  } else {
+    EXPECT_GT(atlas.width(), 0);
+  }
+}
+
+TEST_F(FontSearch, MutatedFontsLoadOrFailNamingTheFile) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  const std::string bytes = slurp(font);
+  std::mt19937 rng(7);
+  for (int copy = 0; copy < 24; ++copy) {
+    std::string mutated = bytes;
+    for (int k = 0; k < 40; ++k) {
+      mutated[rng() % mutated.size()] = char(rng());
+    }
+    const std::string path = (dir / ("mutated-" + std::to_string(copy) + ".ttf")).string();
+    std::ofstream(path, std::ios::binary) << mutated;
+    FontAtlas atlas;
+    std::string error;
+    if (!atlas.load(path, error)) {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFont,
+    ::testing::Values(
+        FontFileCase{"CutToAFifth", [](const fs::path& d, const std::string& f) { return cut(d, f, 20); }},
+        FontFileCase{"CutInHalf", [](const fs::path& d, const std::string& f) { return cut(d, f, 50); }},
+        FontFileCase{"CutToTheHeader", [](const fs::path& d, const std::string& f) { return cut(d, f, 1); }},
+        FontFileCase{"Empty",
+                     [](const fs::path& d, const std::string&) {
+                       std::ofstream(d / "empty.ttf");
+                       return (d / "empty.ttf").string();
+                     }},
+        FontFileCase{"Directory",
+                     [](const fs::path& d, const std::string&) {
+                       fs::create_directory(d / "folder.ttf");
+                       return (d / "folder.ttf").string();
+                     }},
+        FontFileCase{"NamedPipe",
+                     [](const fs::path& d, const std::string&) {
+                       ::mkfifo((d / "pipe.ttf").c_str(), 0600);
+                       return (d / "pipe.ttf").string();
+                     }},
+        FontFileCase{"EndlessDevice", [](const fs::path&, const std::string&) { return std::string("/dev/zero"); }},
+        FontFileCase{"Huge",
+                     [](const fs::path& d, const std::string& f) {
+                       fs::copy_file(f, d / "huge.ttf");
+                       fs::resize_file(d / "huge.ttf", kMaxFontBytes + 1);
+                       return (d / "huge.ttf").string();
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// $BB_FONT naming something that is not a font file is said so in one line, and the default serves.
+struct ChosenFontCase {
+  const char* name;
+  std::function<std::string(const fs::path& dir)> make;
+  const char* why;
+};
+
+class ChosenFont : public FontSearch, public ::testing::WithParamInterface<ChosenFontCase> {};
+
+TEST_P(ChosenFont, IsPassedOverAndSaidSo) {
+  const std::string chosen = GetParam().make(dir), fallback = file("fallback.ttf", "x");
+  const std::vector<std::string> list = {fallback};
+  const FontLookup r = findFont(chosen.c_str(), list);
+  EXPECT_EQ(r.path, fallback);
+  EXPECT_NE(r.warning.find(chosen), std::string::npos) << r.warning;
+  EXPECT_NE(r.warning.find(GetParam().why), std::string::npos) << r.warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenFont,
+    ::testing::Values(
+        ChosenFontCase{"Directory",
+                       [](const fs::path& d) {
+                         fs::create_directory(d / "folder");
+                         return (d / "folder").string();
+                       },
+                       "a directory"},
+        ChosenFontCase{"Empty",
+                       [](const fs::path& d) {
+                         std::ofstream(d / "empty.ttf");
+                         return (d / "empty.ttf").string();
+                       },
+                       "empty"},
+        ChosenFontCase{"NamedPipe",
+                       [](const fs::path& d) {
+                         ::mkfifo((d / "pipe").c_str(), 0600);
+                         return (d / "pipe").string();
+                       },
+                       "a named pipe"},
+        ChosenFontCase{"EndlessDevice", [](const fs::path&) { return std::string("/dev/zero"); }, "a character device"},
+        ChosenFontCase{"Absent", [](const fs::path& d) { return (d / "none.ttf").string(); }, "No such file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The glyphs are the caller's: a set of a few letters bakes just those, and further glyphs join
+// the game's own under a cache entry of their own.
+TEST_F(FontSearch, TheGlyphSetIsTheCallersChoice) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  FontAtlas few;
+  std::string error;
+  ASSERT_TRUE(few.loadBytes(slurp(font), font, error, U"AB?")) << error;
+  EXPECT_TRUE(few.has(U'A'));
+  EXPECT_FALSE(few.has(U'C'));
+  FontAtlas plain, more;
+  ASSERT_TRUE(plain.load(font, error, dir / "cache")) << error;
+  ASSERT_TRUE(more.load(font, error, dir / "cache", FontExtras{U"\u0416", {}})) << error;
+  EXPECT_FALSE(plain.has(U'\u0416'));
+  EXPECT_TRUE(more.has(U'\u0416'));
+  EXPECT_TRUE(more.has(U'C'));
+  FontAtlas again;
+  ASSERT_TRUE(again.load(font, error, dir / "cache")) << error;
+  EXPECT_FALSE(again.has(U'\u0416')) << "not the other set's cache";
 }
 
 TEST(FontAtlasReal, BakesTheGlyphsTheGameShows) {
