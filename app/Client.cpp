@@ -46,6 +46,7 @@
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
 #include "platform/Catalogue.h"
+#include "platform/Printable.h"
 #include "platform/UI.h"
 #include "platform/render/MainLoop.h"
 #include "platform/render/RenderScale.h"
@@ -467,9 +468,18 @@ int startSdl(Run& r) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if (driver && (!chosen || !*chosen) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    // Set but out of reach is not the same as not set: say which.
+    std::string why;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (const char* v = SDL_getenv(name); v && *v) {
+        why += std::string(why.empty() ? "" : ", ") + name + "=" + printable(v);
+      }
+    }
+    why = why.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : why + " cannot be reached";
     std::fprintf(stderr,
-                 "bounce-brawl: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); to play without a "
-                 "window: bounce-brawl --headless --autoplay --until outcome\n");
+                 "bounce-brawl: no display found (%s); to play without a window: bounce-brawl --headless --autoplay "
+                 "--until outcome\n",
+                 why.c_str());
     quitSdl();
     return 2;
   }
@@ -863,6 +873,10 @@ int runWindowed(Session& session) {
   if (!openWindow(run) || !startParts(run)) {
     closeWindow(run);
     return 1;
+  }
+  if (!session.beginRecording()) {
+    closeWindow(run);
+    return session.exitCode();
   }
   render::runMainLoop([&run] { return pass(run); }, [&run] { endRun(run); });
   closeWindow(run);

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
 #include "app/KeyControl.h"
+#include "app/Recorder.h"
 #include "platform/FileRead.h"
 #include "platform/Number.h"
 #include "platform/Printable.h"
@@ -46,6 +48,46 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
     if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) {
       raw.erase(0, 3);  // editors' byte order mark
     }
+    if (raw.starts_with(kRecordingHeader)) {
+      sc.recording = true;
+    }
+    // A quoted preference key may hold anything, '#' too: it is taken before comments are cut.
+    std::optional<std::string> quotedKey;
+    if (const auto at = raw.find_first_not_of(" \t"); at != std::string::npos && raw.compare(at, 6, "pref \"") == 0) {
+      std::string key;
+      size_t i = at + 6;
+      bool closed = false;
+      for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (c != '\\') {
+          key += c;
+          continue;
+        }
+        if (++i >= raw.size()) {
+          break;
+        }
+        const char e = raw[i];
+        if (e == 'n' || e == 'r' || e == 't' || e == '"' || e == '\\') {
+          key += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        } else if (e == 'x' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+          key += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          return fail("expected a quoted key with \\\\, \\\", \\n, \\r, \\t or \\xNN escapes");
+        }
+      }
+      if (!closed) {
+        return fail("expected a closing '\"' after the preference key");
+      }
+      quotedKey = std::move(key);
+      raw = "pref \"\" " + raw.substr(i);  // the key stands in as one word; the rest reads as usual
+    }
     if (auto hash = raw.find('#'); hash != std::string::npos) {
       raw.resize(hash);
     }
@@ -73,6 +115,7 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
         f.size = wh;
       }
       sc.frames.push_back(f);
+      sc.recording = true;
       continue;
     }
     if (w[0] == "seed") {
@@ -96,7 +139,8 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
       if (w.size() != 3 || !toNumber(w[2], v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX) {
         return fail("expected 'pref KEY INTEGER'");
       }
-      sc.prefs.emplace_back(w[1], int(v));
+      sc.prefs.emplace_back(quotedKey ? *quotedKey : w[1], int(v));
+      sc.recording = true;
       continue;
     }
     if (w[0] == "autoplay") {

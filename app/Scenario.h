@@ -4,7 +4,9 @@
 //        | key NAME [down|up] | stick X Y | dump | quit
 // A recorded session (--record) also carries what the run took, each line once and without 'at':
 //   seed N | size W H | pref KEY VALUE | autoplay [SKILL] | frame SECONDS [W H]
-// where the frame lines give every frame's time in order (and the screen size from that frame on).
+// where the frame lines give every frame's time in order (and the screen size from that frame on),
+// and KEY is one word or a double-quoted string with \\ \" \n \r \t \xNN escapes (a '#' inside
+// the quotes is part of the key).
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -46,7 +48,9 @@ struct Scenario {
   std::vector<std::pair<std::string, int>> prefs;
   std::optional<std::string> autoplay;  // the skill ("" for the default)
   std::vector<RecordedFrame> frames;
-  bool recorded() const { return !frames.empty(); }
+  bool recording = false;  // a line only recordings have was read: their first line, a pref or a frame
+  // A recording plays back in memory from what it took, and ends when its frames end.
+  bool recorded() const { return recording || !frames.empty(); }
 };
 
 // Parses a whole scenario; on the first bad line returns nothing and sets `error` to

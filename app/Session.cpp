@@ -1,7 +1,9 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -36,6 +38,30 @@ bool Session::init() {
       return false;
     }
   }
+  // A scenario holding nothing plays nothing: most likely a recording cut off before its first line.
+  if (scenario_ && scenario_->commands.empty() && !scenario_->recorded() && !opts_.autoplay && !opts_.untilOutcome &&
+      !opts_.untilSeconds) {
+    err_ << "bounce-brawl: " << printable(scenario_->file)
+         << " holds no commands (an empty recording?); nothing to play\n";
+    exitCode_ = 2;
+    return false;
+  }
+  if (!opts_.record.empty() && !opts_.trace.empty() && opts_.trace != "-") {
+    // The same file by any name: a link, "./", "..", or one path written two ways.
+    auto resolved = [](const std::string& p) {
+      std::error_code ec;
+      return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    };
+    std::error_code ec;
+    const bool same =
+        std::filesystem::equivalent(opts_.record, opts_.trace, ec) || resolved(opts_.record) == resolved(opts_.trace);
+    if (same) {
+      err_ << "bounce-brawl: --record and --trace name the same file " << printable(opts_.trace)
+           << "; give each its own\n";
+      exitCode_ = 2;
+      return false;
+    }
+  }
   // A recorded session brings what it took: its seed, screen, preferences and player.
   const bool replay = scenario_ && scenario_->recorded();
   if (scenario_) {
@@ -50,7 +76,8 @@ bool Session::init() {
       opts_.autoplaySkill = *scenario_->autoplay;
     }
   }
-  uint64_t seed = opts_.seed ? *opts_.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+  const uint64_t seed = opts_.seed ? *opts_.seed : (uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+  seed_ = seed;
   err_ << "bounce-brawl: seed " << seed << "\n";
   engine_ = std::make_unique<Engine>(seed);
   engine_->setScreenSize(opts_.size);
@@ -78,22 +105,6 @@ bool Session::init() {
     engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   }
   migratePrefs(engine_->prefs());
-  std::filesystem::path record = opts_.record;
-  if (record.empty() && !opts_.headless && !engine_->prefs().path().empty()) {
-    record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions);
-  }
-  if (!record.empty()) {
-    std::string error;
-    if (!recorder_.open(record, error)) {
-      err_ << "bounce-brawl: " << error << "\n";
-      if (!opts_.record.empty()) {
-        exitCode_ = 2;
-        return false;
-      }
-    }
-    recorder_.header(seed, opts_.size, engine_->prefs(),
-                     opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt);
-  }
   chooseSettings();
   registerContent(*engine_);
   if (opts_.autoplay) {
@@ -101,14 +112,6 @@ bool Session::init() {
     autoplay_ = std::make_unique<AutoPlayer>(*engine_, seed, skill ? *skill : AutoPlayer::defaultSkill());
   }
   keys_ = std::make_unique<KeyControl>(*engine_);
-  if (recorder_.active()) {
-    keys_->onKey = [this](Key k, bool down) {
-      recorder_.command(engine_->time().unscaledTime, std::string("key ") + keyName(k) + (down ? " down" : " up"));
-    };
-    keys_->onStick = [this](Vec2 v) {
-      recorder_.command(engine_->time().unscaledTime, "stick " + Recorder::number(v.x) + " " + Recorder::number(v.y));
-    };
-  }
   engine_->pointerStageHook = [this] { pointerStage(); };
   engine_->endOfFrameHook = [this] { endOfFrame(); };
   engine_->startScene(kSplashScene);
@@ -125,6 +128,39 @@ void Session::chooseSettings() {
     lang = int(languageByCode(opts_.lang) - languages().data());
   }
   useLanguage(*engine_, languages(), lang);
+}
+
+bool Session::beginRecording() {
+  std::filesystem::path record = opts_.record;
+  const bool own = record.empty();
+  if (own && !opts_.headless && !engine_->prefs().path().empty()) {
+    std::string error;
+    record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions, error);
+    if (record.empty()) {
+      err_ << "bounce-brawl: " << error << "\n";
+    }
+  }
+  if (record.empty()) {
+    return true;
+  }
+  std::string error;
+  if (!recorder_.open(record, /*fresh=*/own, error)) {
+    err_ << "bounce-brawl: " << error << "\n";
+    if (!own) {
+      exitCode_ = 2;
+      return false;
+    }
+    return true;
+  }
+  recorder_.header(seed_, engine_->screenSize(), engine_->prefs(),
+                   opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt);
+  keys_->onKey = [this](Key k, bool down) {
+    recorder_.command(engine_->time().unscaledTime, std::string("key ") + keyName(k) + (down ? " down" : " up"));
+  };
+  keys_->onStick = [this](Vec2 v) {
+    recorder_.command(engine_->time().unscaledTime, "stick " + Recorder::number(v.x) + " " + Recorder::number(v.y));
+  };
+  return true;
 }
 
 // Scenario times run on the program's clock, which goes on through a pause (game time stands still
@@ -260,6 +296,13 @@ void Session::endOfFrame() {
   if (opts_.untilSeconds && e.time().time + 1e-9 >= *opts_.untilSeconds) {
     finished_ = true;
   }
+  // Headless, a pause that nothing is left to end would hold the game's clock, and the run, for ever.
+  if (opts_.headless && !finished_ && e.paused() && !autoplay_ && !anyPending()) {
+    err_ << "bounce-brawl: the game was paused at " << e.time().time
+         << " s of game time and nothing in the scenario resumes it; the run stops here\n";
+    finished_ = true;
+    exitCode_ = 1;
+  }
   // Whole frames reach the files as they end, so a run that is killed or loses its display leaves
   // a complete trace up to its last frame.
   out_.flush();
@@ -268,20 +311,39 @@ void Session::endOfFrame() {
   }
 }
 
+bool Session::anyPending() const {
+  return scenario_ && std::any_of(scenario_->commands.begin(), scenario_->commands.end(),
+                                  [](const ScenarioCommand& c) { return !c.done; });
+}
+
+void Session::reportWrite(const std::string& what) {
+  err_ << "bounce-brawl: " << what << "\n";
+  writeFailed_ = true;
+}
+
 int Session::close() {
   if (failedSteps_ > 0 && !closed_) {
     err_ << "bounce-brawl: " << failedSteps_ << " scenario step" << (failedSteps_ == 1 ? "" : "s") << " failed\n";
   }
-  closed_ = true;
-  recorder_.flush();
-  out_.flush();
-  if (traceFile_.is_open()) {
-    traceFile_.flush();
+  if (!closed_) {
+    // Whatever could not be written is said, once, naming the file: a run never ends as a success
+    // that lost its record or its trace.
+    std::string error;
+    if (!recorder_.close(error)) {
+      reportWrite(error);
+    }
+    if (traceFile_.is_open() && !traceFile_.flush()) {
+      reportWrite("cannot write the trace " + printable(opts_.trace));
+    }
+    if (!out_.flush()) {
+      reportWrite("cannot write to standard output");
+    }
   }
+  closed_ = true;
   if (exitCode_ != 0) {
     return exitCode_;
   }
-  return failedSteps_ > 0 ? 1 : 0;
+  return failedSteps_ > 0 || writeFailed_ ? 1 : 0;
 }
 
 void Session::frame(double dt) {
@@ -289,6 +351,13 @@ void Session::frame(double dt) {
     return;
   }
   if (scenario_ && scenario_->recorded()) {
+    if (scenario_->frames.empty()) {
+      err_ << "bounce-brawl: " << printable(scenario_->file)
+           << " is a recording without frames (the session ended before its first frame); nothing to play\n";
+      finished_ = true;
+      exitCode_ = 1;
+      return;
+    }
     if (replayFrame_ >= scenario_->frames.size()) {
       finished_ = true;  // the recorded session ended here
       return;

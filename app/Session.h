@@ -25,6 +25,10 @@ class Session {
   ~Session();
   // Loads the scenario and sets everything up; false (with exit code 2) on a bad scenario.
   bool init();
+  // Starts the recording (--record, or a window's own in sessions/ beside the preferences) once the
+  // run has really started, so a start that fails records nothing and prunes nothing. False (with
+  // exit code 2) when --record's file cannot be written.
+  bool beginRecording();
   // One frame of dt seconds (unscaled). A recorded scenario gives its own frame times instead and
   // ends the run after its last frame.
   void frame(double dt);
@@ -50,6 +54,8 @@ class Session {
   void scenarioCommands();
   void endOfFrame();
   bool due(const ScenarioCommand& c) const;
+  bool anyPending() const;
+  void reportWrite(const std::string& what);
 
   Options opts_;
   std::ostream& out_;
@@ -64,7 +70,9 @@ class Session {
   size_t replayFrame_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
-  int failedSteps_ = 0;  // scenario steps that found nothing to act on
+  int failedSteps_ = 0;       // scenario steps that found nothing to act on
+  bool writeFailed_ = false;  // the trace, the record or the output could not be written (said once)
+  uint64_t seed_ = 0;
   bool closed_ = false;
   std::optional<LevelOutcome> lastOutcome_;
 };

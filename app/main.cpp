@@ -29,11 +29,15 @@ int main(int argc, char** argv) {
   }
   if (!opts->headless) {
 #ifdef BB_HAVE_WINDOW
+    // The window starts its recording once it is up.
     return bb::runWindowed(session);
 #else
     std::fprintf(stderr, "bounce-brawl: this build has no window; run with --headless\n");
     return 1;
 #endif
+  }
+  if (!session.beginRecording()) {
+    return session.exitCode();
   }
   const double dt = 1.0 / opts->fps;
   while (!session.finished() && !bb::stopSignal()) {

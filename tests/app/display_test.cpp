@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/Cli.h"
 #include "tests/support/Process.h"
@@ -67,6 +68,39 @@ TEST(Display, WithoutOneTheGameSaysHowToPlayHeadless) {
                  game(dir, "--until 0.5"));
   EXPECT_NE(waitExit(chosen, 90), -1);
   EXPECT_EQ(slurp(dir / "err.txt").find("no display found"), std::string::npos);
+}
+
+// A start without a display says which display it could not reach, and records nothing: the
+// player's recordings are neither pruned nor joined by an empty one.
+TEST(Display, AFailedStartSaysWhyAndRecordsNothing) {
+  struct Case {
+    const char* name;
+    const char* env;
+    const char* why;
+  } cases[] = {
+      {"unset", "-u DISPLAY -u WAYLAND_DISPLAY", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"unreachable", "-u WAYLAND_DISPLAY DISPLAY=:987", "DISPLAY=:987 cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    const auto dir = scratch(std::string("failed-start-") + c.name);
+    const fs::path sessions = dir / "sessions";
+    fs::remove_all(sessions);
+    fs::create_directories(sessions);
+    for (int n = 1; n <= 5; ++n) {
+      std::ofstream(sessions / ("session-2026010" + std::to_string(n) + "-120000.txt"))
+          << "# a recorded session: bounce-brawl --headless --script THIS_FILE plays it back\nseed 1\nframe 0.1\n";
+    }
+    const pid_t bare = spawnShell(std::string("exec env -u SDL_VIDEODRIVER ") + c.env + " " + game(dir, ""));
+    EXPECT_EQ(waitExit(bare, 60), 2) << c.name;
+    const std::string err = slurp(dir / "err.txt");
+    EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(sessions)) {
+      kept += e.path().filename().string().starts_with("session-2026010");
+      EXPECT_TRUE(e.path().filename().string().starts_with("session-2026010")) << c.name << ": " << e.path();
+    }
+    EXPECT_EQ(kept, 5) << c.name;
+  }
 }
 
 TEST(Display, ARefusedOpenGlContextIsTheGamesOwnMessage) {

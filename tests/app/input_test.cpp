@@ -134,6 +134,44 @@ TEST(Input, CommandsOfOneFrameRunInFileOrder) {
   EXPECT_EQ(retryFirst.dumps()[0]["shared"]["DragAndShoot"]["Delay"], true);
 }
 
+// A write that fails is never a success: the run ends with 1 and names the file; one file for both
+// the record and the trace is refused before anything is written.
+TEST(Input, FailedWritesAreReportedNamingTheFile) {
+  const auto dir = scratch("writes");
+  const std::string prefs = " --prefs '" + (dir / "p.json").string() + "'";
+  struct Case {
+    const char* name;
+    std::string args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"record", "--record /dev/full", 1, "cannot write the session record /dev/full: No space left on device"},
+      {"trace", "--trace /dev/full", 1, "cannot write the trace /dev/full"},
+      {"both", "--record '" + (dir / "x.txt").string() + "' --trace '" + (dir / "." / "x.txt").string() + "'", 2,
+       "--record and --trace name the same file"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runCli("", "--seed 1 --until 1 " + c.args + prefs, std::string("writes-") + c.name, 60);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "x.txt")) << "refused before anything was written";
+}
+
+// A headless run always ends: a pause nothing resumes ends it with a message, and a pause that is
+// resumed runs on to the asked-for end.
+TEST(Input, APauseNeverHoldsAHeadlessRunForEver) {
+  const std::string prefs = " --prefs '" + (scratch("pause-end") / "p.json").string() + "'";
+  const auto held = runCli("at 3.5 click Play\nat 4 key escape\n", "--seed 2 --until 10" + prefs, "pause-held", 60);
+  EXPECT_EQ(held.exitCode, 1) << held.err;
+  EXPECT_NE(held.err.find("paused at 4"), std::string::npos) << held.err;
+  EXPECT_NE(held.err.find("nothing in the scenario resumes it"), std::string::npos) << held.err;
+  const auto resumed = runCli("at 3.5 click Play\nat 4 key escape\nat 5 key escape\nat 10.5 dump\n",
+                              "--seed 2 --until 10" + prefs, "pause-resumed", 60);
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_EQ(resumed.dumps().size(), 1u) << "the program's clock passed 10 s, the game's had not";
+}
+
 TEST(Input, TheSummaryReportsTheLastOutcomeAfterTheLevelWasLeft) {
   const auto r = runCli("at 120 quit\n", "--autoplay --seed 3 --prefs " + (scratch("sum") / "p.json").string(), "sum");
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/AutoPlayer.h"
 #include "app/KeyControl.h"
 #include "app/Recorder.h"
+#include "app/Scenario.h"
 #include "app/Session.h"
 #include "tests/support/Cli.h"
 
@@ -40,6 +42,7 @@ struct Live {
     o.size = Vec2(600.0f, 1000.0f);
     session = std::make_unique<Session>(o, out, err);
     EXPECT_TRUE(session->init());
+    EXPECT_TRUE(session->beginRecording());
   }
   // Frame times that wander like a real window's.
   void until(double t) {
@@ -116,19 +119,127 @@ TEST(Record, AWindowKeepsTheLastFewSessions) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (int n = 0; n < 7; ++n) {
-    std::ofstream(dir / ("session-2026010" + std::to_string(n) + "-120000.txt")) << "seed 1\n";
+    std::ofstream(dir / ("session-2026010" + std::to_string(n) + "-120000.txt")) << kRecordingHeader << "\nseed 1\n";
   }
   std::ofstream(dir / "notes.txt") << "mine";
-  const fs::path next = nextSessionFile(dir, kKeptSessions);
-  std::ofstream(next) << "seed 2\n";
+  // Named like a session, but not one the game wrote; and a link named like one.
+  std::ofstream(dir / "session-20250101-120000.txt") << "my own notes";
+  std::ofstream(dir.parent_path() / "victim.txt") << kRecordingHeader << "\n";
+  fs::create_symlink(dir.parent_path() / "victim.txt", dir / "session-20250102-120000.txt");
+  std::string error;
+  const fs::path next = nextSessionFile(dir, kKeptSessions, error);
+  ASSERT_FALSE(next.empty()) << error;
+  std::ofstream(next) << kRecordingHeader << "\nseed 2\n";
   int sessions = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
-    sessions += e.path().filename().string().starts_with("session-");
+    sessions += e.path().filename().string().starts_with("session-2026");
   }
   EXPECT_EQ(sessions, kKeptSessions);
   EXPECT_FALSE(fs::exists(dir / "session-20260101-120000.txt")) << "the oldest went";
   EXPECT_TRUE(fs::exists(dir / "session-20260106-120000.txt"));
   EXPECT_TRUE(fs::exists(dir / "notes.txt")) << "only session files are touched";
+  EXPECT_TRUE(fs::exists(dir / "session-20250101-120000.txt")) << "only the game's own";
+  EXPECT_TRUE(fs::is_symlink(dir / "session-20250102-120000.txt")) << "a link is never followed";
+  EXPECT_TRUE(fs::exists(dir.parent_path() / "victim.txt"));
+}
+
+// A linked sessions folder is neither pruned nor written into; a link planted at the next name is
+// never written through.
+TEST(Record, LinksNeverCarryARecordingElsewhere) {
+  const fs::path root = scratch("session-links");
+  fs::remove_all(root);
+  fs::create_directories(root / "elsewhere");
+  for (int n = 1; n <= 6; ++n) {
+    std::ofstream(root / "elsewhere" / ("session-2026010" + std::to_string(n) + "-120000.txt"))
+        << kRecordingHeader << "\n";
+  }
+  fs::create_directory_symlink(root / "elsewhere", root / "sessions");
+  std::string error;
+  EXPECT_TRUE(nextSessionFile(root / "sessions", kKeptSessions, error).empty());
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 6);
+
+  const fs::path dir = root / "own";
+  error.clear();
+  const fs::path next = nextSessionFile(dir, kKeptSessions, error);
+  ASSERT_FALSE(next.empty()) << error;
+  fs::create_symlink(root / "target.txt", next);  // dangling, at the very name
+  Recorder r;
+  EXPECT_FALSE(r.open(next, /*fresh=*/true, error));
+  EXPECT_FALSE(fs::exists(root / "target.txt"));
+}
+
+// Playing back what is not a whole recording ends at once, says what is missing and leaves the
+// player's preferences as they were.
+TEST(Record, ARecordingWithoutFramesEndsAndTouchesNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"header", std::string(kRecordingHeader) + "\nseed 3\nsize 540 960\npref LevelCount 7\nautoplay\n", 1,
+       "without frames"},
+      {"prefs", "seed 3\npref LevelCount 7\nautoplay casual\n", 1, "without frames"},
+      {"empty", "", 2, "holds no commands"},
+  };
+  for (const Case& c : cases) {
+    const fs::path prefs = scratch(std::string("replay-") + c.name) / "prefs.json";
+    fs::remove(prefs);
+    Prefs(prefs).setInt("LevelCount", 42);
+    const CliResult r = runCli(c.text, "--prefs " + prefs.string(), std::string("replay-") + c.name, 60);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(Prefs(prefs).getInt("LevelCount"), 42) << c.name;
+    EXPECT_EQ(Prefs(prefs).entries().size(), 1u) << c.name;
+  }
+}
+
+// Any key a profile may hold reads back as itself: a space, '#', a quote or a line break cannot
+// break the recording or slip a command into it; a key as older recordings wrote it still reads.
+TEST(Record, PreferenceKeysReadBackAsThemselves) {
+  const std::string keys[] = {"LevelCount",  "a b", "x#y",       "line\nat 0.5 quit", "\"quoted\"",
+                              "back\\slash", "",    "tab\there", "\x01\x7f",          "Ba\xC5\x9F"};
+  std::string text;
+  for (const std::string& k : keys) {
+    text += "pref " + Recorder::quotedKey(k) + " 5 # a comment\n";
+  }
+  text += "pref Plain 6\n";
+  std::istringstream in(text);
+  std::string error;
+  const auto sc = parseScenario(in, "keys.txt", error);
+  ASSERT_TRUE(sc) << error;
+  ASSERT_EQ(sc->prefs.size(), std::size(keys) + 1);
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    EXPECT_EQ(sc->prefs[i].first, keys[i]) << i;
+    EXPECT_EQ(sc->prefs[i].second, 5) << i;
+  }
+  EXPECT_EQ(sc->prefs.back().first, "Plain");
+  EXPECT_TRUE(sc->commands.empty()) << "nothing slipped in";
+}
+
+// A whole session of a profile with such keys replays to the same trace.
+TEST(Record, AProfileWithAwkwardKeysReplays) {
+  Live live("awkward-keys", true);
+  live.session.reset();
+  {
+    Prefs p(live.prefs);
+    p.setInt("a b", 1);
+    p.setInt("x#y\nat 0.5 quit", 2);
+  }
+  Options o;
+  o.headless = true;
+  o.trace = "-";
+  o.prefs = live.prefs.string();
+  o.record = live.record.string();
+  o.autoplay = true;
+  live.out.str("");
+  live.session = std::make_unique<Session>(o, live.out, live.err);
+  ASSERT_TRUE(live.session->init());
+  ASSERT_TRUE(live.session->beginRecording());
+  live.until(6.0);
+  const std::string trace = live.out.str();
+  EXPECT_EQ(live.replay("awkward-keys"), trace);
 }
 
 }  // namespace
