@@ -6,12 +6,14 @@
 namespace bb {
 
 class MenuManager;
+class IntroCard;
 namespace tuning {
 struct RingShape;
 }
 
 struct LevelRefs {
   MenuManager* menu = nullptr;
+  IntroCard* intro = nullptr;  // given the level's new kinds by the world's builder
   Entity* canvas = nullptr;
   // UI entities other parts refer to
   Entity* startObj = nullptr;

@@ -59,6 +59,11 @@ inline constexpr Vec4 kUiInk{0.06f, 0.08f, 0.22f, 1.0f};
 
 // ---- health sliders: one tug-of-war bar across the top
 inline constexpr Vec2 kBarsAt{540.0f, 1690.0f};
+// The card that introduces a new kind: under the bars' side labels, long enough to read twice.
+inline constexpr Vec2 kIntroCardAt{540.0f, 1440.0f};
+inline constexpr Vec2 kIntroCardSize{860.0f, 170.0f};
+inline constexpr float kIntroCardTextSize = 76.0f;
+inline constexpr double kIntroCardSeconds = 3.5;
 inline constexpr Vec2 kBarsSize{1000.0f, 76.0f};
 inline constexpr Vec4 kBarTrack{0.06f, 0.08f, 0.22f, 0.85f};
 inline constexpr float kSliderMin = 0.0f;

@@ -11,6 +11,7 @@
 #include "content/MetaTuning.h"
 #include "content/Tuning.h"
 #include "flow/DragHint.h"
+#include "flow/IntroCard.h"
 #include "flow/MenuManager.h"
 #include "flow/PauseMenu.h"
 #include "flow/SettingsMenu.h"
@@ -246,6 +247,19 @@ void buildUi(Engine& e, LevelRefs& r) {
   pausePanel.setActive(false);
   pause.PauseButton = &pauseButton;
   pause.PausePanel = &pausePanel;
+
+  // The card that introduces a new kind: under the bars, clear of the pad and the arc, pressed away.
+  Entity& introHolder = e.create("IntroCardHolder");
+  auto& intro = introHolder.add<IntroCard>();
+  intro.showSeconds = kIntroCardSeconds;
+  Entity& card = node(e, &canvas, "IntroCard", kIntroCardAt, kIntroCardSize, 6);
+  button(e, &card, &intro, "CloseIntro", kIntroCardAt, kIntroCardSize, kButtonYellow, "", "", 6);
+  Entity& cardText = node(e, &card, "IntroText", kIntroCardAt, Vec2(kIntroCardSize.x - 60.0f, kIntroCardTextSize), 8);
+  Text& introText = cardText.add<Text>("", kIntroCardTextSize, kWhite);
+  introText.width = kIntroCardSize.x - 60.0f;
+  intro.Card = &card;
+  intro.CardText = &introText;
+  r.intro = &intro;
 
   // End-of-level panels.
   Entity& next = panel(e, &canvas, "NextLevelPanel", Vec2(540, 960), Vec2(860, 760), kPanelDark, "", 8);

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kStarsPrefix = "Stars.";
 constexpr std::string_view kDailyPrefix = "Daily.";
 constexpr std::string_view kLookPrefix = "Look.";
+constexpr std::string_view kSeenPrefix = "Seen.";
 
 std::string key(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }
 
@@ -71,6 +72,15 @@ bool recordStars(Prefs& prefs, int level, int stars) {
     return true;
   }
   return prefs.setInts({versionEntry(prefs), {key(kStarsPrefix, level), stars}});
+}
+
+bool introSeen(const Prefs& prefs, std::string_view kind) {
+  return prefs.getInt(std::string(kSeenPrefix) + std::string(kind)) != 0;
+}
+
+bool markIntroSeen(Prefs& prefs, std::string_view kind) {
+  return introSeen(prefs, kind) ||
+         prefs.setInts({versionEntry(prefs), {std::string(kSeenPrefix) + std::string(kind), 1}});
 }
 
 int dayNumber(int year, int month, int day) {

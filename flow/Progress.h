@@ -5,6 +5,7 @@
 //   "Stars.N"      the best stars (1-3) won on level N
 //   "Daily.YYYYMMDD" the best stars won on that day's daily level
 //   "Look.<slot>"  the chosen reward of a look slot (colour, hat, trail), 0 for none
+//   "Seen.<kind>"  1 once the card that introduces a new kind of board or ring has been shown
 // Each key is read by itself and checked on the way in (out of range reads as the nearest sound
 // value, a key that names no level or day is passed over), so a hand-edited or half-damaged file
 // keeps everything that still makes sense, and a write never needs more than the keys it changes.
@@ -46,6 +47,11 @@ bool recordDaily(Prefs& prefs, int day, int stars);
 // Points on the unlock track: each won level and each won daily gives one, and each of their best
 // stars one more. Saturates at INT32_MAX.
 int32_t unlockPoints(const Prefs& prefs);
+
+// Whether the card introducing `kind` has been shown to this player, and marking it shown (false
+// only when the write failed).
+bool introSeen(const Prefs& prefs, std::string_view kind);
+bool markIntroSeen(Prefs& prefs, std::string_view kind);
 
 // One reward of the unlock track, in the order it is earned.
 enum class LookSlot : uint8_t { Colour, Hat, Trail };

@@ -1,0 +1,51 @@
+#include "flow/IntroCard.h"
+
+#include "flow/Progress.h"
+#include "platform/Catalogue.h"
+
+namespace bb {
+
+IntroCard::IntroCard() {
+  bindOperation("CloseIntro", [this] { CloseIntro(); });
+}
+
+void IntroCard::onStart() { Card.setActive(false); }
+
+void IntroCard::onUpdate() {
+  if (started_ || !shared().MenuManager.StartGameBool) {
+    return;
+  }
+  started_ = true;
+  ShowAll();
+}
+
+void IntroCard::CloseIntro() {
+  closed_ = true;
+  Card.setActive(false);
+}
+
+Routine IntroCard::ShowAll() {
+  for (const Intro& intro : intros) {
+    Prefs& prefs = engine().prefs();
+    if (introSeen(prefs, intro.kind)) {
+      continue;
+    }
+    markIntroSeen(prefs, intro.kind);
+    if (Text* t = CardText.get()) {
+      t->text = std::string(engine().state<Translation>().tr(intro.text));
+      t->key = intro.text;
+    }
+    showing_ = intro.kind;
+    closed_ = false;
+    Card.setActive(true);
+    // Pressed away or timed out, on game time: a paused game holds the card.
+    const double until = engine().time().time + showSeconds;
+    while (!closed_ && engine().time().time < until) {
+      co_await endOfFrame();
+    }
+    Card.setActive(false);
+    showing_.clear();
+  }
+}
+
+}  // namespace bb
