@@ -2,7 +2,7 @@
 // (a short linear attack, then an exponential decay), plus noise through a one-pole low-pass where
 // it wants air or impact. Each is scaled to a common peak and faded out over its last milliseconds
 // so that nothing clicks. Mixing adds the live voices, scales by a master gain that ramps towards
-// its target (muting fades), and clamps.
+// its target (muting fades), and turns down peaks through a limiter rather than clipping them.
 #include "app/Audio.h"
 
 #include <SDL.h>
@@ -431,8 +431,23 @@ void Audio::mix(float* out, int frames) {
     if (master_ > masterTarget_) {
       master_ = std::max(masterTarget_, master_ - ramp);
     }
-    out[i] = std::clamp(out[i] * master_, -1.0f, 1.0f);
+    out[i] = limit(out[i] * master_);
   }
+}
+
+// A peak limiter: the gain drops at once to what keeps a sample under the ceiling and recovers
+// over a release time, so a loud pile-up (a gate, a brawl, the win) is turned down for a moment
+// instead of clipped. Below the ceiling, with the gain recovered, it passes the mix untouched.
+float Audio::limit(float x) {
+  constexpr float kCeiling = 0.89f;  // -1 dB: never full scale
+  const float release = 1.0f - std::exp(-1.0f / (kLimiterRelease * float(kSampleRate)));
+  const float a = std::abs(x);
+  if (a * limiterGain_ > kCeiling) {
+    limiterGain_ = kCeiling / a;
+  }
+  const float y = x * limiterGain_;
+  limiterGain_ = limiterGain_ > 0.9999f ? 1.0f : limiterGain_ + (1.0f - limiterGain_) * release;
+  return std::clamp(y, -kCeiling, kCeiling);
 }
 
 // ---------------------------------------------------------------- cues
@@ -499,6 +514,13 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
         break;
     }
   }
+
+  // A button pressed by key or controller ticks as a pointer press on it does (the client plays
+  // those as they land).
+  if (engine.buttonsClicked() > clicked_) {
+    cue(Sound::Click, kClickGain);
+  }
+  clicked_ = engine.buttonsClicked();
 
   const LevelOutcome& o = engine.state<LevelOutcome>();
   if (o.decided && !decided_) {

@@ -63,8 +63,11 @@ class Audio {
   bool musicOn_ = false;
   Voice voices_[kVoices];
   std::uint64_t started_ = 0;
+  float limit(float x);
+  static constexpr float kLimiterRelease = 0.12f;  // seconds to come most of the way back
   float master_ = 1.0f, masterTarget_ = 1.0f;
   float musicVolume_ = 1.0f, effectsVolume_ = 1.0f;
+  float limiterGain_ = 1.0f;
   std::uint32_t device_ = 0;
   bool ownsSubsystem_ = false;
 
@@ -85,6 +88,9 @@ struct Cue {
 // up (CrowdWatch); a new death sphere ("RedSphere", "BlueSphere") means a punch landed; the level
 // outcome being decided means a win or a loss. The enemy's side is quieter. The first call only
 // takes stock.
+// A button's tick, however it was pressed.
+inline constexpr float kClickGain = 0.6f;
+
 class SoundCues {
  public:
   std::vector<Cue> observe(Engine& engine);
@@ -98,6 +104,7 @@ class SoundCues {
   std::unordered_map<std::uint64_t, float> upSpeed_;
   CrowdWatch crowds_;
   bool decided_ = false;
+  std::uint64_t clicked_ = 0;
 };
 
 }  // namespace bb

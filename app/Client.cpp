@@ -672,7 +672,7 @@ void handleEvent(Run& r, const SDL_Event& ev) {
       const Vec2 at = ev.type == SDL_FINGERDOWN ? p.pointer.fromTouch(ev.tfinger.x, ev.tfinger.y)
                                                 : p.pointer.fromWindow(float(ev.button.x), float(ev.button.y));
       if (r.engine.buttonAt(at) && r.engine.state<SharedState>().MenuManager.soundon != 0) {
-        p.audio.play(Sound::Click, 0.6f);
+        p.audio.play(Sound::Click, kClickGain);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/InputTuning.h"
 #include "content/Level.h"
 #include "platform/nav/NavSystem.h"
 
@@ -18,6 +19,7 @@ void buildLevel(Engine& e) {
 void registerContent(Engine& engine) {
   addWorldSystems(engine);  // navigation before physics: its velocities reach the same step
   registerGameTemplates(engine);
+  engine.setPickSlop(tuning::kPickSlop);
   engine.addScene(kSplashScene, buildSplash);
   engine.addScene(kLevelScene, buildLevel);
 }

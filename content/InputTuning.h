@@ -10,6 +10,9 @@ inline constexpr float kKeyAimSpeed = 520.0f;   // per second while a key is hel
 inline constexpr float kKeyAimMax = 520.0f;     // the longest pull
 inline constexpr float kStickDeadZone = 0.25f;  // of the stick's travel, ignored
 inline constexpr float kFocusRingWidth = 10.0f;
+// A press this near the launch character grabs it: 48 dp, a thumb's width, on a phone whose
+// 1080 pixels span 411 dp.
+inline constexpr float kPickSlop = 126.0f;
 inline constexpr Vec4 kFocusRingColor{1.0f, 1.0f, 1.0f, 0.95f};
 
 }  // namespace bb::tuning

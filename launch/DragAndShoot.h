@@ -24,6 +24,8 @@ class DragAndShoot : public GameBehaviour {
   void onStart() override;
   // Press on the character: records the press position while the launcher is open.
   void onPointerDown(const PointerEvent& e) override;
+  // A thumb that lands just beside the small character still grabs it.
+  bool takesPointer() const override { return true; }
   // Every frame while held: previews the flight while the launcher is open and not yet shot.
   void onPointerDrag(const PointerEvent& e) override;
   // Release: hides the preview, shoots (once), halts the spawn sequence, closes the launcher.

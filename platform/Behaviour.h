@@ -54,6 +54,9 @@ class Behaviour : public Component {
   virtual void onPointerDown(const PointerEvent&) {}
   virtual void onPointerDrag(const PointerEvent&) {}
   virtual void onPointerUp(const PointerEvent&) {}
+  // True for a behaviour that wants presses: a press that misses every such entity's collider but
+  // lands within the engine's pick slop of one goes to the nearest of them.
+  virtual bool takesPointer() const { return false; }
 
   // Named operations: bound to UI buttons and raised by animation events. A class's own operations
   // (ownOperations) come first; bound ones after.

@@ -21,6 +21,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/RigidBody.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -435,6 +436,62 @@ Entity* Engine::buttonAt(Vec2 p) const {
   return best;
 }
 
+namespace {
+
+bool takesPointer(const Entity& e) {
+  for (const auto& c : e.components()) {
+    if (const Behaviour* b = c->asBehaviour(); b && b->takesPointer()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Entity* Engine::nearestPressable(Vec2 p) const {
+  const Camera* cam = scene_.first<Camera>();
+  const float slop = pickSlop_ * UiLayout::fit(screen_).scale;
+  if (!cam || slop <= 0.0f) {
+    return nullptr;
+  }
+  Entity* best = nullptr;
+  float bestDistance = slop;
+  for (Entity* e : scene_.entities()) {
+    if (!e->activeInHierarchy() || e->destroyPending() || !takesPointer(*e)) {
+      continue;
+    }
+    // The screen box of its colliders' corners (its position alone without one).
+    Vec2 lo(1e30f), hi(-1e30f);
+    const auto add = [&](Vec3 world) {
+      Vec2 px;
+      if (cam->worldToScreen(world, screen_, px)) {
+        lo = glm::min(lo, px);
+        hi = glm::max(hi, px);
+      }
+    };
+    add(e->position());
+    if (const Collider* col = e->get<Collider>(); col && !col->isTrigger) {
+      const Vec3 half = col->shape == ColliderShape::Box      ? 0.5f * col->size
+                        : col->shape == ColliderShape::Sphere ? Vec3(col->size.x)
+                                                              : Vec3(col->size.x, 0.5f * col->size.y, col->size.x);
+      for (int k = 0; k < 8; ++k) {
+        const Vec3 corner(k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z);
+        add(e->position() + e->rotation() * ((col->center + corner) * e->localScale()));
+      }
+    }
+    if (lo.x > hi.x) {
+      continue;
+    }
+    const float d = glm::length(glm::max(glm::max(lo - p, p - hi), Vec2(0.0f)));
+    if (best ? d < bestDistance : d <= slop) {
+      best = e;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
 bool Engine::clickButton(std::string_view name) {
   for (Button* b : scene_.componentsOf<Button>()) {
     if (b->entity().name() != name) {
@@ -443,6 +500,7 @@ bool Engine::clickButton(std::string_view name) {
     if (trace_.enabled()) {
       trace_.event("click", {{"name", b->entity().name()}});
     }
+    ++buttonsClicked_;
     b->press();
     return true;
   }
@@ -488,6 +546,11 @@ void Engine::handlePointer() {
         for (auto& s : systems_) {
           if ((hit = s->pick(o, d))) {
             break;
+          }
+        }
+        if (!hit || !takesPointer(*hit)) {
+          if (Entity* near = nearestPressable(ev.pos)) {
+            hit = near;
           }
         }
         if (!hit) {

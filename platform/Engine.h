@@ -2,6 +2,7 @@
 // Engine: one running game. It owns the scene, the templates and scene builders the content
 // registers, time, timed routines, input, services and the per-run state store, and it runs the
 // frame order in one place (frame()). Nothing here is global, so two engines can run side by side.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,8 +144,17 @@ class Engine {
   void setScreenSize(Vec2 s) { screen_ = s; }
   // A UI button whose entity has this name, shown; presses it. False when absent or hidden.
   bool clickButton(std::string_view name);
+  // Buttons pressed through clickButton so far (keys, a controller, scenarios, the built-in
+  // player): what the pointer presses the client hears as it presses them, these it hears here.
+  std::uint64_t buttonsClicked() const { return buttonsClicked_; }
   // The entity a press at this pixel would reach (UI button entity, or collider under it).
   Entity* buttonAt(Vec2 p) const;
+  // How near (reference units of platform/UiLayout.h, so it scales with the window like the UI) a
+  // press must come to an entity whose behaviour takes presses when the ray under it misses; 0: off.
+  void setPickSlop(float referenceUnits) { pickSlop_ = referenceUnits; }
+  // The entity with a pointer-taking behaviour whose drawn box (its colliders' bounds on screen)
+  // is nearest to the pixel, within the pick slop; nullptr when none is.
+  Entity* nearestPressable(Vec2 p) const;
 
   // ---- systems and hooks
   void addSystem(std::unique_ptr<WorldSystem> s);
@@ -294,6 +304,8 @@ class Engine {
   EntityRef pressedButton_;
   bool pointerOnUi_ = false;
   bool paused_ = false;
+  std::uint64_t buttonsClicked_ = 0;
+  float pickSlop_ = 0.0f;
   bool framePaused_ = false;  // paused_ as this frame began
   bool costCounters_ = false;
   Vec2 screen_{540.0f, 960.0f};

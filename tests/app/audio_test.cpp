@@ -11,6 +11,7 @@
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
 #include "platform/RigidBody.h"
+#include "platform/UI.h"
 
 namespace bb {
 namespace {
@@ -74,7 +75,7 @@ TEST(Mixing, VoicesAddUpClampAndAMuteFadesOutWithinMilliseconds) {
     audio.play(Sound::Punch, 1.0f);  // more voices than there are
   }
   audio.mix(out.data(), 512);
-  EXPECT_LE(loudest(out), 1.0f) << "the sum is clamped";
+  EXPECT_LE(loudest(out), 1.0f) << "the sum is held under full scale";
   EXPECT_GT(loudest(out), one) << "voices add up";
 
   audio.play(Sound::Win, 1.0f);
@@ -85,6 +86,35 @@ TEST(Mixing, VoicesAddUpClampAndAMuteFadesOutWithinMilliseconds) {
   audio.setMuted(false);
   audio.mix(out.data(), 512);
   EXPECT_GT(loudest(out), 0.0f) << "the win fanfare goes on once unmuted";
+}
+
+TEST(Mixing, APileUpIsTurnedDownNotClippedAndAQuietMixPassesUntouched) {
+  const auto mixed = [](float gain, int voices, int blocks) {
+    Audio audio;
+    audio.prepare();
+    for (int k = 0; k < voices; ++k) {
+      for (const Sound s : {Sound::Win, Sound::Gate, Sound::Punch}) {
+        audio.play(s, gain);
+      }
+    }
+    std::vector<float> all, out(512);
+    for (int b = 0; b < blocks; ++b) {
+      audio.mix(out.data(), 512);
+      all.insert(all.end(), out.begin(), out.end());
+    }
+    return all;
+  };
+  // Twelve voices of the loudest sounds at full gain: well over full scale summed.
+  const std::vector<float> loud = mixed(1.0f, 4, 200);
+  EXPECT_LT(loudest(loud), 0.9f) << "no sample near full scale";
+  EXPECT_GT(loudest(loud), 0.8f) << "turned down to the ceiling, not far under it";
+  // Quiet enough never to reach the ceiling: the limiter leaves it exactly as summed.
+  const std::vector<float> quiet = mixed(0.05f, 1, 40), twice = mixed(0.1f, 1, 40);
+  ASSERT_LT(loudest(twice), 0.8f);
+  ASSERT_GT(loudest(quiet), 0.0f);
+  for (std::size_t i = 0; i < quiet.size(); ++i) {
+    ASSERT_NEAR(twice[i], 2.0f * quiet[i], 1e-6f) << "sample " << i;
+  }
 }
 
 TEST(Music, ALoopWithoutASeamUnderTheEffectsMutedWithThem) {
@@ -223,6 +253,15 @@ TEST_F(CueFixture, GatesEnlargementsPowerUpsPunchesAndTheOutcome) {
   EXPECT_TRUE(observe().empty());
   o.decided = false;  // the next level starts
   observe();
+
+  // A key or a controller presses a button by name: it ticks like a pointer press.
+  Entity& play = engine.create("Play");
+  play.add<UIRect>(Vec2(540, 960), Vec2(100, 100));
+  play.add<Button>(nullptr, "Play");
+  EXPECT_TRUE(observe().empty());
+  engine.clickButton("Play");
+  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Click, kClickGain}}));
+  EXPECT_TRUE(observe().empty());
   o.decided = true;
   o.winner = "player";
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Win, 1.0f}}));
