@@ -508,6 +508,13 @@ bool openWindow(Run& r) {
       place = fitWindow(openOn);
       fitted = true;
     }
+    // A place larger than the displays or too small to play in is replaced at once, so one bad
+    // value never locks the game out of its window.
+    const bool unusable =
+        saved.bad || (saved.place && !usable.empty() && (saved.place->w > openOn.w || saved.place->h > openOn.h));
+    if (unusable) {
+      saveWindowPrefs(r.engine.prefs(), place, saved.fullscreen);
+    }
     wo = placed(wo, place);
     wo.fullscreen = saved.fullscreen;
   }
@@ -765,7 +772,8 @@ void takeScreenshot(Run& r) {
   }
   r.shot = true;
   if (r.parts->renderer.screenshot(r.opts.screenshot, r.error)) {
-    std::fprintf(stderr, "bounce-brawl: screenshot %s at %.2f s\n", r.opts.screenshot.c_str(), r.engine.time().time);
+    std::fprintf(stderr, "bounce-brawl: screenshot %s at %.2f s\n", printable(r.opts.screenshot).c_str(),
+                 r.engine.time().time);
   } else {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     r.exitCode = 1;
@@ -821,6 +829,11 @@ void endRun(Run& r) {
   }
   if (r.opts.autoplay || r.opts.untilOutcome) {
     r.session.summary();
+  }
+  if (!r.opts.screenshot.empty() && !r.shot) {
+    std::fprintf(stderr, "bounce-brawl: no screenshot %s: the run ended at %.2f s, before --at %.2f s\n",
+                 printable(r.opts.screenshot).c_str(), r.engine.time().time, r.opts.screenshotAt.value_or(0.0));
+    r.exitCode = 1;
   }
   const FrameTimes& times = r.parts->frameTimes;
   if (r.opts.showFps && times.frames() > 0) {

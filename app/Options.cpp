@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string_view>
 
@@ -217,6 +218,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error, s
   }
   if (!o.screenshot.empty() && !o.screenshotAt) {
     o.screenshotAt = 3.0;
+  }
+  // A picture asked for after the run's end would never be taken.
+  if (!o.screenshot.empty() && o.untilSeconds && *o.untilSeconds < *o.screenshotAt) {
+    char text[160];
+    std::snprintf(text, sizeof text, "--screenshot at %g s never comes: --until ends the run at %g s", *o.screenshotAt,
+                  *o.untilSeconds);
+    error = text;
+    return std::nullopt;
   }
   return o;
 }

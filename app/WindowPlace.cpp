@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/RenderTuning.h"
+
 namespace bb {
 
 namespace {
@@ -21,8 +23,11 @@ ScreenRect fitWindow(ScreenRect usable, WindowFrame f) {
 }
 
 bool onSomeDisplay(ScreenRect p, std::span<const ScreenRect> usable) {
+  // In 64 bits: a saved width of 2^31-1 must not wrap round to a place that seems to fit.
+  using L = long long;
   return std::any_of(usable.begin(), usable.end(), [&](const ScreenRect& u) {
-    return p.w > 0 && p.h > 0 && p.x >= u.x && p.y >= u.y && p.x + p.w <= u.x + u.w && p.y + p.h <= u.y + u.h;
+    return p.w > 0 && p.h > 0 && p.x >= u.x && p.y >= u.y && L(p.x) + p.w <= L(u.x) + u.w &&
+           L(p.y) + p.h <= L(u.y) + u.h;
   });
 }
 
@@ -30,8 +35,12 @@ WindowPrefs loadWindowPrefs(const Prefs& prefs) {
   WindowPrefs out;
   out.fullscreen = prefs.getInt(kFull) != 0;
   const ScreenRect r{prefs.getInt(kX), prefs.getInt(kY), prefs.getInt(kW), prefs.getInt(kH)};
-  if (prefs.hasKey(kW) && prefs.hasKey(kH) && r.w > 0 && r.h > 0) {
-    out.place = r;
+  if (prefs.hasKey(kW) && prefs.hasKey(kH)) {
+    if (r.w >= tuning::kMinWindowWidth && r.h >= tuning::kMinWindowHeight) {
+      out.place = r;
+    } else {
+      out.bad = true;
+    }
   }
   return out;
 }

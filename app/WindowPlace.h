@@ -20,14 +20,17 @@ struct WindowFrame {
 
 // The client area of the largest 9:16 window whose frame fits inside `usable`, centred.
 ScreenRect fitWindow(ScreenRect usable, WindowFrame frame = {});
-// True when `place` lies wholly inside one of the usable areas.
+// True when `place` lies wholly inside one of the usable areas (whatever its numbers: no overflow).
 bool onSomeDisplay(ScreenRect place, std::span<const ScreenRect> usable);
 
 struct WindowPrefs {
-  std::optional<ScreenRect> place;  // absent when never saved (or saved with no size)
+  std::optional<ScreenRect> place;  // absent when never saved, or saved smaller than a playable window
   bool fullscreen = false;
+  bool bad = false;  // the keys are there but name no playable window: to be replaced
 };
-// Keys WindowX, WindowY, WindowWidth, WindowHeight, WindowFullscreen beside every other key.
+// Keys WindowX, WindowY, WindowWidth, WindowHeight, WindowFullscreen beside every other key. A place
+// smaller than tuning::kMinWindowWidth x kMinWindowHeight is not taken (and `bad` is set); one
+// larger than every display fails onSomeDisplay, so either way the window is fitted instead.
 WindowPrefs loadWindowPrefs(const Prefs& prefs);
 // Writes only the keys whose values changed.
 void saveWindowPrefs(Prefs& prefs, ScreenRect place, bool fullscreen);

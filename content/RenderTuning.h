@@ -9,5 +9,9 @@ inline constexpr double kFrameBudget = 1.0 / 60.0;  // seconds of drawing and sw
 inline constexpr double kRenderScaleWindow = 2.0;   // seconds of frames behind each step
 inline constexpr double kRenderScaleRoom = 0.8;     // a step up must leave a fifth of the budget free
 inline constexpr float kMinRenderScale = 0.5f;      // the lowest --render-scale and RenderScale pin
+// The smallest remembered window taken back: a third of the 540x960 default, where the buttons
+// and the bar still read and take a press. A smaller one saved is replaced by the fitted window.
+inline constexpr int kMinWindowWidth = 180;
+inline constexpr int kMinWindowHeight = 320;
 
 }  // namespace bb::tuning

@@ -1,6 +1,7 @@
 #include "platform/Printable.h"
 
 #include <cstdio>
+#include <string>
 
 namespace bb {
 
@@ -42,6 +43,16 @@ bool invisible(char32_t cp) {
 }  // namespace
 
 std::string printable(std::string_view s) {
+  // A message shows the start of a long text and says how long it was: a 15 MB token stays a line.
+  constexpr size_t kMaxShown = 512;
+  const size_t total = s.size();
+  if (total > kMaxShown) {
+    size_t cut = kMaxShown;
+    while (cut > kMaxShown - 3 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) {
+      --cut;  // not inside a character
+    }
+    s = s.substr(0, cut);
+  }
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -75,6 +86,9 @@ std::string printable(std::string_view s) {
       out.append(s.substr(i, n));
       i += n;
     }
+  }
+  if (total > s.size()) {
+    out += "... (" + std::to_string(total) + " bytes)";
   }
   return out;
 }

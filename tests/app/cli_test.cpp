@@ -244,6 +244,10 @@ TEST(Cli, EveryOptionSaysWhatItNeedsAndWhatItGot) {
            Case{{"--autoplay", "\x1b[2J"}, "--autoplay takes lazy, casual or expert, got '\\x1B[2J'"},
            Case{{"--headless", "--size"}, "--size needs WxH"},
            Case{{"-x"}, "unknown option '-x' (see --help)"},
+           Case{{"--screenshot", "a.png", "--at", "2", "--until", "0.15"},
+                "--screenshot at 2 s never comes: --until ends the run at 0.15 s"},
+           Case{{"--screenshot", "a.png", "--until", "1"},
+                "--screenshot at 3 s never comes: --until ends the run at 1 s"},
        }) {
     std::vector<char*> argv{const_cast<char*>("bounce-brawl")};
     for (const char* a : c.args) {

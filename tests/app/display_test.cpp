@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Prefs.h"
 #include "tests/support/Cli.h"
 #include "tests/support/Process.h"
 
@@ -138,6 +139,35 @@ TEST(Display, LosingTheDisplayStopsTheRunWithItsTraceComplete) {
   EXPECT_NE(err.find("bounce-brawl: lost the connection to the display"), std::string::npos) << err;
   EXPECT_EQ(err.find("X connection to"), std::string::npos) << err;
   EXPECT_TRUE(wholeJsonLines(slurp(trace))) << slurp(trace);
+}
+
+// A remembered window no display can show, or too small to play in, is replaced by the fitted
+// one: the game opens, and the preferences hold a playable window afterwards. The cached atlas
+// goes to $XDG_CACHE_HOME, nowhere beside the preferences.
+TEST(Display, ABadRememberedWindowIsReplacedAndTheGameOpens) {
+  VirtualDisplay x;
+  if (!x.ok()) {
+    GTEST_SKIP() << "no Xvfb";
+  }
+  for (const int size : {2147483647, 1}) {
+    const auto dir = scratch("badwindow-" + std::to_string(size));
+    fs::remove_all(dir / "cache");
+    {
+      bb::Prefs p(dir / "p.json");
+      p.setInt("WindowWidth", size);
+      p.setInt("WindowHeight", size);
+    }
+    const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" +
+                                 (dir / "cache").string() + "' exec '" + binary() + "' --seed 2 --until 0.3 --prefs '" +
+                                 (dir / "p.json").string() + "' 2> '" + (dir / "err.txt").string() + "' > /dev/null");
+    EXPECT_EQ(waitExit(run, 180), 0) << size << ": " << slurp(dir / "err.txt");
+    const bb::Prefs after(dir / "p.json");
+    EXPECT_GE(after.getInt("WindowWidth"), 180) << size;
+    EXPECT_LE(after.getInt("WindowWidth"), 1080) << size;
+    EXPECT_GE(after.getInt("WindowHeight"), 320) << size;
+    EXPECT_LE(after.getInt("WindowHeight"), 1920) << size;
+    EXPECT_TRUE(fs::exists(dir / "cache" / "bounce-brawl")) << "the atlas cache";
+  }
 }
 
 // In the sanitizer build this is the windowed run under the leak checker (the suppressions name the

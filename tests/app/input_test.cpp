@@ -73,6 +73,8 @@ TEST(Input, BadCommandLinesExitTwoWithTheReason) {
       {"--headless --script '" + huge.string() + "'", "is larger than 16 MB"},
       {"--headless --script '" + (dir / "none").string() + "'", "No such file or directory"},
       {"\"$(printf -- '--x\\033[2J\\007')\"", "unknown option '--x\\x1B[2J\\x07'"},
+      {"--headless --until 1 --record \"$(printf -- '/dev/null/\\033[2J')\"",
+       "cannot write the session record /dev/null/\\x1B[2J"},
   };
   for (const Case& c : cases) {
     const auto r = runArgs(c.args, "argv-run");
@@ -104,6 +106,14 @@ TEST(Input, ScenarioTextIsEscapedInMessagesAndAByteOrderMarkIsFine) {
       "--seed 1 --prefs " + prefs, "late-bom");
   EXPECT_EQ(late.exitCode, 2);
   EXPECT_NE(late.err.find("got '\\u{FEFF}at'"), std::string::npos) << late.err;
+}
+
+// A huge token is named by its start and its length: the message stays a line.
+TEST(Input, AHugeTokenIsNotEchoedWhole) {
+  const auto r = runCli("at 1 " + std::string(15u << 20, 'x') + "\n", "--seed 1", "huge-token");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("bytes)"), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_LT(r.err.size(), 2048u);
 }
 
 TEST(Input, StepsThatFindNothingAreCountedAndTheRunFails) {

@@ -57,6 +57,33 @@ TEST(WindowPlace, ARememberedPlaceCountsOnlyWhileItLiesOnADisplay) {
   EXPECT_FALSE(onSomeDisplay({0, 0, 0, 0}, displays));
 }
 
+// Saved numbers that name no playable window (too large to fit any display, too small to play,
+// negative, past the int range when added) are never taken.
+TEST(WindowPlace, AWindowThatCannotBePlayedIsNotTakenBack) {
+  const std::vector<ScreenRect> displays = {{0, 0, 1920, 1040}};
+  struct Case {
+    const char* name;
+    ScreenRect saved;
+  } cases[] = {
+      {"largest", {0, 0, 2147483647, 2147483647}},
+      {"wraps", {100, 100, 2147483600, 2147483600}},
+      {"placed far", {2147483000, 2147483000, 540, 960}},
+      {"one pixel", {100, 50, 1, 1}},
+      {"thin", {100, 50, 540, 20}},
+      {"negative", {100, 50, -540, -960}},
+  };
+  for (const Case& c : cases) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("bb-window-bad-" + std::to_string(::getpid()) + "-" + std::to_string(&c - cases) + ".json");
+    std::filesystem::remove(file);
+    Prefs p(file);
+    saveWindowPrefs(p, c.saved, false);
+    const WindowPrefs w = loadWindowPrefs(p);
+    EXPECT_FALSE(w.place && onSomeDisplay(*w.place, displays)) << c.name;
+    std::filesystem::remove(file);
+  }
+}
+
 TEST(WindowPlace, SavedBesideEveryOtherKeyAndReadBack) {
   const auto file =
       std::filesystem::temp_directory_path() / ("bb-window-place-" + std::to_string(::getpid()) + ".json");

@@ -36,4 +36,13 @@ TEST(Printable, EscapesWhatDoesNotPrintAndKeepsTheRest) {
   }
 }
 
+// A huge token is shown by its start and its length, never whole, and never cut inside a character.
+TEST(Printable, LongTextShowsItsStartAndLength) {
+  const std::string huge(15u << 20, 'x');
+  EXPECT_EQ(bb::printable(huge), std::string(512, 'x') + "... (15728640 bytes)");
+  const std::string letters = std::string(511, 'a') + "\xC5\x9F" + std::string(100, 'b');
+  EXPECT_EQ(bb::printable(letters), std::string(511, 'a') + "... (613 bytes)");
+  EXPECT_EQ(bb::printable(std::string(512, 'c')), std::string(512, 'c'));
+}
+
 }  // namespace
