@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "content/BoardKinds.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
 #include "platform/RigidBody.h"
@@ -101,6 +102,19 @@ void phrase(std::vector<float>& s, int rate, std::initializer_list<Note> notes) 
 }
 
 }  // namespace
+
+std::optional<Sound> soundNamed(std::string_view name) {
+  constexpr std::pair<std::string_view, Sound> kNames[] = {
+      {"gate", Sound::Gate},     {"grow", Sound::Grow},     {"power", Sound::Power},
+      {"triple", Sound::Triple}, {"shield", Sound::Shield}, {"block", Sound::Block},
+  };
+  for (const auto& [n, s] : kNames) {
+    if (n == name) {
+      return s;
+    }
+  }
+  return std::nullopt;
+}
 
 std::vector<float> synthesize(Sound sound, int rate) {
   auto buffer = [rate](float seconds) { return std::vector<float>(std::size_t(seconds * float(rate)), 0.0f); };
@@ -198,6 +212,35 @@ std::vector<float> synthesize(Sound sound, int rate) {
         low += 0.5f * (noise.next() - low);
         const float buzz = std::sin(ph) + 0.33f * std::sin(3.0f * ph) + 0.2f * std::sin(5.0f * ph);
         s[i] = env(t, 0.005f, 0.13f) * buzz + 0.25f * env(t, 0.002f, 0.05f) * low;
+      }
+      break;
+    }
+    case Sound::Triple: {
+      // The 2x chime climbing one note further, brighter: a bigger gate.
+      s = buffer(0.65f);
+      phrase(s, rate,
+             {{0.0f, 1318.5f, 0.14f, 0.4f},
+              {0.06f, 1975.5f, 0.16f, 0.4f},
+              {0.12f, 2637.0f, 0.18f, 0.3f},
+              {0.18f, 3951.1f, 0.26f, 0.2f, 0.01f}});
+      break;
+    }
+    case Sound::Shield: {
+      // A shimmer: a bright fifth that swells and rings, with a slow vibrato.
+      s = buffer(0.7f);
+      phrase(s, rate, {{0.0f, 880.0f, 0.3f, 0.2f, 0.012f}, {0.04f, 1318.5f, 0.32f, 0.2f, 0.012f}});
+      break;
+    }
+    case Sound::Block: {
+      // A clang: inharmonic partials that ring out quickly, over a short knock.
+      s = buffer(0.4f);
+      float low = 0.0f;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        low += 0.3f * (noise.next() - low);
+        const float ring =
+            std::sin(kTau * 620.0f * t) + 0.6f * std::sin(kTau * 1687.0f * t) + 0.4f * std::sin(kTau * 2871.0f * t);
+        s[i] = env(t, 0.001f, 0.09f) * ring + 0.5f * env(t, 0.001f, 0.015f) * low;
       }
       break;
     }
@@ -499,19 +542,17 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
     cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
   }
 
-  crowds_.observe(engine.scene());
-  for (const CrowdEvent& e : crowds_.events()) {
-    const float gain = e.player ? 1.0f : kEnemyGain;
-    switch (e.kind) {
-      case CrowdEvent::Kind::Doubled:
-        cue(Sound::Gate, gain);
-        break;
-      case CrowdEvent::Kind::Big:
-        cue(Sound::Grow, gain);
-        break;
-      case CrowdEvent::Kind::Power:
-        cue(Sound::Power, gain);
-        break;
+  const EffectLog& log = engine.state<EffectLog>();
+  if (!effects_) {
+    effects_ = log.end();
+  }
+  for (const EffectEvent& e : log.since(*effects_)) {
+    const BoardKind* kind = boardKindTagged(e.kind);
+    if (!kind || e.effect == Effect::None) {
+      continue;
+    }
+    if (auto s = soundNamed(e.effect == Effect::ShieldBroken ? kind->spentSound : kind->sound)) {
+      cue(*s, e.player ? 1.0f : kEnemyGain);
     }
   }
 

@@ -4,19 +4,38 @@
 // scene from frame to frame and names the sounds of what just happened, so no behaviour has to know
 // that sound exists.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "app/CrowdWatch.h"
+#include "flow/EffectEvents.h"
 #include "platform/Engine.h"
 
 namespace bb {
 
-enum class Sound : std::uint8_t { Launch, Bounce, Gate, Punch, Win, Loss, Click, Grow, Power, Count };
+enum class Sound : std::uint8_t {
+  Launch,
+  Bounce,
+  Gate,
+  Punch,
+  Win,
+  Loss,
+  Click,
+  Grow,
+  Power,
+  Triple,
+  Shield,
+  Block,
+  Count
+};
 inline constexpr int kSoundCount = static_cast<int>(Sound::Count);
 inline constexpr int kSampleRate = 44100;
+
+// The sound a board kind's row names for its cue ("gate", "grow", ...); nothing for an unknown name.
+std::optional<Sound> soundNamed(std::string_view name);
 
 // Mono samples in [-1, 1] of one sound at the given rate; they start and end at silence.
 std::vector<float> synthesize(Sound sound, int sampleRate = kSampleRate);
@@ -82,15 +101,14 @@ struct Cue {
   friend bool operator==(const Cue&, const Cue&) = default;
 };
 
-// Reads what changed since the previous call: a character newly tagged "Player2" or "Enemy2" was
-// launched; such a flyer whose upward speed jumps has bounced on a board; a flying crowd that grows
-// was doubled at a gate, one whose leader grows was enlarged, one whose leader speeds up was powered
-// up (CrowdWatch); a new death sphere ("RedSphere", "BlueSphere") means a punch landed; the level
-// outcome being decided means a win or a loss. The enemy's side is quieter. The first call only
-// takes stock.
 // A button's tick, however it was pressed.
 inline constexpr float kClickGain = 0.6f;
 
+// Reads what changed since the previous call: a character newly tagged "Player2" or "Enemy2" was
+// launched; such a flyer whose upward speed jumps has bounced on a board; each effect event of the
+// boards, gates and shields (flow/EffectEvents.h) sounds its board kind's cue; a new death sphere
+// ("RedSphere", "BlueSphere") means a punch landed; the level outcome being decided means a win or a
+// loss. The enemy's side is quieter. The first call only takes stock.
 class SoundCues {
  public:
   std::vector<Cue> observe(Engine& engine);
@@ -102,7 +120,7 @@ class SoundCues {
   bool primed_ = false;
   std::unordered_set<std::uint64_t> flyers_, spheres_;
   std::unordered_map<std::uint64_t, float> upSpeed_;
-  CrowdWatch crowds_;
+  std::optional<std::uint64_t> effects_;  // the effect events heard so far
   bool decided_ = false;
   std::uint64_t clicked_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/BoardKinds.h"
 #include "content/CharacterTuning.h"
 #include "content/CourseTuning.h"
 #include "content/Layout.h"
@@ -31,18 +32,10 @@ bool hasBehaviour(const Entity& e, std::string_view type) {
   return false;
 }
 
-// What each board kind is worth to a crowd: doubling first, then fire, then size.
+// What a board's kind is worth to a crowd, by its row of the board-kind table.
 int worth(const Entity& board) {
-  if (board.tag() == "2x") {
-    return 3;
-  }
-  if (board.tag() == "PowerUp") {
-    return 2;
-  }
-  if (board.tag() == "Big") {
-    return 1;
-  }
-  return 0;
+  const BoardKind* kind = boardKindTagged(board.tag());
+  return kind ? kind->worth : 0;
 }
 
 // The player's board standing in a slot (its slot parameter on: not yet hit), or null.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "content/Ladder.h"
 #include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
@@ -52,6 +53,8 @@ nlohmann::ordered_json dumpState(Engine& engine) {
   j["t"] = engine.time().time;
   j["frame"] = engine.time().frame;
   j["scene"] = engine.sceneName();
+  const CurrentLevel& level = engine.state<CurrentLevel>();
+  j["level"] = {{"number", level.number}, {"name", level.recipe.name}};
   j["shared"] = engine.state<SharedState>().toJson();
   auto& entities = j["entities"] = nlohmann::ordered_json::array();
   nlohmann::ordered_json ui;

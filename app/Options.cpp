@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "                      frames run slow); the preferences' RenderScale (percent) pins it too\n"
     "  --lang CODE         show the texts in that language (en, fr, de, es, it, pt_BR, ru, pl, tr,\n"
     "                      ja) for this run; otherwise the settings' choice, else the system's\n"
+    "  --level N           start at level N (1 or more); this run keeps the preferences in memory,\n"
+    "                      so the stored level counter and settings are left as they were\n"
     "  --help, --version\n";
 
 constexpr const char* kVersion = "bounce-brawl 0.1.0\n";
@@ -153,6 +155,15 @@ const OptionRow kOptions[] = {
          return false;
        }
        o.lang = *v;
+       return true;
+     }},
+    {"--level", Takes::value, "a level number", "expects a whole number from 1 to 2147483647",
+     [](Options& o, const std::optional<std::string>& v) {
+       int n = 0;
+       if (!number(*v, n) || n < 1) {
+         return false;
+       }
+       o.level = n;
        return true;
      }},
     {"--screenshot", Takes::value, "a file", "", storeText<&Options::screenshot>},

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "app/DrawMath.h"
+#include "content/BoardKinds.h"
 #include "content/Looks.h"
 #include "flow/Settings.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
 #include "platform/RigidBody.h"
+#include "ring/Shield.h"
 
 namespace bb {
 
@@ -186,14 +188,24 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
   }
   Animator* anim = nullptr;
   bool hasBody = false;
+  const Shield* shield = nullptr;
   for (const auto& c : e.components()) {
     if (is<Animator>(*c)) {
       anim = static_cast<Animator*>(c.get());
     } else if (is<RigidBody>(*c)) {
       hasBody = true;
+    } else if (is<Shield>(*c) && !c->destroyPending()) {
+      shield = static_cast<const Shield*>(c.get());
     }
   }
   onBody = onBody || hasBody;
+  if (shield) {
+    // A shielded character stands in a bubble of its shield's colour until a punch spends it.
+    const BoardKind* kind = boardKindTagged(shield->kind);
+    const Vec4 c = kind ? kind->colour : Vec4(1.0f);
+    pushMesh(w.out, render::Mesh::Sphere, Vec4(Vec3(c), looks::kShieldBubbleAlpha), looks::kShieldBubble, Vec3(0.0f),
+             parent * trs(e.localPosition(), e.localRotation(), e.localScale()));
+  }
 
   // A humanoid clip starts a pose context for the bones below.
   PoseContext own;

@@ -105,6 +105,17 @@ bool Session::init() {
     engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   }
   migratePrefs(engine_->prefs());
+  savedPrefs_ = engine_->prefs().path();
+  if (opts_.level) {
+    // Played from the stored preferences but kept in memory: trying a level never costs the player
+    // the level they reached (nor writes their settings over). A recording starts from these.
+    Prefs p;
+    for (const auto& [k, v] : engine_->prefs().entries()) {
+      p.setInt(k, v);
+    }
+    p.setInt(MenuManager::kLevelKey, *opts_.level);
+    engine_->setPrefs(std::move(p));
+  }
   chooseSettings();
   registerContent(*engine_);
   if (opts_.autoplay) {
@@ -133,9 +144,9 @@ void Session::chooseSettings() {
 bool Session::beginRecording() {
   std::filesystem::path record = opts_.record;
   const bool own = record.empty();
-  if (own && !opts_.headless && !engine_->prefs().path().empty()) {
+  if (own && !opts_.headless && !savedPrefs_.empty()) {
     std::string error;
-    record = nextSessionFile(engine_->prefs().path().parent_path() / "sessions", kKeptSessions, error);
+    record = nextSessionFile(savedPrefs_.parent_path() / "sessions", kKeptSessions, error);
     if (record.empty()) {
       err_ << "bounce-brawl: " << error << "\n";
     }

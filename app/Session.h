@@ -1,6 +1,7 @@
 #pragma once
 // One run of the game as the command line asks for it: content, seed, preferences, trace, scenario,
 // stop conditions. The headless runner and the windowed client both drive a Session frame by frame.
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -75,6 +76,8 @@ class Session {
   uint64_t seed_ = 0;
   bool closed_ = false;
   std::optional<LevelOutcome> lastOutcome_;
+  // The preferences file the run started from (empty when in memory): recordings go beside it.
+  std::filesystem::path savedPrefs_;
 };
 
 }  // namespace bb

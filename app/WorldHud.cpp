@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/Pose.h"
+#include "content/BoardKinds.h"
 #include "content/Looks.h"
 #include "content/Tuning.h"
 #include "flow/Settings.h"
@@ -95,6 +96,32 @@ void meter(render::Ui& ui, const HudItem& it) {
 
 }  // namespace
 
+bool WorldHud::floaterText(Floater& f) {
+  const EffectEvent& e = f.event;
+  const BoardKind* kind = boardKindTagged(e.kind);
+  if (!kind) {
+    return false;
+  }
+  f.colour = kind->shoutColour;
+  switch (e.effect) {
+    case Effect::None:
+      return false;
+    case Effect::Doubled:
+    case Effect::Multiplied:
+      // A gate says how many it added under its own name.
+      f.text = kind->shout;
+      f.sub = std::string(looks::kAddedPrefix) + std::to_string(e.added);
+      break;
+    case Effect::ShieldBroken:
+      f.text = kind->spentShout;
+      break;
+    default:
+      f.text = kind->shout;
+      break;
+  }
+  return !f.text.empty();
+}
+
 bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit) {
   const Camera* cam = engine.scene().first<Camera>();
   if (!cam) {
@@ -127,8 +154,15 @@ void WorldHud::update(Engine& engine, float dt) {
     f.age += dt;
   }
   std::erase_if(floaters_, [](const Floater& f) { return f.age >= kFloaterSeconds; });
-  for (const CrowdEvent& e : watch_.events()) {
-    floaters_.push_back({e, 0.0f, ++floatersMade_});
+  const EffectLog& log = engine.state<EffectLog>();
+  if (!cursor_) {
+    cursor_ = log.end();  // a fresh look starts from now
+  }
+  for (EffectEvent& e : log.since(*cursor_)) {
+    if (Floater f{std::move(e), 0.0f, 0, "", ""}; floaterText(f)) {
+      f.id = ++floatersMade_;
+      floaters_.push_back(std::move(f));
+    }
   }
   std::unordered_map<uint64_t, Bump> bumps;
   for (const Crowd& c : watch_.crowds()) {
@@ -207,7 +241,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     out.push_back(std::move(it));
   }
   for (const Floater& f : floaters_) {
-    if (!worldToReference(engine, f.event.position, at, perUnit)) {
+    if (!worldToReference(engine, f.event.at, at, perUnit)) {
       continue;
     }
     const float life = f.age / kFloaterSeconds;
@@ -220,20 +254,9 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     // The "+N" under it is 0.7 of this: neither may sink under what a small window can outline.
     it.size = std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
     it.alpha = 1.0f - smooth(0.0f, 1.0f, (life - 0.65f) / 0.35f);
-    const looks::CrowdShout* label = &looks::kDoubledShout;
-    switch (f.event.kind) {
-      case CrowdEvent::Kind::Doubled:
-        it.sub = std::string(looks::kAddedPrefix) + std::to_string(f.event.added);
-        break;
-      case CrowdEvent::Kind::Big:
-        label = &looks::kBigShout;
-        break;
-      case CrowdEvent::Kind::Power:
-        label = &looks::kPowerShout;
-        break;
-    }
-    it.text = std::string(tr.tr(label->text));
-    it.color = label->colour;
+    it.text = std::string(tr.tr(f.text));
+    it.sub = f.sub;
+    it.color = f.colour;
     it.rank = rankOf(f.event.player ? Tier::PlayerEffect : Tier::EnemyEffect, perUnit);
     it.key = kFloaterKey | f.id;
     it.own = f.event.player;

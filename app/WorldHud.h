@@ -1,12 +1,14 @@
 #pragma once
 // What the client draws over the world, anchored to it and facing the screen: the badge of every
 // board that says what it does (WorldLabel), the count of every crowd over its leader (on the pad
-// while it fills, in flight), and a short floating label where an effect has just happened ("x2"
-// with the characters gained, "BIG!", "POWER!"). A crowd's count bumps when it grows, hard when a
-// gate doubles it. Drawn under the UI, so panels and dialogs cover it. Every frame the labels are
-// laid out on the screen (app/LabelLayout.h) so none covers another or the UI's own widgets.
+// while it fills, in flight), and a short floating label where an effect has just happened, as its
+// board kind's row words it ("x2" with the characters gained, "BIG!", "SHIELD!", ...). A crowd's count
+// bumps when it grows, hard when a gate doubles it. Drawn under the UI, so panels and dialogs cover
+// it. Every frame the labels are laid out on the screen (app/LabelLayout.h) so none covers another or
+// the UI's own widgets.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 
 #include "app/CrowdWatch.h"
 #include "app/LabelLayout.h"
+#include "flow/EffectEvents.h"
 #include "platform/Engine.h"
 #include "platform/render/Ui.h"
 
@@ -63,10 +66,14 @@ class WorldHud {
 
  private:
   struct Floater {
-    CrowdEvent event;
+    EffectEvent event;
     float age = 0.0f;
     uint64_t id = 0;
+    std::string text, sub;  // the kind's shout, and the characters a gate added
+    Vec4 colour{1.0f};
   };
+  // The floater's words and colour from its board kind's row; false when it has none to show.
+  static bool floaterText(Floater& f);
   struct Bump {
     float age = 10.0f;  // since the last growth
     float strength = 0.0f;
@@ -76,7 +83,8 @@ class WorldHud {
   std::vector<Floater> floaters_;
   std::unordered_map<uint64_t, Bump> bumps_;  // by leader serial
   LabelLayout layout_;
-  uint64_t floatersMade_ = 0;  // for their keys
+  uint64_t floatersMade_ = 0;       // for their keys
+  std::optional<uint64_t> cursor_;  // the effect events read so far
 };
 
 }  // namespace bb

@@ -11,6 +11,7 @@
 
 #include "content/Animation.h"
 #include "content/CharacterTuning.h"
+#include "content/Ladder.h"
 #include "content/Skeleton.h"
 #include "course/RestFallOut.h"
 #include "launch/DragAndShoot.h"
@@ -205,14 +206,17 @@ void registerCharacterTemplates(Engine& e) {
   registerSide(e, false);
   registerSide(e, true);
   e.addTemplate(Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});
-  e.addTemplate(Template{"FirstTranbolin", [](Entity& root) {
-                           buildTrampoline(root, tuning::kTrampolinePad, tuning::kPlayerPadShift);
+  // The pads take the colours of the level being played.
+  e.addTemplate(Template{"FirstTranbolin", [&e](Entity& root) {
+                           buildTrampoline(root, e.state<CurrentLevel>().recipe.theme.playerPad,
+                                           tuning::kPlayerPadShift);
                            root.add<FirstTranbolines>();
                          }});
   // The enemy's crowd leaves without it: the trampoline's hand-over answers to the player's tags only,
   // and its `closedrag` would raise the player's hint for every enemy launch.
-  e.addTemplate(Template{"EnemyFirstTranbolin",
-                         [](Entity& root) { buildTrampoline(root, tuning::kEnemyTrampolinePad, Vec3(0.0f)); }});
+  e.addTemplate(Template{"EnemyFirstTranbolin", [&e](Entity& root) {
+                           buildTrampoline(root, e.state<CurrentLevel>().recipe.theme.enemyPad, Vec3(0.0f));
+                         }});
 }
 
 }  // namespace bb

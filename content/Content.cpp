@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/InputTuning.h"
+#include "content/Ladder.h"
 #include "content/Level.h"
 #include "platform/nav/NavSystem.h"
 
@@ -10,6 +11,8 @@ void buildSplash(Engine& e);
 
 namespace {
 void buildLevel(Engine& e) {
+  // The recipe is chosen first: the builders and the templates they clone read it.
+  enterLevel(e);
   LevelRefs refs;
   buildUi(e, refs);
   buildLevelWorld(e, refs);

@@ -1,16 +1,22 @@
-// The courses of both sides: the board templates (a plain, a "2x", a "Big" and a "PowerUp" board per
-// side, each with an animator holding its side's three slot parameters), the slot positions and the
-// side parents, RandomTranbolin with its editor-set fields, the fall-out zone and the spinner.
+// The courses of both sides: the board templates (one per board kind and side, content/BoardKinds.h,
+// each with an animator holding its side's three slot parameters), the slot positions and the side
+// parents, RandomTranbolin with its editor-set fields (each side's template set weighed by the
+// level's board mix), the fall-out zone and the spinner.
 // The first trampoline templates come with the characters; a missing one is left out of the layout.
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
+#include "content/BoardKinds.h"
 #include "content/CourseTuning.h"
+#include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "course/Destroyer.h"
+#include "course/MultiplierGate.h"
 #include "course/RandomTranbolin.h"
 #include "course/Rotate.h"
+#include "course/ShieldBoard.h"
 #include "platform/Animator.h"
 #include "platform/Catalogue.h"
 #include "platform/Effects.h"
@@ -23,38 +29,46 @@ namespace bb {
 namespace {
 using namespace tuning;
 
-enum class Kind { Plain, TwoX, Big, PowerUp };
-
-struct BoardKind {
-  Kind kind;
-  const char* suffix;  // template name after the side's prefix
-  const char* tag;     // what the board behaviour and the layout read
-  const char* sign;    // the word over the board; none on a plain one
-  Vec4 signColor;
-};
-constexpr BoardKind kKinds[] = {
-    {Kind::Plain, "", "Untagged", "", kBoardMark},
-    {Kind::TwoX, "2x", "2x", N_("2X"), kBoardSign2x},
-    {Kind::Big, "Big", "Big", N_("BIG"), kBoardSignBig},
-    {Kind::PowerUp, "PowerUp", "PowerUp", N_("POWER"), kBoardSignPowerUp},
-};
-
 struct BoardSide {
+  Side side;
   const char* prefix;  // "Tahta", "EnemyTahta"
   const char* params[3];
   Vec4 plain;
   float fling;  // +1: the side's boards fling along +z, -1 along -z
   Vec3 size;
 };
-constexpr BoardSide kPlayerBoards{"Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"}, kBoardPlain, 1.0f, kBoardSize};
-constexpr BoardSide kEnemyBoards{"EnemyTahta", {"Left", "Middle", "Right"}, kBoardPlainEnemy, -1.0f, kEnemyBoardSize};
+constexpr BoardSide kPlayerBoards{Side::Player, "Tahta", {"TahtaSol", "TahtaOrta", "TahtaSag"},
+                                  kBoardPlain,  1.0f,    kBoardSize};
+constexpr BoardSide kEnemyBoards{Side::Enemy,      "EnemyTahta", {"Left", "Middle", "Right"},
+                                 kBoardPlainEnemy, -1.0f,        kEnemyBoardSize};
 
 // A sign lying on the board's top, turned about y.
-void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Vec4 color) {
+void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Vec4 color,
+          MeshKind shape = MeshKind::Box) {
   Entity& m = board.scene().create(name, &board);
   m.setLocalPosition(Vec3(at.x, kBoardSize.y * 0.5f + size.y * 0.5f, at.z));  // both sides' boards are as thick
   m.setLocalRotation(fromEuler(Vec3(0.0f, turnDeg, 0.0f)));
-  m.add<MeshVisual>(MeshKind::Box, color, size);
+  m.add<MeshVisual>(shape, color, size);
+}
+
+// A gate's sign: a digit drawn seven-segment style as read from the player's camera (three bars
+// stacked along z and the uprights given, each by its side on x and its half along z), then "x" as
+// two crossed bars.
+struct Upright {
+  const char* name;
+  float x, z;  // -1 or 1: left or right, lower or upper
+};
+void gateSign(Entity& root, const char* digit, std::initializer_list<Upright> uprights) {
+  for (int k = -1; k <= 1; ++k) {
+    mark(root, digit, kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
+  }
+  const float side = (kBoardTwoBar.x - kBoardTwoBar.z) * 0.5f;
+  const Vec3 upright(kBoardTwoBar.z, kBoardMarkHeight, kBoardTwoGap);
+  for (const Upright& u : uprights) {
+    mark(root, u.name, kBoardTwoAt + Vec3(u.x * side, 0.0f, u.z * kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
+  }
+  mark(root, "CrossA", kBoardCrossAt, kBoardCrossTurn, kBoardCrossBar, kBoardMark);
+  mark(root, "CrossB", kBoardCrossAt, -kBoardCrossTurn, kBoardCrossBar, kBoardMark);
 }
 
 void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
@@ -65,8 +79,8 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
   }
   const Vec3 size = side.size;
   root.add<Collider>(ColliderShape::Box, size);
-  switch (kind.kind) {
-    case Kind::Plain: {
+  switch (kind.build) {
+    case BoardBuild::Plain: {
       root.add<MeshVisual>(MeshKind::Box, side.plain, size).castsShadow = true;
       // Chevrons along the fling: this board is a springboard too.
       const float f = side.fling, t = glm::radians(kBoardChevronTurn), half = 0.5f * kBoardChevronBar.z;
@@ -78,46 +92,56 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       }
       break;
     }
-    case Kind::TwoX: {
-      root.add<MeshVisual>(MeshKind::Box, kBoard2x, size).castsShadow = true;
-      // "2" as a seven-segment digit read from the player's camera (three bars stacked along z, the
-      // upper right and lower left uprights), "x" as two crossed bars.
-      for (int k = -1; k <= 1; ++k) {
-        mark(root, "Two", kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
-      }
-      {
-        const float side = (kBoardTwoBar.x - kBoardTwoBar.z) * 0.5f;
-        const Vec3 upright(kBoardTwoBar.z, kBoardMarkHeight, kBoardTwoGap);
-        mark(root, "TwoUpper", kBoardTwoAt + Vec3(side, 0.0f, kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
-        mark(root, "TwoLower", kBoardTwoAt + Vec3(-side, 0.0f, -kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
-      }
-      mark(root, "CrossA", kBoardCrossAt, kBoardCrossTurn, kBoardCrossBar, kBoardMark);
-      mark(root, "CrossB", kBoardCrossAt, -kBoardCrossTurn, kBoardCrossBar, kBoardMark);
+    case BoardBuild::TwoX: {
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
+      // "2": the upper right and lower left uprights.
+      gateSign(root, "Two", {{"TwoUpper", 1.0f, 1.0f}, {"TwoLower", -1.0f, -1.0f}});
       break;
     }
-    case Kind::Big:
-      root.add<MeshVisual>(MeshKind::Box, kBoardBig, size).castsShadow = true;
+    case BoardBuild::Big:
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
       mark(root, "Block", Vec3(0.0f), 0.0f, kBoardBigBlock, kBoardMark);
       break;
-    case Kind::PowerUp:
-      root.add<MeshVisual>(MeshKind::Box, kBoardPowerUp, size).castsShadow = true;
+    case BoardBuild::PowerUp:
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
       mark(root, "BoltA", Vec3(-kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       mark(root, "BoltB", Vec3(kBoardBoltApart * 0.5f, 0.0f, 0.0f), kBoardBoltTurn, kBoardBolt1, kBoardBolt);
       break;
+    case BoardBuild::Multiplier: {
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
+      // "3": both right uprights. The two gates read alike but for the digit and the colour.
+      gateSign(root, "Three", {{"ThreeUpper", 1.0f, 1.0f}, {"ThreeLower", 1.0f, -1.0f}});
+      auto& gate = root.add<MultiplierGate>();
+      gate.side = side.side;
+      gate.factor = kind.factor;
+      break;
+    }
+    case BoardBuild::Shield: {
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
+      // A round buckler with a boss in the middle.
+      mark(root, "Buckler", Vec3(0.0f), 0.0f, kBoardBuckler, kind.signColour, MeshKind::Cylinder);
+      mark(root, "Boss", Vec3(0.0f), 0.0f, kBoardBucklerBoss, kBoardMark, MeshKind::Cylinder);
+      root.add<ShieldBoard>().side = side.side;
+      break;
+    }
   }
   if (*kind.sign) {
     const Translation& tr = root.engine().state<Translation>();
-    root.add<WorldLabel>(std::string(tr.tr(kind.sign)), kind.signColor, kBoardSignOffset, kBoardSignHeight).key =
+    root.add<WorldLabel>(std::string(tr.tr(kind.sign)), kind.signColour, kBoardSignOffset, kBoardSignHeight).key =
         kind.sign;
   }
 }
 
 std::string boardName(const BoardSide& side, const BoardKind& kind) { return std::string(side.prefix) + kind.suffix; }
 
-std::vector<const Template*> boardSet(Engine& e, const BoardSide& side) {
+// Each kind's template as many times as the mix weighs it, in table order: a uniform draw over the
+// set then gives each kind its weight's share (level 1's mix of ones is the four kinds once each).
+std::vector<const Template*> boardSet(Engine& e, const BoardSide& side, const BoardMix& mix) {
   std::vector<const Template*> set;
-  for (const BoardKind& k : kKinds) {
-    set.push_back(e.findTemplate(boardName(side, k)));
+  for (const BoardKind& k : kBoardKinds) {
+    for (int32_t n = 0; n < mix[size_t(k.id)]; ++n) {
+      set.push_back(e.findTemplate(boardName(side, k)));
+    }
   }
   return set;
 }
@@ -184,7 +208,7 @@ void buildSpinner(Engine& e) {
 
 void registerCourseTemplates(Engine& e) {
   for (const BoardSide* side : {&kPlayerBoards, &kEnemyBoards}) {
-    for (const BoardKind& kind : kKinds) {
+    for (const BoardKind& kind : kBoardKinds) {
       e.addTemplate(Template{boardName(*side, kind), [side, &kind](Entity& root) { buildBoard(root, *side, kind); }});
     }
   }
@@ -193,8 +217,9 @@ void registerCourseTemplates(Engine& e) {
 void buildCourse(Engine& e, LevelRefs& refs) {
   Entity& holder = e.create("RandomTranbolin");
   auto& course = holder.add<RandomTranbolin>();
-  course.Tranbolins = boardSet(e, kPlayerBoards);
-  course.TranbolinsEnemy = boardSet(e, kEnemyBoards);
+  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  course.Tranbolins = boardSet(e, kPlayerBoards, recipe.playerMix);
+  course.TranbolinsEnemy = boardSet(e, kEnemyBoards, recipe.enemyMix);
   course.FirstTranbolin = e.findTemplate("FirstTranbolin");
   course.EnemyFirstTranbolin = e.findTemplate("EnemyFirstTranbolin");
   course.MainAreaCharacter = point(e, "MainAreaCharacter", Vec3(0.0f));

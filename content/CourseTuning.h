@@ -18,6 +18,8 @@ inline constexpr Vec4 kBoardPlainEnemy{0.95f, 0.3f, 0.3f, 1.0f};  // enemy: red
 inline constexpr Vec4 kBoard2x{0.2f, 0.8f, 0.3f, 1.0f};           // green
 inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};         // orange
 inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};     // purple
+inline constexpr Vec4 kBoard3x{0.1f, 0.78f, 0.85f, 1.0f};         // teal: a stronger gate than the green
+inline constexpr Vec4 kBoardShield{0.78f, 0.86f, 0.96f, 1.0f};    // silver
 inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};         // the kind's sign on top
 inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};         // the power-up's bolts
 inline constexpr float kBoardMarkHeight = 0.06f;                  // signs stand this far proud
@@ -29,6 +31,9 @@ inline constexpr Vec3 kBoardTwoBar{1.0f, kBoardMarkHeight, 0.22f};
 inline constexpr Vec3 kBoardTwoAt{-0.9f, 0.0f, 0.0f};
 inline constexpr float kBoardTwoGap = 0.55f;
 inline constexpr Vec3 kBoardBigBlock{1.6f, 0.5f, 1.6f};
+// "Shield": a round buckler lying on the board with a white boss.
+inline constexpr Vec3 kBoardBuckler{2.4f, 0.12f, 2.4f};
+inline constexpr Vec3 kBoardBucklerBoss{0.7f, 0.2f, 0.7f};
 inline constexpr Vec3 kBoardBolt1{0.3f, kBoardMarkHeight, 2.2f};
 inline constexpr float kBoardBoltTurn = 25.0f;
 inline constexpr float kBoardBoltApart = 0.8f;
@@ -45,6 +50,9 @@ inline constexpr float kBoardSignHeight = 1.2f;
 inline constexpr Vec4 kBoardSign2x{0.12f, 0.62f, 0.2f, 1.0f};
 inline constexpr Vec4 kBoardSignBig{0.95f, 0.45f, 0.05f, 1.0f};
 inline constexpr Vec4 kBoardSignPowerUp{0.5f, 0.2f, 0.85f, 1.0f};
+inline constexpr Vec4 kBoardSign3x{0.04f, 0.52f, 0.62f, 1.0f};
+inline constexpr Vec4 kBoardShout3x{1.0f, 0.42f, 0.7f, 1.0f};  // pink: it must not read as the x2's gold
+inline constexpr Vec4 kBoardSignShield{0.3f, 0.46f, 0.7f, 1.0f};
 
 // ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 

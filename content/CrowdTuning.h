@@ -30,6 +30,15 @@ inline constexpr int kTwoXPositions = 6;
 inline constexpr float kTwoXRingRadius = 1.0f;
 inline constexpr float kTwoXHeight = 3.0f;  // above the slot
 
+// ---- growth at a multiplier gate: the clones stand in a sunflower disc over the board, kGrowthLayer
+// to a layer (about 3.5 units across) a little over a character apart, layers stacked kGrowthLayerStep
+// apart from the 2x clones' height. A flight never grows past kMaxFlight characters: a ring of a few
+// hundred fighters stays smooth and readable.
+inline constexpr int kMaxFlight = 120;
+inline constexpr float kGrowthSpacing = 0.55f;
+inline constexpr int kGrowthLayer = 40;
+inline constexpr float kGrowthLayerStep = 1.3f;
+
 // ---- indicator rings ("CircularSimple", "EnemyCircle") flat on the trampoline around the launch spot
 inline constexpr float kIndicatorDrop = 0.85f;  // below the launch spot: at the launch character's feet
 inline constexpr Vec3 kIndicatorSize{2.9f, 0.04f, 2.9f};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/CrowdTuning.h"
+#include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "course/Destroyer.h"
@@ -96,7 +97,20 @@ void buildCrowds(Engine& e, LevelRefs&) {
   enemy.Middle2XPos = twoXPoints(e, enemySide, "EnemyMiddle2XPos", layout::kEnemyMiddleSlot);
   enemy.Right2XPos = twoXPoints(e, enemySide, "EnemyRight2XPos", layout::kEnemyRightSlot);
 
-  e.create("EnemyAI").add<EnemyAI>();
+  // The level's pace.
+  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  enemy.stepSeconds = recipe.enemyStepSeconds;
+  auto& ai = e.create("EnemyAI").add<EnemyAI>();
+  ai.launchMin = recipe.launchMin;
+  ai.launchMax = recipe.launchMax;
+  ai.relaunchSeconds = recipe.relaunchSeconds;
+  for (CrowdSpawner* side : {static_cast<CrowdSpawner*>(&player), static_cast<CrowdSpawner*>(&enemy)}) {
+    side->maxFlight = kMaxFlight;
+    side->growthSpacing = kGrowthSpacing;
+    side->growthLayer = kGrowthLayer;
+    side->growthHeight = kTwoXHeight;
+    side->growthLayerStep = kGrowthLayerStep;
+  }
 }
 
 }  // namespace bb

@@ -48,16 +48,13 @@ inline constexpr Vec4 kSeaColour{0.16f, 0.52f, 0.86f, 1.0f};
 // a crowd meets a board's effect.
 inline constexpr Vec4 kPlayerBadge = tuning::kBlue;
 inline constexpr Vec4 kEnemyBadge = tuning::kRed;
-struct CrowdShout {
-  std::string_view text;
-  Vec4 colour{1.0f};
-};
-// Gold over the green board, where green would sink in; the line under it tells how many it added.
-inline constexpr CrowdShout kDoubledShout{N_("x2"), tuning::kButtonYellow};
+// The shouts where an effect happens are the board kinds' (content/BoardKinds.h); under a gate's,
+// how many it added.
 inline constexpr std::string_view kAddedPrefix = "+";
-inline constexpr CrowdShout kBigShout{N_("BIG!"), tuning::kBoardSignBig};
 inline constexpr std::string_view kBossMeterLabel = N_("BOSS");
-inline constexpr CrowdShout kPowerShout{N_("POWER!"), tuning::kBoardSignPowerUp};
+// A shielded character's bubble: around its capsule, faint enough to see the character through it.
+inline constexpr Vec3 kShieldBubble{1.2f, 2.1f, 1.2f};
+inline constexpr float kShieldBubbleAlpha = 0.32f;
 
 // The colour-blind palette: each side colour of the standard one and what it becomes (the sides'
 // blue and orange, which hold apart under deuteranopia, protanopia and tritanopia).

@@ -4,6 +4,7 @@
 // drawn: nothing holds the fighters in, and a recoil can send one over the edge into the fall-out zone.
 #include <algorithm>
 
+#include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "content/MetaTuning.h"
@@ -43,9 +44,10 @@ void splash(Entity& root, Vec4 colour) {
 void buildRingFloor(Entity& floor, const RingShape& shape) {
   const float h = shape.half, p = std::clamp(shape.pitHalf, 0.0f, 0.9f * h), top = layout::kRingTop;
   const float t = kRingFloorThickness, y = top - 0.5f * t;
+  const Vec4 canvas = floor.engine().state<CurrentLevel>().recipe.theme.ring;
   auto piece = [&](Vec3 size, Vec3 center) {
     Collider::boxOn(floor, size, center)->walkable = true;
-    floor.add<MeshVisual>(MeshKind::Box, kRingCanvas, size, center);
+    floor.add<MeshVisual>(MeshKind::Box, canvas, size, center);
   };
   if (p <= 0.0f) {
     piece(Vec3(2.0f * h, t, 2.0f * h), Vec3(0.0f, y, 0.0f));

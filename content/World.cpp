@@ -2,6 +2,7 @@
 // own file; this one calls them in order.
 #include <iterator>
 
+#include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "content/RingTuning.h"
@@ -28,10 +29,15 @@ void buildLevelWorld(Engine& e, LevelRefs& refs) {
   auto& lens = cam.add<Camera>(layout::kCameraFov);
   lens.frame.assign(std::begin(layout::kCameraFrame), std::end(layout::kCameraFrame));
   lens.frameMargin = layout::kCameraFrameMargin;
+  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  lens.background = recipe.theme.sky;
   refs.camera = &cam;
   buildCourse(e, refs);
-  buildRing(e, refs, tuning::kRingShapes[0]);
+  buildRing(e, refs, tuning::ringShape(recipe.ring));
   buildCrowds(e, refs);
+  if (recipe.boss) {
+    buildBossArrival(e);
+  }
 }
 
 }  // namespace bb

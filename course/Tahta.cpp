@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "crowds/CrowdSpawner.h"
+#include "flow/EffectEvents.h"
 #include "platform/Animator.h"
 #include "platform/RigidBody.h"
 
@@ -53,12 +55,20 @@ void Tahta::flyingEffects(Entity& e) {
   if (courseSide(slot_.side).haptics && shared().MenuManager.vibrat == 0) {
     engine().haptics().heavyTap();
   }
+  const bool player = slot_.side == Side::Player;
   if (entity().compareTag("Big")) {
     e.setLocalScale(Vec3(kBigScale));
+    report(Effect::Enlarged, e, player);
   }
   if (entity().compareTag("PowerUp")) {
     powerUp(e);
+    report(Effect::Powered, e, player);
   }
+}
+
+void Tahta::report(Effect effect, Entity& e, bool player) {
+  engine().state<EffectLog>().add(
+      {.effect = effect, .player = player, .kind = entity().tag(), .at = e.position(), .count = crowdOf(e)});
 }
 
 bool Tahta::powerUp(Entity& e) {

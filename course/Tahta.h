@@ -8,10 +8,12 @@
 //   haptic tap, then the board's kind: "Big" sets E's local scale to 1.3, "PowerUp" powers up E and
 //   its crowd members Char1..Char5;
 // - any other tag: nothing.
+// Each effect is reported as a typed event (flow/EffectEvents.h).
 // A step that finds nothing ends the handling of that contact there; what was done stays done.
 // Delay clears the slot parameter at once, waits 1.5 s, raises the slot's refill flag and destroys
 // the board, so its other pending routines end with it: one board yields at most one refill.
 #include "course/CourseSlots.h"
+#include "flow/EffectEvents.h"
 #include "flow/GameBehaviour.h"
 
 namespace bb {
@@ -43,6 +45,8 @@ class Tahta : public GameBehaviour {
 
  private:
   void flyingEffects(Entity& e);
+  // Tells the drawing and the sound what this board did to the flight.
+  void report(Effect effect, Entity& e, bool player);
   const CourseSlot& slot_;
 };
 

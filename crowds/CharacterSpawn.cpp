@@ -5,6 +5,7 @@ namespace bb {
 namespace {
 const SpawnerProfile kPlayer{
     .owner = "CharacterSpawn",
+    .player = true,
     .crowdTag = "Player",
     .flyingTag = "Player2",
     .indicator = "CircularSimple",

@@ -1,6 +1,10 @@
 #include "crowds/CrowdSpawner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "platform/RigidBody.h"
 
 namespace bb {
 
@@ -25,6 +29,18 @@ void checkPoints(const char* field, const std::vector<EntityRef>& v, std::vector
 }
 
 }  // namespace
+
+bool isCrowdCharacter(const Entity& e) { return e.activeSelf() && !e.destroyPending() && e.get<RigidBody>(); }
+
+int crowdOf(const Entity& leader) {
+  int n = 1;
+  for (const Entity* c : leader.children()) {
+    if (isCrowdCharacter(*c)) {
+      n += crowdOf(*c);
+    }
+  }
+  return n;
+}
 
 void CrowdSpawner::resetSequence() {
   counter() = 0;
@@ -81,6 +97,53 @@ void CrowdSpawner::onUpdate() {
   serveDoubling(*req[0], Left2XPos);
   serveDoubling(*req[1], Middle2XPos);
   serveDoubling(*req[2], Right2XPos);
+  serveGrowth();
+}
+
+void CrowdSpawner::requestGrowth(Entity& board, int32_t factor) {
+  for (const Growth& g : growth_) {
+    if (g.boardSerial == board.serial()) {
+      return;
+    }
+  }
+  growth_.push_back({&board, board.serial(), board.position(), board.tag(), factor});
+}
+
+void CrowdSpawner::serveGrowth() {
+  if (growth_.empty()) {
+    return;
+  }
+  Entity* flyer = engine().scene().findWithTag(profile_.flyingTag);
+  const Template* t = doublingTemplate();
+  if (!flyer) {
+    return;
+  }
+  for (const Growth& g : growth_) {
+    const int before = crowdOf(*flyer);
+    const int64_t wanted = int64_t(before) * (std::max(g.factor, 1) - 1);
+    const int added = t ? int(std::clamp<int64_t>(std::min<int64_t>(wanted, maxFlight - before), 0, wanted)) : 0;
+    const int perLayer = std::max(1, int(growthLayer));
+    for (int n = 0; n < added; ++n) {
+      // A sunflower disc: every clone as far from its neighbours as the spacing, whatever their number.
+      const int inLayer = n % perLayer, layer = n / perLayer;
+      const float r = growthSpacing * std::sqrt(float(inLayer) + 0.5f);
+      const float a = 2.39996323f * float(inLayer);
+      const Vec3 at = g.at + Vec3(r * std::sin(a), growthHeight + growthLayerStep * float(layer), r * std::cos(a));
+      engine().clone(*t, at, identityRotation()).setParent(flyer);
+    }
+    report(Effect::Multiplied, *flyer, g.kind, added, g.factor);
+  }
+  growth_.clear();
+}
+
+void CrowdSpawner::report(Effect effect, Entity& flyer, std::string kind, int added, int factor) const {
+  engine().state<EffectLog>().add({.effect = effect,
+                                   .player = profile_.player,
+                                   .kind = std::move(kind),
+                                   .at = flyer.position(),
+                                   .added = added,
+                                   .count = crowdOf(flyer),
+                                   .factor = factor});
 }
 
 void CrowdSpawner::fireStep(int k) {
@@ -146,6 +209,7 @@ void CrowdSpawner::serveDoubling(bool& request, const std::vector<EntityRef>& po
   }
   // Lookups find the first in creation order, so the clones (made later) never replace the flyer.
   const int32_t last = counter();
+  int added = 0;
   for (int32_t j = 0; j <= last && size_t(j) < points.size(); ++j) {
     Entity* point = points[size_t(j)].get();
     if (!point) {
@@ -153,7 +217,9 @@ void CrowdSpawner::serveDoubling(bool& request, const std::vector<EntityRef>& po
     }
     Entity& clone = engine().clone(*t, point->position(), identityRotation());
     clone.setParent(flyer);
+    ++added;
   }
+  report(Effect::Doubled, *flyer, "2x", added, 2);
 }
 
 }  // namespace bb

@@ -18,17 +18,29 @@
 //   up) and is served once one exists; a short or gappy 2x array gets clones only for the entries
 //   that exist, and a missing doubling template serves the request with no clones;
 // - the content is checked once when the spawner starts and what is missing is reported on stderr.
+//
+// Beside the rules' doubling it serves growth requests of multiplier gates (course/MultiplierGate.h)
+// after the doubling: the flight becomes `factor` times itself, up to maxFlight characters, the
+// clones standing in layers of a sunflower disc over the gate's board. Each doubling and growth is
+// reported as a typed event (flow/EffectEvents.h).
 #include <array>
 #include <string>
 #include <vector>
 
+#include "flow/EffectEvents.h"
 #include "flow/GameBehaviour.h"
 
 namespace bb {
 
+// A character that rides in a crowd: an active entity with a rigid body (a character's bones have none).
+bool isCrowdCharacter(const Entity& e);
+// The flight or pad crowd led by `leader`: itself and every character riding on it, nested or not.
+int crowdOf(const Entity& leader);
+
 // What a side's spawner binds: the tags and names it looks up and the order details of its steps.
 struct SpawnerProfile {
   const char* owner;          // class name, for reports
+  bool player;                // the player's side, else the enemy's
   const char* crowdTag;       // parent of the crowd members of steps 2 to 6
   const char* flyingTag;      // parent of the doubling clones
   const char* indicator;      // entity whose bool "Bar" is up while a sequence runs
@@ -49,11 +61,20 @@ class CrowdSpawner : public GameBehaviour {
   std::vector<EntityRef> Left2XPos;
   std::vector<EntityRef> Middle2XPos;
   std::vector<EntityRef> Right2XPos;
+  // Growth by multiplier gates: the largest flight it makes, and where its clones stand over the
+  // gate (the disc's spacing, characters per layer, the first layer's height and the step between).
+  int32_t maxFlight = 120;
+  float growthSpacing = 0.55f;
+  int32_t growthLayer = 40;
+  float growthHeight = 3.0f, growthLayerStep = 1.3f;
 
   // Every frame: the spawn steps, then the doubling.
   void onUpdate() override;
 
   const SpawnerProfile& profile() const { return profile_; }
+  // A multiplier gate's request, served in the spawner's next frame; a board that already asked and
+  // is still waiting adds nothing.
+  void requestGrowth(Entity& board, int32_t factor);
 
  protected:
   explicit CrowdSpawner(const SpawnerProfile& profile) : profile_(profile) {}
@@ -85,7 +106,18 @@ class CrowdSpawner : public GameBehaviour {
   // The clone of step k, named and attached; false when an action could not be done.
   bool spawnStep(int k);
   void serveDoubling(bool& request, const std::vector<EntityRef>& points);
+  // Waits, requests kept, while there is no flight to grow.
+  void serveGrowth();
+  void report(Effect effect, Entity& flyer, std::string kind, int added, int factor) const;
 
+  struct Growth {
+    EntityRef board;
+    uint64_t boardSerial = 0;
+    Vec3 at{0.0f};
+    std::string kind;
+    int32_t factor = 1;
+  };
+  std::vector<Growth> growth_;
   SpawnerProfile profile_;
 };
 

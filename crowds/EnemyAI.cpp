@@ -1,5 +1,6 @@
 #include "crowds/EnemyAI.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/RigidBody.h"
@@ -28,7 +29,8 @@ void EnemyAI::onUpdate() {
 void EnemyAI::JumpAI() {
   auto& s = shared().EnemyAI;
   if (!s.randcont) {
-    rand = engine().random().range(1, 7);
+    const int32_t lo = std::clamp(launchMin, 1, 6);
+    rand = engine().random().range(lo, std::clamp(launchMax, lo, 6) + 1);
     s.randcont = true;
   }
   if (rand < 1 || rand > 6) {
@@ -64,7 +66,7 @@ void EnemyAI::Spawnlimiter() {
 }
 
 Routine EnemyAI::spawnstartdelay() {
-  co_await wait(kRelaunchSeconds);
+  co_await wait(relaunchSeconds);
   auto& s = shared();
   s.EnemySpawn.i = 0;
   s.EnemySpawn.setAll(false);

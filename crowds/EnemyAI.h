@@ -1,8 +1,9 @@
 #pragma once
-// The enemy's launcher. For every enemy spawn sequence it draws a target count from 1 to 6; when
-// EnemySpawn has counted that many characters it flings the first entity tagged "Enemy" (with its
-// crowd riding on it) up and along -z, veering on x by one of three draws, retags it "Enemy2", halts
-// the enemy spawn sequence, and 4 s later re-arms the sequence and itself.
+// The enemy's launcher. For every enemy spawn sequence it draws a target count from 1 to 6 (or from
+// the level's narrower range); when EnemySpawn has counted that many characters it flings the first
+// entity tagged "Enemy" (with its crowd riding on it) up and along -z, veering on x by one of three
+// draws, retags it "Enemy2", halts the enemy spawn sequence, and 4 s later (the level's relaunch
+// delay) re-arms the sequence and itself.
 //
 // Failure cases: with no entity tagged "Enemy" while the counts match, nothing is launched and the
 // check repeats every frame (drawing a new direction each time) while they stay equal; a count that
@@ -22,6 +23,11 @@ class EnemyAI : public GameBehaviour {
   EntityRef EnemyChar;
   int32_t possi = 0;
   int32_t rand = 0;
+
+  // Editor-set, the level's pace: the target count is drawn from launchMin to launchMax (both
+  // included, kept within 1 to 6) and the side goes again relaunchSeconds after a launch.
+  int32_t launchMin = 1, launchMax = 6;
+  double relaunchSeconds = kRelaunchSeconds;
 
   static constexpr double kRelaunchSeconds = 4.0;
   static constexpr float kForceUp = 2000.0f, kForceAlong = -2500.0f, kForceSideways = 1500.0f;

@@ -5,6 +5,7 @@ namespace bb {
 namespace {
 const SpawnerProfile kEnemy{
     .owner = "EnemySpawn",
+    .player = false,
     .crowdTag = "Enemy",
     .flyingTag = "Enemy2",
     .indicator = "EnemyCircle",
@@ -49,7 +50,7 @@ void EnemySpawn::stepStarting(int k) {
 }
 
 Routine EnemySpawn::raiseCounterLater() {
-  co_await wait(kStepInterval);
+  co_await wait(stepSeconds);
   ++shared().EnemySpawn.i;
 }
 

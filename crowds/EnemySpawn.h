@@ -14,6 +14,8 @@ class EnemySpawn : public CrowdSpawner {
   std::string typeName() const override { return "EnemySpawn"; }
 
   static constexpr double kStepInterval = 1.5;
+  // Editor-set: the level's pace, seconds between the crowd's characters.
+  double stepSeconds = kStepInterval;
 
   // Clears the sequence; the doubling requests are left as they are.
   void onStart() override;

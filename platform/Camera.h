@@ -64,7 +64,8 @@ class Camera : public Component {
   float minFov = 20.0f, maxFov = 100.0f;
   float nearPlane = 0.1f;
   float farPlane = 500.0f;
-  Vec3 background{0.45f, 0.75f, 0.98f};
+  static constexpr Vec3 kDefaultBackground{0.45f, 0.75f, 0.98f};
+  Vec3 background = kDefaultBackground;
 };
 
 }  // namespace bb

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flow/EffectEvents.h"
 #include "platform/Animator.h"
 #include "ring/BossHealth.h"
 #include "ring/CharacterParams.h"
 #include "ring/ClosestGrid.h"
+#include "ring/Shield.h"
 
 namespace bb {
 
@@ -259,6 +261,18 @@ void Fighter::resolveUpperCut() {
     return;
   }
   if (!target->compareTag(profile_.opponentTag)) {
+    return;
+  }
+  if (Shield* shield = target->get<Shield>(); shield && shield->hits > 0) {
+    // A shield board's gift: this punch spends the shield and leaves the opponent as it was.
+    if (--shield->hits == 0) {
+      engine().destroy(shield);
+    }
+    engine().state<EffectLog>().add({.effect = Effect::ShieldBroken,
+                                     .player = std::string_view(profile_.opponentTag) == "PlayerFighter",
+                                     .kind = shield->kind,
+                                     .at = target->position(),
+                                     .count = 1});
     return;
   }
   if (BossHealth* boss = target->get<BossHealth>()) {

@@ -18,6 +18,7 @@
 
 #include "app/SceneDraw.h"
 #include "app/Session.h"
+#include "flow/EffectEvents.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 
@@ -32,18 +33,24 @@ struct Shot {
   std::string name;
   bool done = false;
   int after = -1;  // frames still to wait once the effect was seen
+  uint64_t effectsRead = 0;
 };
 
-const char* effectName(CrowdEvent::Kind k) {
+const char* effectName(Effect k) {
   switch (k) {
-    case CrowdEvent::Kind::Doubled:
+    case Effect::Doubled:
       return "doubled";
-    case CrowdEvent::Kind::Big:
+    case Effect::Multiplied:
+      return "multiplied";
+    case Effect::Enlarged:
       return "big";
-    case CrowdEvent::Kind::Power:
+    case Effect::Powered:
       return "power";
+    case Effect::Shielded:
+      return "shield";
+    default:
+      return "";
   }
-  return "";
 }
 
 }  // namespace
@@ -141,8 +148,8 @@ int main(int argc, char** argv) {
         }
         bool due = false;
         if (!s.effect.empty()) {
-          for (const CrowdEvent& e : draw.hud().watch().events()) {
-            if (e.player && s.after < 0 && s.effect == effectName(e.kind)) {
+          for (const EffectEvent& e : engine.state<EffectLog>().since(s.effectsRead)) {
+            if (e.player && s.after < 0 && s.effect == effectName(e.effect)) {
               s.after = 14;
             }
           }

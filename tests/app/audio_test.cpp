@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "flow/EffectEvents.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
@@ -219,25 +220,41 @@ TEST_F(CueFixture, LaunchesAndBouncesOfEitherSideTheEnemyQuieter) {
   EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Bounce, 0.4f}}));
 }
 
-TEST_F(CueFixture, GatesEnlargementsPowerUpsPunchesAndTheOutcome) {
+TEST_F(CueFixture, EachEffectEventSoundsItsKindsCueAndNothingIsGuessed) {
   Entity& mine = flyer("Mine", "Player2");
-  Entity& theirs = flyer("Theirs", "Enemy2");
   mine.add<Animator>().addFloat("Speed", 1.0f);
   observe();
-  // The spawner serves a gate's request within the frame it is raised, so the cue comes from the
-  // crowd that grew, not from the request flag.
+  // What a crowd looks like says nothing: a grown crowd, scale or speed without an event is silent.
   for (int k = 0; k < 6; ++k) {
     engine.create("Clone", &mine).setTag("PlayerFighter");
   }
-  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 1.0f}}));
-  EXPECT_TRUE(observe().empty()) << "a crowd that stays doubled is one gate";
-  engine.create("Clone", &theirs).setTag("EnemyFighter");
-  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Gate, 0.4f}}));
   mine.setLocalScale(Vec3(1.3f));
-  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Grow, 1.0f}}));
   mine.get<Animator>()->setFloat("Speed", 5.0f);
-  EXPECT_EQ(observe(), (std::vector<Cue>{{Sound::Power, 1.0f}}));
-  EXPECT_TRUE(observe().empty()) << "a power-up is heard once";
+  EXPECT_TRUE(observe().empty());
+
+  struct Case {
+    Effect effect;
+    const char* kind;
+    bool player;
+    Sound sound;
+  };
+  const Case cases[] = {
+      {Effect::Doubled, "2x", true, Sound::Gate},           {Effect::Doubled, "2x", false, Sound::Gate},
+      {Effect::Enlarged, "Big", true, Sound::Grow},         {Effect::Powered, "PowerUp", true, Sound::Power},
+      {Effect::Multiplied, "3x", true, Sound::Triple},      {Effect::Shielded, "Shield", false, Sound::Shield},
+      {Effect::ShieldBroken, "Shield", true, Sound::Block},
+  };
+  for (const Case& c : cases) {
+    engine.state<EffectLog>().add({.effect = c.effect, .player = c.player, .kind = c.kind});
+    EXPECT_EQ(observe(), (std::vector<Cue>{{c.sound, c.player ? 1.0f : 0.4f}})) << c.kind;
+    EXPECT_TRUE(observe().empty()) << c.kind << " is heard once";
+  }
+  engine.state<EffectLog>().add({.effect = Effect::Enlarged, .kind = "NoSuchKind"});
+  EXPECT_TRUE(observe().empty()) << "a kind without a row has no cue";
+}
+
+TEST_F(CueFixture, PunchesAndTheOutcome) {
+  observe();
 
   engine.create("Fell").setTag("RedSphere");
   engine.create("Fell").setTag("BlueSphere");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/SceneDraw.h"
+#include "flow/EffectEvents.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
 #include "platform/render/Font.h"
@@ -150,10 +151,11 @@ TEST(WorldHudCrowd, TheCounterShowsTheCrowdOnThePadAndInFlightAndBumpsAtAGate) {
   }
   g.engine.pointerRelease(at + Vec2(0.0f, -230.0f));
   int doubled = 0;
+  uint64_t read = g.engine.state<EffectLog>().end();
   for (int k = 0; k < 60 * 3; ++k) {
     step();
-    for (const CrowdEvent& e : hud.watch().events()) {
-      if (e.player && e.kind == CrowdEvent::Kind::Doubled) {
+    for (const EffectEvent& e : g.engine.state<EffectLog>().since(read)) {
+      if (e.player && e.effect == Effect::Doubled) {
         doubled += e.added;
         EXPECT_EQ(e.added, 6) << "a gate adds i + 1 after a full sequence";
       }

@@ -17,7 +17,7 @@ namespace {
 struct SlopCase {
   const char* name;
   Vec2 screen;
-  Vec2 dp;      // from the character's screen position, density-independent pixels (y up)
+  Vec2 dp;  // from the character's screen position, density-independent pixels (y up)
   bool grabs;
 };
 

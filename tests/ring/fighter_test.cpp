@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "content/RingTuning.h"
+#include "flow/EffectEvents.h"
 #include "flow/SharedState.h"
 #include "ring/ClosestGrid.h"
 #include "ring/RingBar.h"
+#include "ring/Shield.h"
 #include "tests/ring/Arena.h"
 #include "tests/support/Game.h"
 
@@ -206,6 +208,41 @@ TEST(FighterPunch, BigOpponentsAreShrunkFirst) {
     EXPECT_TRUE(foe.destroyPending());
     arena.frame();
     EXPECT_EQ(arena.live("RedSphere(Clone)"), 1u);
+  }
+}
+
+// A shield board's shield takes one landed punch in place of its fighter, of either side, before a
+// big one is shrunk; the punch that spends it is reported for the look and the sound.
+TEST(FighterPunch, AShieldTakesOnePunchFirst) {
+  struct Case {
+    bool puncher;
+    float scale;
+    int punchesToRemove;
+  } cases[] = {{kPlayer, 1.0f, 2}, {kEnemy, 1.0f, 2}, {kPlayer, 1.3f, 3}, {kEnemy, 1.3f, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.puncher == kPlayer ? "player" : "enemy") + " punches, scale " + std::to_string(c.scale));
+    Arena arena;
+    Fighter& me = arena.fighter(c.puncher, at(0, 0), Vec3(0, 0, 1));
+    Entity& foe = arena.fighter(!c.puncher, at(0, 2), Vec3(0, 0, 1)).entity();
+    foe.setLocalScale(Vec3(c.scale, 1.0f, 1.0f));
+    foe.add<Shield>(1, "Shield");
+    arena.frame();
+    ASSERT_TRUE(me.latestHit().any);
+    uint64_t read = 0;
+    for (int k = 1; k <= c.punchesToRemove; ++k) {
+      ASSERT_FALSE(foe.destroyPending()) << "punch " << k;
+      me.resolveUpperCut();
+      const auto events = arena.engine.state<EffectLog>().since(read);
+      if (k == 1) {
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].effect, Effect::ShieldBroken);
+        EXPECT_EQ(events[0].player, c.puncher == kEnemy) << "the shielded fighter's side";
+        EXPECT_EQ(foe.localScale().x, c.scale) << "the shield took it all";
+      } else {
+        EXPECT_TRUE(events.empty()) << "punch " << k << ": the shield is spent";
+      }
+    }
+    EXPECT_TRUE(foe.destroyPending());
   }
 }
 
