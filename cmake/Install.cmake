@@ -9,8 +9,28 @@ set(BB_CONTACT "The Bounce Brawl developers <developers@bouncebrawl.org>")
 set(BB_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/bounce-brawl)
 
 install(TARGETS bounce-brawl RUNTIME DESTINATION ${BB_INSTALL_GAMESDIR})
-install(FILES dist/${BB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES dist/${BB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The desktop entry and the metainfo with every catalogue's translations merged in by gettext's
+# msgfmt (content/po/LINGUAS names the catalogues).
+find_program(BB_MSGFMT msgfmt)
+if(NOT BB_MSGFMT)
+  message(FATAL_ERROR "msgfmt is missing; install gettext")
+endif()
+set(BB_PO ${PROJECT_SOURCE_DIR}/content/po)
+file(STRINGS ${BB_PO}/LINGUAS bb_linguas REGEX "^[a-zA-Z_]+$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BB_PO}/LINGUAS)
+list(TRANSFORM bb_linguas PREPEND ${BB_PO}/ OUTPUT_VARIABLE bb_po_files)
+list(TRANSFORM bb_po_files APPEND .po)
+set(BB_DESKTOP ${CMAKE_BINARY_DIR}/dist/${BB_APP_ID}.desktop)
+set(BB_METAINFO ${CMAKE_BINARY_DIR}/dist/${BB_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${BB_DESKTOP} ${BB_METAINFO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
+  COMMAND ${BB_MSGFMT} --desktop --template=${PROJECT_SOURCE_DIR}/dist/${BB_APP_ID}.desktop -d ${BB_PO} -o ${BB_DESKTOP}
+  COMMAND ${BB_MSGFMT} --xml --template=${PROJECT_SOURCE_DIR}/dist/${BB_APP_ID}.metainfo.xml -d ${BB_PO} -o ${BB_METAINFO}
+  DEPENDS dist/${BB_APP_ID}.desktop dist/${BB_APP_ID}.metainfo.xml ${BB_PO}/LINGUAS ${bb_po_files}
+  COMMENT "the desktop entry and metainfo in every language")
+add_custom_target(bb_dist ALL DEPENDS ${BB_DESKTOP} ${BB_METAINFO})
+install(FILES ${BB_DESKTOP} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${BB_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256 512)
   install(FILES dist/icons/bounce-brawl-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME bounce-brawl.png)

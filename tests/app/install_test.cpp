@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/Cli.h"
+#include "tests/support/Process.h"
 
 namespace bb::test {
 namespace {
@@ -63,6 +64,15 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
   if (have("appstreamcli")) {
     const std::string v = run("appstreamcli validate --no-net '" + (prefix / kInstalled[2]).string() + "'", code);
     EXPECT_EQ(code, 0) << v;
+  }
+  // Both carry the catalogues' names and summaries.
+  const std::string desktop = slurp(prefix / kInstalled[1]), metainfo = slurp(prefix / kInstalled[2]);
+  for (const char* line :
+       {"Name[ja]=バウンスブロール", "Comment[de]=Schleudere deine Truppe", "GenericName[pt_BR]=", "Keywords[ru]="}) {
+    EXPECT_NE(desktop.find(line), std::string::npos) << line;
+  }
+  for (const char* line : {"<name xml:lang=\"ja\">", "<summary xml:lang=\"fr\">", "<summary xml:lang=\"tr\">"}) {
+    EXPECT_NE(metainfo.find(line), std::string::npos) << line;
   }
   const std::string played =
       run("'" + (prefix / kInstalled[0]).string() + "' --headless --seed 3 --autoplay --until 4 --prefs '" +

@@ -54,6 +54,12 @@ TEST(Catalogues, EachTranslatesEveryMarkedTextAndNothingElse) {
   ASSERT_EQ(shell("xgettext --keyword=N_ --language=C++ --from-code=UTF-8 --no-location -o '" + marked.string() + "'" +
                   files),
             0);
+  // The desktop entry's and the metainfo's texts, which msgfmt merges into the installed copies.
+  const fs::path dist = kSource / "dist";
+  ASSERT_EQ(shell("xgettext -j --no-location -o '" + marked.string() + "' '" +
+                  (dist / "org.bouncebrawl.BounceBrawl.desktop").string() + "' '" +
+                  (dist / "org.bouncebrawl.BounceBrawl.metainfo.xml").string() + "'"),
+            0);
   const fs::path pot = kSource / "content" / "po" / "bounce-brawl.pot";
   // The template holds exactly the marked texts: msgcmp reports what its first file lacks.
   EXPECT_EQ(shell("msgcmp --use-untranslated '" + pot.string() + "' '" + marked.string() + "'"), 0)
@@ -72,6 +78,21 @@ TEST(Catalogues, EachTranslatesEveryMarkedTextAndNothingElse) {
     const Catalogue c = Catalogue::parse(l.po);
     EXPECT_EQ(c.header("Language"), l.code);
   }
+  // msgfmt finds the catalogues for the desktop entry through LINGUAS: it must name them all.
+  std::ifstream linguas(kSource / "content" / "po" / "LINGUAS");
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(linguas, line);) {
+    if (!line.empty() && line[0] != '#') {
+      listed.push_back(line);
+    }
+  }
+  std::vector<std::string> translated;
+  for (const LanguageEntry& l : languages()) {
+    if (!l.po.empty()) {
+      translated.emplace_back(l.code);
+    }
+  }
+  EXPECT_EQ(listed, translated);
 }
 
 TEST(Catalogues, EveryTextTheLevelShowsIsItsLanguagesTranslation) {

@@ -57,7 +57,7 @@ Result runDeps(const Fake& f, const std::string& name) {
                                 std::to_string(f.updateRc) + "; exit " + std::to_string(f.installRc));
   }
   if (f.tools) {
-    for (const char* t : {"cmake", "g++", "make", "fc-match"}) {
+    for (const char* t : {"cmake", "g++", "make", "fc-match", "msgfmt"}) {
       script(bin / t, "exit 0");
     }
     script(bin / "pkg-config", "for m in " + f.noModules + "; do [ \"$2\" = \"$m\" ] && exit 1; done; exit 0");
