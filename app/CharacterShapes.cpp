@@ -1,6 +1,7 @@
 #include "app/CharacterShapes.h"
 
 #include "app/DrawMath.h"
+#include "content/CharacterTuning.h"
 #include "content/Looks.h"
 #include "platform/Animator.h"
 #include "platform/Effects.h"
@@ -27,7 +28,8 @@ void CharacterShape::clear() {
   posed.clear();
 }
 
-bool CharacterShapes::flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent) {
+bool CharacterShapes::flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent,
+                              const looks::CrowdLook& look) {
   if (!e.activeSelf()) {
     return true;  // left out, as the walk leaves it
   }
@@ -52,7 +54,16 @@ bool CharacterShapes::flatten(CharacterShape& shape, std::vector<Entity*>& extra
     }
     if (!c->destroyPending() && is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
-      shape.meshes.push_back({draw::meshOf(mv.mesh), mv.color, mv.size, mv.offset});
+      const bool limb = look.colour >= 0 && mv.color == tuning::kPlayerLimb;
+      shape.meshes.push_back(
+          {draw::meshOf(mv.mesh), limb ? looks::rewardLook(look.colour).colour : mv.color, mv.size, mv.offset});
+    }
+  }
+  if (look.hat >= 0 && p.bone.bone == Bone::Head) {
+    const tuning::RewardLook& hat = looks::rewardLook(look.hat);
+    for (int k = 0; k < hat.hatPieces; ++k) {
+      const tuning::HatPiece& h = hat.hat[size_t(k)];
+      shape.meshes.push_back({draw::meshOf(h.mesh), h.colour, h.size, h.offset});
     }
   }
   if (p.extras) {
@@ -62,18 +73,18 @@ bool CharacterShapes::flatten(CharacterShape& shape, std::vector<Entity*>& extra
   shape.parts.push_back(p);
   const int self = int(shape.parts.size()) - 1;
   for (Entity* child : e.children()) {
-    if (!flatten(shape, extras, *child, self)) {
+    if (!flatten(shape, extras, *child, self, look)) {
       return false;
     }
   }
   return true;
 }
 
-CharacterShape* CharacterShapes::shapeOf(Entity& root, std::vector<Entity*>& extras) {
+CharacterShape* CharacterShapes::shapeOf(Entity& root, std::vector<Entity*>& extras, const looks::CrowdLook& look) {
   CharacterShape& s = scratch_;
   s.clear();
   extras.clear();
-  if (!flatten(s, extras, root, -1)) {
+  if (!flatten(s, extras, root, -1, look)) {
     return nullptr;
   }
   std::string& key = key_;

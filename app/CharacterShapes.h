@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Pose.h"
+#include "content/Looks.h"
 #include "platform/Engine.h"
 #include "platform/render/Types.h"
 
@@ -51,7 +52,9 @@ class CharacterShapes {
   // The shape of the tree under `root` (inactive parts left out, as the walk leaves them), and in
   // `extras` the entities of its parts that carry effects or lines, in walk order. nullptr when a
   // part has an animator of its own: it may start a pose of its own at any frame.
-  CharacterShape* shapeOf(Entity& root, std::vector<Entity*>& extras);
+  // `look`, for a character of the player's side, dresses it in the chosen rewards (a shape of its
+  // own, shared by every character so dressed).
+  CharacterShape* shapeOf(Entity& root, std::vector<Entity*>& extras, const looks::CrowdLook& look = {});
   // The shape's looks and marked parts posed by `frame` alone, relative to the character's matrix:
   // meshes.size() look models, then marked.size() part matrices. Valid until the next call.
   const Mat4* posedAt(CharacterShape& shape, const PoseTable::Frame& frame);
@@ -64,7 +67,8 @@ class CharacterShapes {
   size_t posedBytes() const { return posedBytes_; }
 
  private:
-  static bool flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent);
+  static bool flatten(CharacterShape& shape, std::vector<Entity*>& extras, Entity& e, int parent,
+                      const looks::CrowdLook& look);
 
   std::unordered_map<std::string, std::unique_ptr<CharacterShape>> shapes_;  // by their bytes
   CharacterShape scratch_;

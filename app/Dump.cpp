@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/Ladder.h"
+#include "content/MetaTuning.h"
 #include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
@@ -37,6 +38,17 @@ nlohmann::ordered_json dumpProgress(Engine& engine) {
   }
   p["stars"] = stars;
   p["points"] = unlockPoints(prefs);
+  const int earned = rewardsEarned(tuning::kRewardTrack, unlockPoints(prefs));
+  p["rewards"] = earned;
+  p["nextReward"] = earned < tuning::kRewardCount ? nlohmann::ordered_json(tuning::kRewardTrack[earned].points)
+                                                  : nlohmann::ordered_json(nullptr);
+  nlohmann::ordered_json chosen = nlohmann::ordered_json::object();
+  for (const LookSlot s : kLookSlots) {
+    const int c = chosenLook(prefs, tuning::kRewardTrack, s);
+    chosen[slotName(s)] =
+        c > 0 ? nlohmann::ordered_json(tuning::kRewardTrack[c - 1].name) : nlohmann::ordered_json(nullptr);
+  }
+  p["looks"] = chosen;
   const LevelScore& s = engine.state<LevelScore>();
   p["win"] = s.won ? nlohmann::ordered_json{{"stars", s.stars},
                                             {"lowestBlue", s.lowestBlue},

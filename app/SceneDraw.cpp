@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/DrawMath.h"
 #include "content/BoardKinds.h"
 #include "content/Looks.h"
+#include "content/MetaTuning.h"
+#include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -187,17 +190,18 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
     return;
   }
   Animator* anim = nullptr;
-  bool hasBody = false;
+  const RigidBody* body = nullptr;
   const Shield* shield = nullptr;
   for (const auto& c : e.components()) {
     if (is<Animator>(*c)) {
       anim = static_cast<Animator*>(c.get());
     } else if (is<RigidBody>(*c)) {
-      hasBody = true;
+      body = static_cast<const RigidBody*>(c.get());
     } else if (is<Shield>(*c) && !c->destroyPending()) {
       shield = static_cast<const Shield*>(c.get());
     }
   }
+  const bool hasBody = body != nullptr;
   onBody = onBody || hasBody;
   if (shield) {
     // A shielded character stands in a bubble of its shield's colour until a punch spends it.
@@ -237,9 +241,14 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext*
       pose = &own;
       if (onBody) {
         const uint64_t stamp = e.scene().layoutStamp();
+        const looks::CharacterTag* tag = looks::characterTag(e.tag());
+        const bool player = tag && tag->player;
         if (mem.layout != stamp) {
-          mem.shape = shapes_.shapeOf(e, mem.extras);
+          mem.shape = shapes_.shapeOf(e, mem.extras, player ? look_ : looks::CrowdLook{});
           mem.layout = stamp;
+        }
+        if (player && tag->flying && body && look_.trail >= 0) {
+          trail(w, e, body->velocity());
         }
         if (mem.shape) {
           visitFlat(w, e, parent, own, mem);
@@ -332,8 +341,39 @@ void SceneDraw::sweep() {
   }
 }
 
+void SceneDraw::trail(Walk& w, const Entity& leader, Vec3 velocity) const {
+  const tuning::RewardLook& l = looks::rewardLook(look_.trail);
+  const float speed = glm::length(velocity);
+  if (speed < 1.0f) {
+    return;
+  }
+  constexpr int kBalls = 7;
+  constexpr float kSpacing = 0.05f;  // s of flight between two balls
+  const Vec3 at = leader.position();
+  const std::span<const Vec4> palette = looks::kRainbow;
+  for (int k = 1; k <= kBalls; ++k) {
+    const float size = l.trailSize * (1.0f - float(k) / float(kBalls + 1));
+    const Vec4 c = l.rainbow ? palette[size_t(k) % palette.size()] : l.colour;
+    // Behind along the velocity, swaying a little so it reads as a trail rather than a rod.
+    const Vec3 back = at - velocity * (kSpacing * float(k)) + Vec3(0.0f, 0.08f * std::sin(float(k) * 1.7f), 0.0f);
+    pushMesh(w.out, render::Mesh::Sphere, c, Vec3(size), Vec3(0.0f), draw::trs(back, identityRotation(), Vec3(1.0f)));
+  }
+}
+
 void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   out.clear();
+  // The rewards the player wears, as chosen on the unlock screen; a new choice dresses the crowd anew.
+  looks::CrowdLook look;
+  const Prefs& prefs = engine.prefs();
+  look.colour = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Colour) - 1;
+  look.hat = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Hat) - 1;
+  look.trail = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Trail) - 1;
+  if (!(look == look_)) {
+    look_ = look;
+    for (auto& [serial, mem] : characters_) {
+      mem.layout = 0;
+    }
+  }
   ++frame_;
   dt_ = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   Scene& scene = engine.scene();

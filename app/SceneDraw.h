@@ -93,6 +93,8 @@ class SceneDraw {
   };
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
+  // The chosen trail behind a flying leader of the player's: balls shrinking back along its flight.
+  void trail(Walk& w, const Entity& leader, Vec3 velocity) const;
   void visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
   void visitShared(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);
   void extras(Walk& w, Entity& e, const Mat4& m);
@@ -106,6 +108,7 @@ class SceneDraw {
   UiDraw ui_;
   WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial
+  looks::CrowdLook look_;  // the player's crowd as chosen, read from the preferences each frame
   PoseTable poses_;
   uint64_t frame_ = 0;
   uint64_t sceneKey_ = 0;  // serial of the scene's first entity: changes on every load

@@ -198,6 +198,15 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
   const PlayerSettings& settings = engine.state<PlayerSettings>();
   const bool colourSafe = settings.colourSafe;
   const float textScale = float(settings.textScale) / 100.0f;
+  // Seconds since an entity was (last) shown, on the real clock.
+  auto shownFor = [&](const Entity& x) {
+    PanelMemory& m = panels_[x.serial()];
+    if (m.seen == 0 || m.seen + 1 < frame_) {
+      m.since = now;  // newly shown (or shown again)
+    }
+    m.seen = frame_;
+    return float(now - m.since);
+  };
   for (Entity* entity : uiDrawOrder(scene)) {
     Entity& e = *entity;
     UIRect* rect = e.get<UIRect>();
@@ -209,12 +218,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
       if (!isModalPanel(*a)) {
         continue;
       }
-      PanelMemory& m = panels_[a->serial()];
-      if (m.seen == 0 || m.seen + 1 < frame_) {
-        m.since = now;  // newly shown (or shown again)
-      }
-      m.seen = frame_;
-      const float age = float(now - m.since);
+      const float age = shownFor(*a);
       if (a == &e) {
         ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, 0.2f, age)));
       }
@@ -228,12 +232,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     // A panel that pops in after its dialog (a row of stars) waits its delay, then pops on its own.
     float ownPop = 1.0f;
     if (const Panel* p = e.get<Panel>(); p && p->popDelay > 0.0f) {
-      PanelMemory& m = panels_[e.serial()];
-      if (m.seen == 0 || m.seen + 1 < frame_) {
-        m.since = now;
-      }
-      m.seen = frame_;
-      const float age = float(now - m.since) - p->popDelay;
+      const float age = shownFor(e) - p->popDelay;
       if (age < 0.0f) {
         continue;
       }

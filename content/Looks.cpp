@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "content/MetaTuning.h"
+
 namespace bb::looks {
 
 namespace {
@@ -210,6 +212,11 @@ Vec4 shownColour(Vec4 c, bool colourSafe) {
     }
   }
   return c;
+}
+
+const tuning::RewardLook& rewardLook(int index) {
+  static const tuning::RewardLook kNone{};
+  return index >= 0 && index < tuning::kRewardCount ? tuning::kRewardLooks[size_t(index)] : kNone;
 }
 
 }  // namespace bb::looks

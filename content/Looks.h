@@ -4,12 +4,14 @@
 // top, what each panel's icon name draws, the labels over the crowds, and the look of every particle
 // effect kind.
 // Linked into the windowed client only (it speaks the renderer's types).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "content/CharacterTuning.h"
 #include "content/CourseTuning.h"
+#include "content/MetaTuning.h"
 #include "content/Tuning.h"
 #include "platform/Catalogue.h"
 #include "platform/Math.h"
@@ -101,5 +103,17 @@ const EffectLook* effectLook(std::string_view kind);
 inline constexpr std::string_view kFallbackEffect = "puff";
 // The emitter that plays `look` for an effect of the given colour.
 render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour);
+
+// The colours a rainbow trail runs through.
+inline constexpr Vec4 kRainbow[] = {{0.95f, 0.2f, 0.3f, 1}, {1.0f, 0.55f, 0.1f, 1}, {1.0f, 0.85f, 0.15f, 1},
+                                    {0.3f, 0.9f, 0.4f, 1},  {0.2f, 0.6f, 1.0f, 1},  {0.7f, 0.4f, 1.0f, 1}};
+// The look of reward `index` of tuning::kRewardTrack (an index out of it: none).
+const tuning::RewardLook& rewardLook(int index);
+
+// The player's crowd as chosen: a reward index per slot, -1 for none.
+struct CrowdLook {
+  int colour = -1, hat = -1, trail = -1;
+  bool operator==(const CrowdLook&) const = default;
+};
 
 }  // namespace bb::looks

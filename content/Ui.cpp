@@ -12,6 +12,7 @@
 #include "content/Tuning.h"
 #include "flow/DragHint.h"
 #include "flow/IntroCard.h"
+#include "flow/LooksMenu.h"
 #include "flow/MenuManager.h"
 #include "flow/PauseMenu.h"
 #include "flow/SettingsMenu.h"
@@ -122,6 +123,59 @@ void settingsRows(Engine& e, Entity& panel, SettingsMenu& menu, int layer) {
 }
 }  // namespace
 
+namespace {
+// The unlock screen: a title, the track's bar with the points and the next reward, a column per
+// slot with a tile per reward (its button named after its operation, ChooseLook1...), and CLOSE.
+void buildLooksScreen(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
+  Entity& holder = e.create("LooksMenu");
+  auto& looks = holder.add<LooksMenu>();
+  looks.setTrack(kRewardTrack);
+  Entity& screen = panel(e, &canvas, "LooksPanel", kLooksPanelAt, kLooksPanelSize, kPanelDark, "", 4);
+  const float top = kLooksPanelAt.y + 0.5f * kLooksPanelSize.y;
+  label(e, &screen, "LooksTitle", Vec2(540, top - 90.0f), N_("LOOKS"), 84.0f, kWhite, 5);
+  Entity& bar = node(e, &screen, "UnlockBar", Vec2(540, top - 200.0f), Vec2(760, 56), 5);
+  auto& slider = bar.add<Slider>(kSliderMin, kSliderMax, kButtonYellow);
+  Entity& points = label(e, &screen, "UnlockText", Vec2(280, top - 280.0f), "", 50.0f, kButtonYellow, 5);
+  label(e, &screen, "NextCaption", Vec2(560, top - 280.0f), N_("NEXT:"), 40.0f, kWhite, 5, 260.0f);
+  Entity& next = label(e, &screen, "NextText", Vec2(840, top - 280.0f), "", 36.0f, kWhite, 5, 300.0f);
+  const char* slotCaptions[] = {N_("COLOUR"), N_("HAT"), N_("TRAIL")};
+  int row[3] = {0, 0, 0};
+  for (int s = 0; s < 3; ++s) {
+    label(e, &screen, (std::string(slotName(kLookSlots[s])) + "Caption").c_str(), Vec2(kLooksColumnX[s], top - 380.0f),
+          slotCaptions[s], 48.0f, kWhite, 5, kLooksTileSize.x);
+  }
+  for (int k = 0; k < kRewardCount; ++k) {
+    const Reward& reward = kRewardTrack[k];
+    const int s = int(reward.slot);
+    const Vec2 at(kLooksColumnX[s], top - 500.0f - kLooksRowStep * float(row[s]++));
+    const std::string op = "ChooseLook" + std::to_string(k + 1);
+    Entity& tile = button(e, &screen, &looks, op.c_str(), at, kLooksTileSize, kLookLocked, "", "", 6);
+    label(e, &tile, "Caption", at + Vec2(0, -45), reward.name, 32.0f, kWhite, 7, kLooksTileSize.x - 20.0f);
+    Entity& swatch = panel(e, &tile, "Swatch", at + Vec2(0, 25), Vec2(70, 70), kRewardLooks[size_t(k)].colour, "", 7);
+    swatch.get<Panel>()->corner = 35.0f;
+    Entity& lock = panel(e, &tile, "Lock", at + Vec2(-45, 25), Vec2(70, 70), kWhite, "lock", 7);
+    label(e, &lock, "Price", at + Vec2(35, 25), std::to_string(reward.points).c_str(), 44.0f, kButtonYellow, 8);
+    looks.tiles.push_back(
+        {tile.get<Button>(), tile.find("Caption") ? tile.find("Caption")->get<Text>() : nullptr, &lock, &swatch});
+  }
+  Entity& close =
+      button(e, &screen, &looks, "LooksClose", Vec2(540, kLooksPanelAt.y - 0.5f * kLooksPanelSize.y + 110.0f),
+             Vec2(420, 140), kButtonYellow, N_("CLOSE"), "", 6);
+  (void)close;
+  screen.setActive(false);
+  looks.LooksPanel = &screen;
+  looks.StartObj = &start;
+  looks.UnlockBar = &slider;
+  looks.UnlockText = points.get<Text>();
+  looks.NextText = next.get<Text>();
+  looks.earnedColour = kLookEarned;
+  looks.chosenColour = kGreen;
+  looks.lockedColour = kLookLocked;
+  looks.MenuButtons = &buttons;
+  button(e, &buttons, &looks, "Looks", kLooksButtonAt, kMetaButtonSize, kPanelDark, N_("LOOKS"), "", 2);
+}
+}  // namespace
+
 void buildUi(Engine& e, LevelRefs& r) {
   Entity& canvas = e.create("Canvas");
   r.canvas = &canvas;
@@ -139,6 +193,9 @@ void buildUi(Engine& e, LevelRefs& r) {
   nameAnim.addBool("Name");
   Entity& play = button(e, &start, &menu, "Play", Vec2(540, 1020), Vec2(520, 160), kGreen, N_("PLAY"));
   title.add<TitleExit>().playButton = &play;
+  // The menu's own screens, reached from a row of buttons under PLAY while the level waits for it.
+  Entity& metaButtons = node(e, &start, "MetaButtons", Vec2(540, kLooksButtonAt.y), Vec2(1080, kMetaButtonSize.y), 2);
+  buildLooksScreen(e, canvas, start, metaButtons);
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "content/MetaTuning.h"
+#include "flow/LooksMenu.h"
 
 namespace fs = std::filesystem;
 using namespace bb;
@@ -124,6 +129,63 @@ TEST(Dates, OnlyRealDatesInTheirOneFormParse) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseDay(c.text), c.day) << c.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr Reward kTrack[] = {{"red", LookSlot::Colour, 2},
+                             {"cap", LookSlot::Hat, 5},
+                             {"sparks", LookSlot::Trail, 9},
+                             {"gold", LookSlot::Colour, 14}};
+
+TEST(UnlockTrack, RewardsComeInTrackOrderAndTheBarFillsBetweenThem) {
+  struct Case {
+    int32_t points;
+    int earned;
+    float share;  // of the way to the next reward
+  } cases[] = {{0, 0, 0.0f},   {1, 0, 50.0f},   {2, 1, 0.0f},    {4, 1, 200.0f / 3.0f},
+               {13, 3, 80.0f}, {14, 4, 100.0f}, {999, 4, 100.0f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(rewardsEarned(kTrack, c.points), c.earned) << c.points;
+    EXPECT_FLOAT_EQ(LooksMenu::trackShare(kTrack, c.points), c.share) << c.points;
+  }
+}
+
+TEST(UnlockTrack, TheGamesTrackHasAtLeastTwelveRewardsInRisingOrderInEverySlot) {
+  ASSERT_GE(tuning::kRewardCount, 12);
+  for (int k = 1; k < tuning::kRewardCount; ++k) {
+    EXPECT_LT(tuning::kRewardTrack[k - 1].points, tuning::kRewardTrack[k].points) << k;
+  }
+  for (const LookSlot s : kLookSlots) {
+    EXPECT_GE(std::count_if(std::begin(tuning::kRewardTrack), std::end(tuning::kRewardTrack),
+                            [&](const Reward& r) { return r.slot == s; }),
+              3)
+        << slotName(s);
+  }
+}
+
+TEST_F(ProgressFixture, OnlyEarnedRewardsCanBeWornOnePerSlot) {
+  put(R"({"LevelCount": 4})");  // 6 points: red and cap earned
+  Prefs p(file);
+  EXPECT_FALSE(toggleLook(p, kTrack, 2)) << "sparks is not earned yet";
+  EXPECT_FALSE(toggleLook(p, kTrack, 9)) << "no such reward";
+  ASSERT_TRUE(toggleLook(p, kTrack, 0));
+  ASSERT_TRUE(toggleLook(p, kTrack, 1));
+  EXPECT_EQ(chosenLook(Prefs(file), kTrack, LookSlot::Colour), 1);
+  EXPECT_EQ(chosenLook(Prefs(file), kTrack, LookSlot::Hat), 2);
+  ASSERT_TRUE(toggleLook(p, kTrack, 0));  // chosen again: taken off
+  EXPECT_EQ(chosenLook(Prefs(file), kTrack, LookSlot::Colour), 0);
+  // Hand-edited: a locked reward, one of another slot, or none at all reads as nothing worn.
+  for (const char* text : {R"({"LevelCount": 4, "Look.Trail": 3})", R"({"LevelCount": 4, "Look.Colour": 2})",
+                           R"({"LevelCount": 4, "Look.Hat": 77})", R"({"LevelCount": 4, "Look.Hat": -1})"}) {
+    put(text);
+    const Prefs q(file);
+    for (const LookSlot s : kLookSlots) {
+      EXPECT_EQ(chosenLook(q, kTrack, s), 0) << text;
+    }
   }
 }
 
