@@ -132,8 +132,8 @@ bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit
   if (!cam->worldToScreen(world, screen, px)) {
     return false;
   }
-  const Entity& ce = cam->entity();
-  const float depth = glm::dot(world - ce.position(), ce.rotation() * Vec3(0, 0, 1));
+  const CameraView view = cam->lens(screen);
+  const float depth = glm::dot(world - view.position, view.forward());
   if (depth <= cam->nearPlane) {
     return false;
   }
@@ -142,7 +142,7 @@ bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit
     return false;
   }
   at = (px - m.offset) / m.scale;
-  const float pixelsPerUnit = screen.y / (2.0f * std::tan(glm::radians(cam->fovFor(screen)) * 0.5f) * depth);
+  const float pixelsPerUnit = screen.y / (2.0f * std::tan(glm::radians(view.fovYDegrees) * 0.5f) * depth);
   perUnit = pixelsPerUnit / m.scale;
   return true;
 }

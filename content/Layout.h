@@ -53,5 +53,9 @@ inline constexpr Vec3 kCameraFrame[] = {
     {-2.5f, 1.4f, -29.8f},   {2.5f, 1.4f, -29.8f},   {0.0f, 0.5f, 29.0f},
 };
 inline constexpr Vec3 kCameraFrameMargin{0.1f, 0.22f, 0.05f};  // bottom, top, each side
+// The shot that follows a flight: the camera goes a sixth of the flyer's way with it and narrows
+// its field a little, so the crowd coming down into the ring is seen up close.
+inline constexpr float kCameraFollowShare = 0.16f;
+inline constexpr float kCameraFollowZoom = 0.88f;
 
 }  // namespace bb::layout

@@ -6,6 +6,7 @@
 #include "content/Layout.h"
 #include "content/Level.h"
 #include "content/RingTuning.h"
+#include "flow/CameraWork.h"
 #include "platform/Camera.h"
 
 namespace bb {
@@ -31,6 +32,11 @@ void buildLevelWorld(Engine& e, LevelRefs& refs) {
   lens.frameMargin = layout::kCameraFrameMargin;
   const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
   lens.background = recipe.theme.sky;
+  auto& work = cam.add<CameraWork>();
+  work.restFocus = layout::kPlayerLaunchSpot;  // the shot starts moving from the release
+  work.followShare = layout::kCameraFollowShare;
+  work.followZoom = layout::kCameraFollowZoom;
+  work.ringHalf = layout::kRingHalf + 2.0f;  // the ropes and a little air outside them
   refs.camera = &cam;
   buildCourse(e, refs);
   buildRing(e, refs, tuning::ringShape(recipe.ring));

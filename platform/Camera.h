@@ -22,8 +22,9 @@ class Camera : public Component {
   explicit Camera(float fovDegrees = 60.0f) : fov(fovDegrees) {}
   std::string typeName() const override { return "Camera"; }
   // The camera as it stands now on a screen of this size: its entity's world pose and its lens.
+  // The shot (shotOffset, shotZoom) moves it from where its entity stands, after the framing.
   CameraView lens(Vec2 screen) const {
-    return {entity().position(), entity().rotation(), fovFor(screen), nearPlane, farPlane};
+    return {entity().position() + shotOffset, entity().rotation(), fovFor(screen) * shotZoom, nearPlane, farPlane};
   }
   bool worldToScreen(Vec3 world, Vec2 screen, Vec2& out) const {
     return lens(screen).worldToScreen(world, screen, out);
@@ -66,6 +67,11 @@ class Camera : public Component {
   float farPlane = 500.0f;
   static constexpr Vec3 kDefaultBackground{0.45f, 0.75f, 0.98f};
   Vec3 background = kDefaultBackground;
+  // A shot for effect on top of the placed camera: its position moved by shotOffset (world), its
+  // field of view times shotZoom. The framing is fitted from the placed camera, so the fit holds
+  // still while a shot moves.
+  Vec3 shotOffset{0.0f};
+  float shotZoom = 1.0f;
 };
 
 }  // namespace bb
