@@ -1,6 +1,7 @@
 // Windowed start: the game binary run to its first frame and out again (--until 0.001), so the time
-// is an upper bound on start-to-first-frame. "Warm" keeps the baked font atlas beside the
-// preferences between runs, as a player's second start does; "Cold" removes it before each run.
+// is an upper bound on start-to-first-frame. "Warm" keeps the baked font atlas in the run's cache
+// folder ($XDG_CACHE_HOME) between runs, as a player's second start does; "Cold" removes it before
+// each run.
 // Needs a display: xvfb-run -a build/bench/render/bench_start
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,7 +22,8 @@ void start(benchmark::State& state, bool cold) {
   }
   const fs::path dir = fs::temp_directory_path() / ("bb-bench-start-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string cmd = "SDL_AUDIODRIVER=dummy '" BB_GAME_BINARY "' --size 540x960 --until 0.001 --seed 1 --prefs '" +
+  const std::string cmd = "SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" + (dir / "cache").string() + "' '" BB_GAME_BINARY
+                          "' --size 540x960 --until 0.001 --seed 1 --prefs '" +
                           (dir / "prefs.json").string() + "' > /dev/null 2>&1";
   if (!cold && std::system(cmd.c_str()) != 0) {  // bakes the atlas once
     state.SkipWithError("the game did not start");
