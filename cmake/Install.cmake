@@ -4,11 +4,24 @@
 include(GNUInstallDirs)
 
 set(BB_INSTALL_GAMESDIR games CACHE STRING "where the game's binary goes, under the prefix")
-set(BB_APP_ID org.bouncebrawl.BounceBrawl)
+set(BB_APP_ID org.bouncebrawl.bouncebrawl)
 set(BB_CONTACT "The Bounce Brawl developers <developers@bouncebrawl.org>")
 set(BB_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/bounce-brawl)
 
 install(TARGETS bounce-brawl RUNTIME DESTINATION ${BB_INSTALL_GAMESDIR})
+# The metainfo names the languages the game speaks: one <lang> per entry of BB_LANGUAGES (codes such
+# as "de;fr;ja", from the translations of the game's own text; set before this point). None yet, so
+# the list is left out.
+set(BB_METAINFO_LANGUAGES "")
+if(BB_LANGUAGES)
+  string(APPEND BB_METAINFO_LANGUAGES "  <languages>\n")
+  foreach(lang IN LISTS BB_LANGUAGES)
+    string(APPEND BB_METAINFO_LANGUAGES "    <lang>${lang}</lang>\n")
+  endforeach()
+  string(APPEND BB_METAINFO_LANGUAGES "  </languages>\n")
+endif()
+set(BB_METAINFO_TEMPLATE ${CMAKE_BINARY_DIR}/dist/template/${BB_APP_ID}.metainfo.xml)
+configure_file(dist/${BB_APP_ID}.metainfo.xml.in ${BB_METAINFO_TEMPLATE} @ONLY)
 # The desktop entry and the metainfo with every catalogue's translations merged in by gettext's
 # msgfmt (content/po/LINGUAS names the catalogues).
 find_program(BB_MSGFMT msgfmt)
@@ -25,8 +38,8 @@ set(BB_METAINFO ${CMAKE_BINARY_DIR}/dist/${BB_APP_ID}.metainfo.xml)
 add_custom_command(OUTPUT ${BB_DESKTOP} ${BB_METAINFO}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
   COMMAND ${BB_MSGFMT} --desktop --template=${PROJECT_SOURCE_DIR}/dist/${BB_APP_ID}.desktop -d ${BB_PO} -o ${BB_DESKTOP}
-  COMMAND ${BB_MSGFMT} --xml --template=${PROJECT_SOURCE_DIR}/dist/${BB_APP_ID}.metainfo.xml -d ${BB_PO} -o ${BB_METAINFO}
-  DEPENDS dist/${BB_APP_ID}.desktop dist/${BB_APP_ID}.metainfo.xml ${BB_PO}/LINGUAS ${bb_po_files}
+  COMMAND ${BB_MSGFMT} --xml --template=${BB_METAINFO_TEMPLATE} -d ${BB_PO} -o ${BB_METAINFO}
+  DEPENDS dist/${BB_APP_ID}.desktop ${BB_METAINFO_TEMPLATE} ${BB_PO}/LINGUAS ${bb_po_files}
   COMMENT "the desktop entry and metainfo in every language")
 add_custom_target(bb_dist ALL DEPENDS ${BB_DESKTOP} ${BB_METAINFO})
 install(FILES ${BB_DESKTOP} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

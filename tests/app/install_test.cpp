@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <utility>
 
 #include "tests/support/Cli.h"
 #include "tests/support/Process.h"
@@ -27,6 +30,11 @@ std::string run(const std::string& cmd, int& code) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string slurpText(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 bool have(const char* tool) {
   int code = 0;
   run(std::string("command -v ") + tool, code);
@@ -36,8 +44,8 @@ bool have(const char* tool) {
 // Paths below the prefix (or the package's /usr).
 const char* const kInstalled[] = {
     "games/bounce-brawl",
-    "share/applications/org.bouncebrawl.BounceBrawl.desktop",
-    "share/metainfo/org.bouncebrawl.BounceBrawl.metainfo.xml",
+    "share/applications/org.bouncebrawl.bouncebrawl.desktop",
+    "share/metainfo/org.bouncebrawl.bouncebrawl.metainfo.xml",
     "share/icons/hicolor/16x16/apps/bounce-brawl.png",
     "share/icons/hicolor/48x48/apps/bounce-brawl.png",
     "share/icons/hicolor/256x256/apps/bounce-brawl.png",
@@ -62,8 +70,11 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
     EXPECT_EQ(code, 0) << v;
   }
   if (have("appstreamcli")) {
-    const std::string v = run("appstreamcli validate --no-net '" + (prefix / kInstalled[2]).string() + "'", code);
+    // Pedantic and without a single note: a store shows whatever it finds wanting.
+    const std::string v =
+        run("appstreamcli validate --pedantic --no-net '" + (prefix / kInstalled[2]).string() + "'", code);
     EXPECT_EQ(code, 0) << v;
+    EXPECT_FALSE(std::regex_search(v, std::regex("(^|\n)[EWIP]: "))) << v;
   }
   // Both carry the catalogues' names and summaries.
   const std::string desktop = slurp(prefix / kInstalled[1]), metainfo = slurp(prefix / kInstalled[2]);
@@ -81,6 +92,34 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
   EXPECT_EQ(code, 0) << played;
   EXPECT_NE(played.find("outcome:"), std::string::npos) << played;
   fs::remove_all(prefix);
+}
+
+// A PNG's size, from its header; 0 x 0 when the file is not a PNG.
+std::pair<int, int> pngSize(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') {
+    return {0, 0};
+  }
+  auto be32 = [&](int at) { return int(h[at]) << 24 | int(h[at + 1]) << 16 | int(h[at + 2]) << 8 | int(h[at + 3]); };
+  return {be32(16), be32(20)};
+}
+
+// Every screenshot the metainfo names is in dist/screenshots/ at the size it declares, one of them
+// the default, so a store's page never shows a broken or stretched picture.
+TEST(Install, TheMetainfoScreenshotsAreInTheTreeAtTheirSizes) {
+  const fs::path dist = fs::path(BB_SOURCE_DIR) / "dist";
+  const std::string meta = slurpText(dist / "org.bouncebrawl.bouncebrawl.metainfo.xml.in");
+  const std::regex image(R"re(<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+\.png)</image>)re");
+  int shots = 0;
+  for (auto m = std::sregex_iterator(meta.begin(), meta.end(), image); m != std::sregex_iterator(); ++m) {
+    const fs::path png = dist / "screenshots" / (*m)[3].str();
+    EXPECT_EQ(pngSize(png), std::make_pair(std::stoi((*m)[1]), std::stoi((*m)[2]))) << png;
+    ++shots;
+  }
+  EXPECT_GE(shots, 3) << meta;
+  EXPECT_NE(meta.find("<screenshot type=\"default\">"), std::string::npos);
 }
 
 TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
