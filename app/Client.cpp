@@ -600,6 +600,7 @@ bool startParts(Run& r) {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     return false;
   }
+  p.renderer.setSamples(r.window->samples());
   if (!p.audio.open(r.error)) {
     std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", r.error.c_str());
   }
@@ -841,7 +842,7 @@ void endRun(Run& r) {
                  "bounce-brawl: frame time %.2f ms mean, %.2f ms worst over %llu frames (%s, MSAA %d, scene scale "
                  "%.2f%s)\n",
                  times.runMeanMs(), times.runWorstMs(), static_cast<unsigned long long>(times.frames()),
-                 r.window->renderer().c_str(), r.window->samples(), r.parts->renderer.sceneScale(),
+                 r.window->renderer().c_str(), r.parts->renderer.samples(), r.parts->renderer.sceneScale(),
                  r.autoScale ? " chosen" : "");
   }
   r.session.close();

@@ -38,6 +38,7 @@ Setup& setup() {
     x.window = Window::open(o, error);
     if (x.window && x.renderer.init(error)) {
       x.ok = true;
+      x.renderer.setSamples(x.window->samples());
       for (const auto& [kind, at] : {std::pair{"confetti", Vec3(0, 4, 0)}, std::pair{"fireworks", Vec3(0, 9, 10)},
                                      std::pair{"fire", Vec3(0, 1, -16)}}) {
         x.particles.play(looks::effectLook(kind)->settings, at);
@@ -104,7 +105,7 @@ void BM_Frame(benchmark::State& state) {
   }
   counters(state, s.renderer.stats(), seconds);
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + std::string(", MSAA ") +
-                 std::to_string(s.window->samples()));
+                 std::to_string(s.renderer.samples()));
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

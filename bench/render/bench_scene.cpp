@@ -40,6 +40,9 @@ Gl& gl() {
     o.vsync = false;
     g.window = render::Window::open(o, error);
     g.ok = g.window && g.renderer.init(error);
+    if (g.ok) {
+      g.renderer.setSamples(g.window->samples());
+    }
     if (!g.ok) {
       std::fprintf(stderr, "bench_render_scene: %s\n", error.c_str());
     }
@@ -123,7 +126,7 @@ void BM_SceneFrame(benchmark::State& state) {
   }
   counters(state, g.renderer.stats(), seconds, draw);
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + std::string(", MSAA ") +
-                 std::to_string(g.window->samples()) + ", " + std::to_string(w) + "x" + std::to_string(h));
+                 std::to_string(g.renderer.samples()) + ", " + std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_SceneFrame)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "client_tour: %s\n", error.c_str());
       return 1;
     }
+    renderer.setSamples(window->samples());
     int w = 0, h = 0;
     window->drawableSize(w, h);
     renderer.resize(w, h);

@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_demo: %s\n", error.c_str());
     return 1;
   }
+  renderer.setSamples(window->samples());
   const std::vector<demo::Character> crowd = demo::makeCrowd(args.characters);
   const std::vector<Vec3> arc = arcPoints();
   Effects fx;
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
       }
       const FrameStats& s = renderer.stats();
       std::printf("wrote %s (%dx%d, MSAA %d): %d draw calls, %lld instances, %lld triangles, %d particles\n",
-                  args.screenshot.c_str(), w, h, window->samples(), s.drawCalls, static_cast<long long>(s.instances),
+                  args.screenshot.c_str(), w, h, renderer.samples(), s.drawCalls, static_cast<long long>(s.instances),
                   static_cast<long long>(s.triangles), s.particles);
       break;
     }

@@ -120,6 +120,19 @@ struct Renderer::Impl {
   bool bindSceneTarget();
   void freeSceneTarget();
 
+  // Multisampling of the world passes: they draw into this target at the scene's size, which is then
+  // resolved into the scene target. The window itself is single-sampled, so it is made once, before
+  // anyone knows whether the renderer can afford samples.
+  int samples = 0;
+  struct SampledTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+  } sampled;
+  // Binds the multisampled target, (re)made at the scene target's size; false when the driver refuses
+  // it, and then (reported once) the world is drawn without samples from here on.
+  bool bindSampledTarget();
+  void freeSampledTarget();
+
   bool buildPrograms(std::string& error);
   void buildMeshes();
   void buildStreams();
@@ -279,6 +292,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
 }
 
 void Renderer::Impl::free() {
+  freeSampledTarget();
   freeSceneTarget();
   for (GLuint* p :
        {&meshProgram, &skyProgram, &shadowProgram, &billboardProgram, &ribbonProgram, &uiProgram, &upscaleProgram}) {
@@ -344,6 +358,16 @@ void Renderer::setSceneScale(float scale) {
 }
 float Renderer::sceneScale() const { return impl_->sceneScale; }
 
+void Renderer::setSamples(int samples) {
+  Impl& m = *impl_;
+  GLint most = 0;
+  if (samples > 0 && m.ready) {
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+  }
+  m.samples = std::clamp(samples, 0, static_cast<int>(most));
+}
+int Renderer::samples() const { return impl_->samples; }
+
 int Renderer::Impl::sceneWidth() const {
   return sceneScale < 1.0f ? std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale))) : width;
 }
@@ -382,6 +406,48 @@ bool Renderer::Impl::bindSceneTarget() {
   target.width = w;
   target.height = h;
   return true;
+}
+
+bool Renderer::Impl::bindSampledTarget() {
+  const int w = target.width, h = target.height;
+  if (sampled.framebuffer && sampled.width == w && sampled.height == h && sampled.samples == samples) {
+    glBindFramebuffer(GL_FRAMEBUFFER, sampled.framebuffer);
+    return true;
+  }
+  freeSampledTarget();
+  glGenRenderbuffers(1, &sampled.color);
+  glBindRenderbuffer(GL_RENDERBUFFER, sampled.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glGenRenderbuffers(1, &sampled.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, sampled.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glGenFramebuffers(1, &sampled.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, sampled.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sampled.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sampled.depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    diag.report("sampled-target", "the driver refuses a multisampled framebuffer; the world is drawn without samples");
+    freeSampledTarget();
+    samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    return false;
+  }
+  sampled.width = w;
+  sampled.height = h;
+  sampled.samples = samples;
+  return true;
+}
+
+void Renderer::Impl::freeSampledTarget() {
+  if (sampled.framebuffer) {
+    glDeleteFramebuffers(1, &sampled.framebuffer);
+  }
+  for (GLuint* r : {&sampled.color, &sampled.depth}) {
+    if (*r) {
+      glDeleteRenderbuffers(1, r);
+    }
+  }
+  sampled = SampledTarget{};
 }
 
 void Renderer::Impl::freeSceneTarget() {
@@ -576,8 +642,10 @@ void Renderer::endFrame() {
   const Mat4 view = m.camera.view();
   const Mat4 viewProj = m.camera.projection(aspect) * view;
 
-  // The projection keeps the screen's aspect, so a scaled scene lines up with the picks.
-  const bool scaled = m.sceneScale < 1.0f && m.bindSceneTarget();
+  // The projection keeps the screen's aspect, so a scaled scene lines up with the picks. A scaled or
+  // multisampled world goes through the scene target, then onto the screen under the UI.
+  const bool scaled = (m.sceneScale < 1.0f || m.samples > 0) && m.bindSceneTarget();
+  const bool sampled = scaled && m.samples > 0 && m.bindSampledTarget();
   if (!scaled) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
@@ -660,6 +728,12 @@ void Renderer::endFrame() {
     m.stats.triangles += 2 * static_cast<std::int64_t>(m.billboards.size());
   }
 
+  if (sampled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sampled.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.target.framebuffer);
+    glBlitFramebuffer(0, 0, m.target.width, m.target.height, 0, 0, m.target.width, m.target.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
   if (scaled) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m.width, m.height);

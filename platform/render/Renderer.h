@@ -62,6 +62,12 @@ class Renderer {
   // reported and reads as 1.
   void setSceneScale(float scale);
   float sceneScale() const;
+  // Multisampling of the world: it is drawn into an offscreen target of that many samples and
+  // resolved onto the screen, under the UI (0, the default: none). Clamped to what the driver
+  // offers (call after init); a driver that refuses the target is reported once and the world is
+  // drawn without from then on, which samples() then reads.
+  void setSamples(int samples);
+  int samples() const;
 
   void beginFrame(const Camera& camera, const Lighting& lighting = {});
   void submit(const Instance& instance);

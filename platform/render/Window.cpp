@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/render/Gl.h"
 
 namespace bb::render {
@@ -23,53 +25,32 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   const int x = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.x, y = o.centred ? int(SDL_WINDOWPOS_CENTERED) : o.y;
-  // Try with multisampling first; software drivers and some GPUs refuse it, and on a software
-  // rasteriser it is dropped by choice.
-  bool plain = false;
-  for (const int samples : {o.msaaSamples, 0}) {
-    if (samples < 0 || (plain && samples > 0)) {
-      continue;
-    }
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        gl::kGles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
-    if (!w->window_) {
-      error = std::string("SDL cannot open a window: ") + SDL_GetError();
-      continue;
-    }
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
-      error = std::string(gl::kGles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
-      SDL_DestroyWindow(w->window_);
-      w->window_ = nullptr;
-      continue;
-    }
-    w->samples_ = samples;
-    SDL_GL_MakeCurrent(w->window_, w->context_);
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    w->renderer_ = name ? name : "";
-    w->software_ = isSoftwareRenderer(w->renderer_);
-    if (w->software_ && samples > 0 && o.plainOnSoftware) {
-      plain = true;
-      SDL_GL_DeleteContext(w->context_);
-      SDL_DestroyWindow(w->window_);
-      w->context_ = nullptr;
-      w->window_ = nullptr;
-      continue;
-    }
-    break;
-  }
-  if (!w->context_) {
+  // The window and its context are made once, single-sampled: multisampling is the renderer's
+  // offscreen target, chosen below once the context says what the renderer is. (Asking the window
+  // for samples would mean a second window wherever they turn out unwanted or refused.)
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kGles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  w->window_ = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
+  if (!w->window_) {
+    error = std::string("SDL cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    error = std::string(gl::kGles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;  // the destructor closes the window
+  }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  w->renderer_ = name ? name : "";
+  w->software_ = isSoftwareRenderer(w->renderer_);
+  w->samples_ = w->software_ && o.plainOnSoftware ? 0 : std::max(0, o.msaaSamples);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   error.clear();
   return w;

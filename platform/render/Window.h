@@ -15,7 +15,8 @@ struct WindowOptions {
   bool centred = true;  // else at x, y (screen coordinates of the client area's top left)
   int x = 0, y = 0;
   bool fullscreen = false;  // on the desktop's resolution
-  int msaaSamples = 4;      // falls back to none when the driver refuses
+  // Multisampling for the renderer's world (Renderer::setSamples): samples() reads what was chosen.
+  int msaaSamples = 4;
   // A software rasteriser (Mesa's llvmpipe and kin) spends the frame on multisampling: without
   // it the ring fight keeps its frame rate there. Off keeps the samples asked for.
   bool plainOnSoftware = true;
@@ -37,6 +38,8 @@ class Window {
   // Pixels of the back buffer; larger than the window size on high-DPI screens.
   void drawableSize(int& width, int& height) const;
   void swap();
+  // The multisampling chosen for the renderer once the context told what it is: the options' count,
+  // or 0 on a software rasteriser. The window's own framebuffer is always single-sampled.
   int samples() const { return samples_; }
   // The driver's name for the renderer, and whether it rasterises on the CPU.
   const std::string& renderer() const { return renderer_; }

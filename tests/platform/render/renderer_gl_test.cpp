@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -332,6 +333,63 @@ TEST_F(RendererGl, AScaledSceneLinesUpAndKeepsTheUiSharp) {
   EXPECT_GT(compared, 10) << "the bar is drawn";
 }
 
+// Multisampling goes through the renderer's own target: only pixels on the world's edges change,
+// at a scene scale of 1 and below, and the UI on top is the same as without.
+TEST_F(RendererGl, MultisamplingSoftensOnlyTheEdgesOfTheWorld) {
+  const int w = r().width(), h = r().height();
+  auto index = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
+  auto draw = [&](int samples, float scale) {
+    r().setSamples(samples);
+    r().setSceneScale(scale);
+    r().beginFrame(front(), light(Vec3(0, 0, 1)));
+    // Turned about the view axis, so its edges cross the pixel grid at a slant.
+    r().submit(Mesh::Box, glm::rotate(at(Vec3(0.3f, 0.2f, 0), 2.0f), glm::radians(20.0f), Vec3(0, 0, 1)),
+               Vec4(1, 0, 0, 1));
+    r().ui().rect(Rect{Vec2(100, 300), Vec2(500, 9)}, Vec4(0, 1, 0, 1));
+    r().endFrame();
+    return frame(w, h);
+  };
+  auto differ = [](Vec3 a, Vec3 b) {
+    const Vec3 d = glm::abs(a - b);
+    return std::max({d.r, d.g, d.b}) > 3.0f / 255.0f;
+  };
+  for (const float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    const std::vector<Vec3> plain = draw(0, scale);
+    const std::vector<Vec3> smooth = draw(4, scale);
+    if (r().samples() == 0) {
+      GTEST_SKIP() << "the driver offers no multisampling";
+    }
+    EXPECT_EQ(r().diagnostics().count(), 0) << "the multisampled target is taken";
+    int changed = 0, offEdge = 0;
+    for (int y = 1; y + 1 < h; ++y) {
+      for (int x = 1; x + 1 < w; ++x) {
+        if (!differ(plain[index(x, y)], smooth[index(x, y)])) {
+          continue;
+        }
+        ++changed;
+        // On an edge: a pixel near it, diagonals too, is of the other side. Near is wider in a
+        // scaled scene, whose stretch spreads a changed pixel over its neighbours.
+        const int near = scale < 1.0f ? 3 : 1;
+        bool edge = false;
+        for (int dy = -near; dy <= near; ++dy) {
+          for (int dx = -near; dx <= near; ++dx) {
+            const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+            edge = edge || differ(plain[index(x, y)], plain[index(nx, ny)]);
+          }
+        }
+        offEdge += edge ? 0 : 1;
+      }
+    }
+    EXPECT_GT(changed, 20) << "the slanted edges are smoothed";
+    EXPECT_EQ(offEdge, 0) << "nothing but edges changes";
+  }
+  r().setSamples(0);
+  r().setSceneScale(1.0f);
+}
+
 TEST_F(RendererGl, ASceneScaleOutsideZeroToOneIsReportedAndReadsOne) {
   for (const float bad : {0.0f, -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
     const int before = r().diagnostics().count();
@@ -353,6 +411,35 @@ TEST_F(RendererGl, AnEmptyDrawableDrawsNothing) {
   EXPECT_FALSE(r().screenshot("/nonexistent/shot.png", error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The window is made once, single-sampled, whatever the renderer turns out to be: SDL numbers its
+// windows in the order they are made, so a second one would show as a skipped number.
+TEST(Window, IsMadeOnceAndLeavesTheSamplesToTheRenderer) {
+  for (const bool plainOnSoftware : {true, false}) {
+    std::string error;
+    WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    o.vsync = false;
+    o.msaaSamples = 0;
+    auto probe = Window::open(o, error);
+    if (!probe) {
+      GTEST_SKIP() << "no display for an OpenGL window (" << error << "); run under xvfb-run";
+    }
+    const Uint32 before = SDL_GetWindowID(probe->sdl());
+    probe.reset();
+    o.msaaSamples = 4;
+    o.plainOnSoftware = plainOnSoftware;
+    auto window = Window::open(o, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(SDL_GetWindowID(window->sdl()), before + 1) << "one window made";
+    EXPECT_EQ(window->samples(), window->software() && plainOnSoftware ? 0 : 4);
+    GLint buffers = -1;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+    EXPECT_EQ(buffers, 0) << "the window's own framebuffer is single-sampled";
+  }
+  SDL_Quit();
 }
 
 }  // namespace
