@@ -9,9 +9,12 @@ set(BB_CONTACT "The Bounce Brawl developers <developers@bouncebrawl.org>")
 set(BB_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/bounce-brawl)
 
 install(TARGETS bounce-brawl RUNTIME DESTINATION ${BB_INSTALL_GAMESDIR})
-# The metainfo names the languages the game speaks: one <lang> per entry of BB_LANGUAGES (codes such
-# as "de;fr;ja", from the translations of the game's own text; set before this point). None yet, so
-# the list is left out.
+set(BB_PO ${PROJECT_SOURCE_DIR}/content/po)
+file(STRINGS ${BB_PO}/LINGUAS bb_linguas REGEX "^[a-zA-Z_]+$")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BB_PO}/LINGUAS)
+# The metainfo names the languages the game speaks besides English: one <lang> per entry of
+# BB_LANGUAGES, the catalogues of content/po (they translate the game's own text too).
+set(BB_LANGUAGES ${bb_linguas})
 set(BB_METAINFO_LANGUAGES "")
 if(BB_LANGUAGES)
   string(APPEND BB_METAINFO_LANGUAGES "  <languages>\n")
@@ -21,16 +24,13 @@ if(BB_LANGUAGES)
   string(APPEND BB_METAINFO_LANGUAGES "  </languages>\n")
 endif()
 set(BB_METAINFO_TEMPLATE ${CMAKE_BINARY_DIR}/dist/template/${BB_APP_ID}.metainfo.xml)
-configure_file(dist/${BB_APP_ID}.metainfo.xml.in ${BB_METAINFO_TEMPLATE} @ONLY)
+configure_file(dist/${BB_APP_ID}.metainfo.xml ${BB_METAINFO_TEMPLATE} @ONLY)
 # The desktop entry and the metainfo with every catalogue's translations merged in by gettext's
 # msgfmt (content/po/LINGUAS names the catalogues).
 find_program(BB_MSGFMT msgfmt)
 if(NOT BB_MSGFMT)
   message(FATAL_ERROR "msgfmt is missing; install gettext")
 endif()
-set(BB_PO ${PROJECT_SOURCE_DIR}/content/po)
-file(STRINGS ${BB_PO}/LINGUAS bb_linguas REGEX "^[a-zA-Z_]+$")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BB_PO}/LINGUAS)
 list(TRANSFORM bb_linguas PREPEND ${BB_PO}/ OUTPUT_VARIABLE bb_po_files)
 list(TRANSFORM bb_po_files APPEND .po)
 set(BB_DESKTOP ${CMAKE_BINARY_DIR}/dist/${BB_APP_ID}.desktop)

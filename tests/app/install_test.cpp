@@ -82,7 +82,8 @@ TEST(Install, EveryFileInItsPlaceAndTheInstalledGamePlays) {
        {"Name[ja]=バウンスブロール", "Comment[de]=Schleudere deine Truppe", "GenericName[pt_BR]=", "Keywords[ru]="}) {
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
   }
-  for (const char* line : {"<name xml:lang=\"ja\">", "<summary xml:lang=\"fr\">", "<summary xml:lang=\"tr\">"}) {
+  for (const char* line : {"<name xml:lang=\"ja\">", "<summary xml:lang=\"fr\">", "<summary xml:lang=\"tr\">",
+                           "<caption xml:lang=\"de\">", "<lang>ja</lang>", "<lang>pt_BR</lang>"}) {
     EXPECT_NE(metainfo.find(line), std::string::npos) << line;
   }
   const std::string played =
@@ -110,7 +111,7 @@ std::pair<int, int> pngSize(const fs::path& p) {
 // the default, so a store's page never shows a broken or stretched picture.
 TEST(Install, TheMetainfoScreenshotsAreInTheTreeAtTheirSizes) {
   const fs::path dist = fs::path(BB_SOURCE_DIR) / "dist";
-  const std::string meta = slurpText(dist / "org.bouncebrawl.bouncebrawl.metainfo.xml.in");
+  const std::string meta = slurpText(dist / "org.bouncebrawl.bouncebrawl.metainfo.xml");
   const std::regex image(R"re(<image type="source" width="(\d+)" height="(\d+)">[^<]*/([^/<]+\.png)</image>)re");
   int shots = 0;
   for (auto m = std::sregex_iterator(meta.begin(), meta.end(), image); m != std::sregex_iterator(); ++m) {

@@ -57,8 +57,8 @@ TEST(Catalogues, EachTranslatesEveryMarkedTextAndNothingElse) {
   // The desktop entry's and the metainfo's texts, which msgfmt merges into the installed copies.
   const fs::path dist = kSource / "dist";
   ASSERT_EQ(shell("xgettext -j --no-location -o '" + marked.string() + "' '" +
-                  (dist / "org.bouncebrawl.BounceBrawl.desktop").string() + "' '" +
-                  (dist / "org.bouncebrawl.BounceBrawl.metainfo.xml").string() + "'"),
+                  (dist / "org.bouncebrawl.bouncebrawl.desktop").string() + "' '" +
+                  (dist / "org.bouncebrawl.bouncebrawl.metainfo.xml").string() + "'"),
             0);
   const fs::path pot = kSource / "content" / "po" / "bounce-brawl.pot";
   // The template holds exactly the marked texts: msgcmp reports what its first file lacks.
