@@ -493,6 +493,34 @@ INSTANTIATE_TEST_SUITE_P(Encounters, RingAvoid,
                                                      glm::vec3(0, 0, 0), false, glm::vec3(0)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Packed agents (six neighbours each): two blocks swapping sides get through each other without
+// overlapping. (Sampling fewer velocities where agents crowd saves a sixth of the crowd update but
+// fails this, and piles more fighters on top of each other in the ring.)
+TEST_F(RingNav, PackedBlocksSwapSidesKeepingApart) {
+  std::vector<Body*> walkers;
+  std::vector<glm::vec3> goals;
+  for (int side = 0; side < 2; ++side) {
+    for (int k = 0; k < 9; ++k) {
+      const float x = (side ? 3.5f : -3.5f) + 0.8f * float(k % 3 - 1), z = 0.8f * float(k / 3 - 1);
+      walkers.push_back(&spawn(glm::vec3(x, 0.0f, z)));
+      goals.emplace_back(-x, 0.0f, z);
+      nav.setDestination(walkers.back()->agent, goals.back());
+    }
+  }
+  float closest = 1e9f;
+  run(8.0f, [&] {
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      for (size_t j = i + 1; j < walkers.size(); ++j) {
+        closest = std::min(closest, flatDistance(walkers[i]->pos, walkers[j]->pos));
+      }
+    }
+  });
+  EXPECT_GT(closest, 0.3f) << "two radii are 0.6; avoidance alone keeps these bodies apart";
+  for (size_t i = 0; i < walkers.size(); ++i) {
+    EXPECT_LT(flatDistance(walkers[i]->pos, goals[i]), 0.6f) << "walker " << i;
+  }
+}
+
 // ---- off the mesh
 
 TEST_F(RingNav, FallingAgentIsNotSteeredUntilItLands) {
