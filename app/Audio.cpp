@@ -15,6 +15,7 @@
 #include "content/BoardKinds.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 
 namespace bb {

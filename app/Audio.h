@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "flow/EffectEvents.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 
 namespace bb {
+
+class Engine;
 
 enum class Sound : std::uint8_t {
   Launch,

@@ -15,6 +15,7 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
+#include "platform/Engine.h"
 
 namespace bb {
 

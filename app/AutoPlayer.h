@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "content/AutoPlayTuning.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace bb {
+
+class Engine;
 
 // The launch character when the launcher is open and it shows on screen, with its screen position;
 // null otherwise. The built-in player and the keyboard both aim from there.

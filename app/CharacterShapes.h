@@ -12,10 +12,14 @@
 
 #include "app/Pose.h"
 #include "content/Looks.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 #include "platform/render/Types.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 struct CharacterShape {
   struct Part {

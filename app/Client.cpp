@@ -46,6 +46,7 @@
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
 #include "platform/Catalogue.h"
+#include "platform/Engine.h"
 #include "platform/Printable.h"
 #include "platform/UI.h"
 #include "platform/render/MainLoop.h"

@@ -5,9 +5,13 @@
 // is not guessed here: the behaviours report it as typed events (flow/EffectEvents.h).
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 // The number of characters in the crowd led by `leader`: itself and every character riding on it.
 int crowdSize(const Entity& leader);

@@ -5,6 +5,7 @@
 
 #include "app/AutoPlayer.h"
 #include "content/InputTuning.h"
+#include "platform/Engine.h"
 #include "platform/UI.h"
 
 namespace bb {

@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 enum class Key : std::uint8_t { Escape, Confirm, Up, Down, Left, Right, Next };
 

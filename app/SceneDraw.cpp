@@ -13,6 +13,7 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "ring/Shield.h"
 

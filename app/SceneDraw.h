@@ -23,13 +23,17 @@
 #include "app/Pose.h"
 #include "app/UiDraw.h"
 #include "app/WorldHud.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 #include "platform/render/Particles.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Types.h"
 #include "platform/render/Ui.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 class Animator;
 class MeshVisual;

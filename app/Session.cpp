@@ -20,6 +20,7 @@
 #include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/Printable.h"
 
 namespace bb {

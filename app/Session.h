@@ -13,9 +13,13 @@
 #include "app/Recorder.h"
 #include "app/Scenario.h"
 #include "flow/Outcome.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 class AutoPlayer;
 class KeyControl;

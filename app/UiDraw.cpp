@@ -7,6 +7,7 @@
 #include "content/Looks.h"
 #include "content/Tuning.h"
 #include "flow/Settings.h"
+#include "platform/Engine.h"
 #include "platform/UI.h"
 
 namespace bb {

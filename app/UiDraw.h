@@ -6,10 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
 #include "platform/render/Ui.h"
 
 namespace bb {
+
+class Engine;
+class Entity;
+class Scene;
 
 // The shown UI entities in drawing order: by layer (a child never below its parent), then by
 // creation order, which is also the order the engine gives presses to overlapping buttons.

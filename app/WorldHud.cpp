@@ -12,6 +12,7 @@
 #include "flow/Settings.h"
 #include "platform/Camera.h"
 #include "platform/Catalogue.h"
+#include "platform/Engine.h"
 #include "platform/UI.h"
 #include "ring/BossHealth.h"
 

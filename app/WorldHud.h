@@ -17,10 +17,14 @@
 #include "app/CrowdWatch.h"
 #include "app/LabelLayout.h"
 #include "flow/EffectEvents.h"
-#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Services.h"
 #include "platform/render/Ui.h"
 
 namespace bb {
+
+class Engine;
+class Scene;
 
 struct HudItem {
   enum class Kind : std::uint8_t { Sign, Badge, Floater, Meter };

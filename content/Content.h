@@ -1,7 +1,9 @@
 #pragma once
 // The game's content: scenes, templates, UI layout and tuning. registerContent gives an engine
 // everything it needs to play; the app then starts the splash scene.
-#include "platform/Engine.h"
+namespace bb {
+class Engine;
+}
 
 namespace bb {
 

@@ -14,6 +14,7 @@
 #include "crowds/EnemySpawn.h"
 #include "platform/Animator.h"
 #include "platform/Effects.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 
 namespace bb {

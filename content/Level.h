@@ -1,7 +1,10 @@
 #pragma once
 // Builders of the level scene's parts. Each subsystem's content lives in its own file; the level
 // builder calls them in order and they share the references that cross subsystems through LevelRefs.
-#include "platform/Engine.h"
+namespace bb {
+class Engine;
+class Entity;
+}  // namespace bb
 
 namespace bb {
 

@@ -11,6 +11,7 @@
 #include "content/RingTuning.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/UI.h"
 #include "ring/BossArrival.h"

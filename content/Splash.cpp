@@ -3,6 +3,7 @@
 #include "content/Tuning.h"
 #include "flow/SplashScreen.h"
 #include "platform/Catalogue.h"
+#include "platform/Engine.h"
 #include "platform/UI.h"
 
 namespace bb {

@@ -18,6 +18,7 @@
 #include "flow/SettingsMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
+#include "platform/Engine.h"
 
 namespace bb {
 

@@ -8,6 +8,7 @@
 #include "content/RingTuning.h"
 #include "flow/CameraWork.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 
 namespace bb {
 

@@ -1,5 +1,6 @@
 #include "course/Destroyer.h"
 
+#include "platform/Engine.h"
 namespace bb {
 
 void Destroyer::onCollisionEnter(const Collision& c) {

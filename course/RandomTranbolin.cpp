@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Animator.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -14,7 +15,7 @@ bool RandomTranbolin::draw(const CourseSlot& s) {
   if (set.empty()) {
     return false;
   }
-  this->*s.index = engine().random().range(0, int(set.size()));
+  this->*s.index = random().range(0, int(set.size()));
   return true;
 }
 
@@ -25,7 +26,7 @@ Entity* RandomTranbolin::place(const CourseSlot& s) {
   if (k < 0 || size_t(k) >= set.size() || !set[size_t(k)] || !at) {
     return nullptr;
   }
-  Entity& b = engine().clone(*set[size_t(k)], at->position(), identityRotation());
+  Entity& b = clone(*set[size_t(k)], at->position(), identityRotation());
   s.addBoard(b);
   if (b.compareTag("2x")) {
     s.addGate(b);
@@ -48,7 +49,7 @@ void RandomTranbolin::layOut(Side side) {
   Entity* first = nullptr;
   const Template* ft = this->*cs.firstTemplate;
   if (Entity* at = (this->*cs.firstArea).get(); ft && at) {
-    first = &engine().clone(*ft, at->position(), identityRotation());
+    first = &clone(*ft, at->position(), identityRotation());
   }
   std::vector<Entity*> pieces{first};
   for (const CourseSlot& s : courseSlots()) {
@@ -135,7 +136,7 @@ void RandomTranbolin::reportContent() const {
   if (!closedragobj) {
     add("no closedragobj");
   }
-  if (engine().scene().componentsOf<RandomTranbolin>().size() > 1) {
+  if (scene().componentsOf<RandomTranbolin>().size() > 1) {
     add("more than one in the scene (keep one: each lays out a course and they share the refill flags)");
   }
   if (!problems.empty()) {

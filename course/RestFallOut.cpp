@@ -11,7 +11,7 @@ void RestFallOut::onUpdate() {
     return;
   }
   if (e.compareTag("PlayerFighter")) {
-    engine().destroy(this);  // landed in the ring: nothing left to watch
+    destroy(this);  // landed in the ring: nothing left to watch
     return;
   }
   const RigidBody* body = e.get<RigidBody>();

@@ -6,6 +6,7 @@
 #include "flow/EffectEvents.h"
 #include "platform/Animator.h"
 #include "platform/RigidBody.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -53,7 +54,7 @@ void Tahta::onCollisionEnter(const Collision& c) {
 
 void Tahta::flyingEffects(Entity& e) {
   if (courseSide(slot_.side).haptics && shared().MenuManager.vibrat == 0) {
-    engine().haptics().heavyTap();
+    haptics().heavyTap();
   }
   const bool player = slot_.side == Side::Player;
   if (entity().compareTag("Big")) {
@@ -91,7 +92,7 @@ Routine Tahta::Delay() {
   }
   co_await wait(kRetireSeconds);
   shared().RandomTranbolin.*slot_.refill = true;
-  engine().destroy(&entity());
+  destroy(&entity());
 }
 
 }  // namespace bb

@@ -49,7 +49,7 @@ bool CharacterSpawn::paced(int k) {
 }
 
 bool CharacterSpawn::resumeWaiting() {
-  Entity* waiting = engine().scene().findWithTag(profile().crowdTag);
+  Entity* waiting = scene().findWithTag(profile().crowdTag);
   if (!waiting || waiting->destroyPending()) {
     return false;
   }

@@ -62,7 +62,7 @@ void CrowdSpawner::reportContent(std::vector<std::string> problems) const {
   checkPoints("Left2XPos", Left2XPos, problems);
   checkPoints("Middle2XPos", Middle2XPos, problems);
   checkPoints("Right2XPos", Right2XPos, problems);
-  if (!engine().scene().findByName(profile_.indicator)) {
+  if (!scene().findByName(profile_.indicator)) {
     problems.push_back(std::string("no active entity \"") + profile_.indicator + "\"");
   }
   if (problems.empty()) {
@@ -177,14 +177,14 @@ bool CrowdSpawner::spawnStep(int k) {
       rotation = first->rotation();
     }
   }
-  Entity& clone = engine().clone(*t, point->position(), rotation);
-  clone.setName("Char" + std::to_string(counter()));
+  Entity& member = clone(*t, point->position(), rotation);
+  member.setName("Char" + std::to_string(counter()));
   if (k > 1) {
-    Entity* parent = engine().scene().findWithTag(profile_.crowdTag);
+    Entity* parent = scene().findWithTag(profile_.crowdTag);
     if (!parent) {
       return false;
     }
-    clone.setParent(parent);
+    member.setParent(parent);
   }
   if (profile_.stepRaisesCounter && k < kSteps) {
     ++counter();
@@ -198,7 +198,7 @@ void CrowdSpawner::serveDoubling(bool& request, const std::vector<EntityRef>& po
   }
   // Without a flyer the request waits, untouched (it survives reloads like any pending request);
   // nothing is cloned meanwhile. Once there is one it is served exactly once.
-  Entity* flyer = engine().scene().findWithTag(profile_.flyingTag);
+  Entity* flyer = scene().findWithTag(profile_.flyingTag);
   if (!flyer) {
     return;
   }
@@ -215,8 +215,8 @@ void CrowdSpawner::serveDoubling(bool& request, const std::vector<EntityRef>& po
     if (!point) {
       continue;
     }
-    Entity& clone = engine().clone(*t, point->position(), identityRotation());
-    clone.setParent(flyer);
+    Entity& member = clone(*t, point->position(), identityRotation());
+    member.setParent(flyer);
     ++added;
   }
   report(Effect::Doubled, *flyer, "2x", added, 2);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/RigidBody.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -20,7 +21,7 @@ void EnemyAI::onStart() {
 }
 
 void EnemyAI::onUpdate() {
-  EnemyChar = engine().scene().findWithTag("Enemy");
+  EnemyChar = scene().findWithTag("Enemy");
   if (shared().EnemyAI.enemyjump) {
     JumpAI();
   }
@@ -30,7 +31,7 @@ void EnemyAI::JumpAI() {
   auto& s = shared().EnemyAI;
   if (!s.randcont) {
     const int32_t lo = std::clamp(launchMin, 1, 6);
-    rand = engine().random().range(lo, std::clamp(launchMax, lo, 6) + 1);
+    rand = random().range(lo, std::clamp(launchMax, lo, 6) + 1);
     s.randcont = true;
   }
   if (rand < 1 || rand > 6) {
@@ -39,7 +40,7 @@ void EnemyAI::JumpAI() {
   if (s.Spawnedchar != rand) {
     return;
   }
-  possi = engine().random().range(0, 3);
+  possi = random().range(0, 3);
   Entity* launched = EnemyChar.get();
   if (!launched) {
     return;

@@ -31,14 +31,14 @@ class DragHint : public GameBehaviour {
     if (!h) {
       return;
     }
-    Entity* who = engine().scene().findWithTag("Player");
+    Entity* who = scene().findWithTag("Player");
     const Entity* u = until.get();
     const SharedState& s = shared();
-    const Camera* cam = engine().scene().first<Camera>();
+    const Camera* cam = scene().first<Camera>();
     Vec2 px;
-    const Vec2 screen = engine().screenSize();
+    const Vec2 screen = screenSize();
     const bool ready = who && cam && u && u->activeSelf() && s.MenuManager.StartGameBool && !s.DragAndShoot.Delay &&
-                       !engine().paused() && !engine().pointerHeld() && cam->worldToScreen(who->position(), screen, px);
+                       !paused() && !pointerHeld() && cam->worldToScreen(who->position(), screen, px);
     h->setActive(ready);
     if (!ready) {
       return;

@@ -20,7 +20,7 @@ MenuManager::MenuManager() {
 }
 
 void MenuManager::onStart() {
-  levelcount_ = engine().prefs().getInt(kLevelKey);
+  levelcount_ = prefs().getInt(kLevelKey);
   TutorialDelay();
   shared().MenuManager.StartGameBool = false;
 }
@@ -39,7 +39,7 @@ void MenuManager::onUpdate() {
 
 void MenuManager::Play() {
   shared().EnemyAI.enemyjump = true;
-  engine().setTimeScale(1.0f);
+  setTimeScale(1.0f);
   NameAnim.call([](Animator& a) { a.setBool("Name", true); });
   Tutorial.setActive(false);
   TutorialText.setActive(false);
@@ -49,8 +49,8 @@ void MenuManager::Play() {
 }
 
 void MenuManager::Retry() {
-  engine().setTimeScale(1.0f);
-  engine().loadScene("Game");
+  setTimeScale(1.0f);
+  loadScene("Game");
   SharedState& s = shared();
   s.RingScript.GameOver = false;
   resetPlayerLaunchCycle(s);
@@ -61,9 +61,9 @@ void MenuManager::NextLevel() {
   if (levelcount_ < INT32_MAX) {
     ++levelcount_;
   }
-  engine().setTimeScale(1.0f);
-  engine().loadScene("Game");
-  storeLevel(engine().prefs(), levelcount_);
+  setTimeScale(1.0f);
+  loadScene("Game");
+  storeLevel(prefs(), levelcount_);
   SharedState& s = shared();
   resetPlayerLaunchCycle(s);
   s.RingScript.GameOver = false;

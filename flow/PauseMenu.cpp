@@ -10,27 +10,27 @@ PauseMenu::PauseMenu() {
 }
 
 void PauseMenu::onUpdate() {
-  const bool paused = engine().paused();
+  const bool isPaused = paused();
   // In play means Play was pressed and no outcome has come; the button sits on the play overlay,
   // which the level's end takes away.
-  PauseButton.setActive(shared().MenuManager.StartGameBool && !paused);
-  PausePanel.setActive(paused);
+  PauseButton.setActive(shared().MenuManager.StartGameBool && !isPaused);
+  PausePanel.setActive(isPaused);
   const auto& m = shared().MenuManager;
   showSetting(m.vibrat, pauseVibOn, pauseVibOff);
   showSetting(m.soundon, pauseVolumeOn, pauseVolumeOff);
 }
 
 void PauseMenu::Pause() {
-  if (engine().paused()) {
+  if (paused()) {
     return;
   }
-  engine().setPaused(true);
+  setPaused(true);
   PauseButton.setActive(false);
   PausePanel.setActive(true);
 }
 
 void PauseMenu::Resume() {
-  engine().setPaused(false);
+  setPaused(false);
   PausePanel.setActive(false);
 }
 

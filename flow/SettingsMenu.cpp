@@ -5,6 +5,8 @@
 
 namespace bb {
 
+PlayerSettings& SettingsMenu::settings() const { return runState<PlayerSettings>(); }
+
 SettingsMenu::SettingsMenu() {
   bindOperation("Language", [this] { Language(); });
   bindOperation("Colours", [this] { Colours(); });
@@ -20,7 +22,7 @@ void SettingsMenu::onStart() { show(); }
 
 void SettingsMenu::keep(const char* key, int value) {
   // A failed write is reported by the store; the setting still holds for this run.
-  engine().prefs().setInt(key, value);
+  prefs().setInt(key, value);
   show();
 }
 
@@ -31,7 +33,7 @@ void SettingsMenu::Language() {
   PlayerSettings& s = settings();
   int now = 0;
   for (size_t i = 0; i < languages.size(); ++i) {
-    if (languages[i].code == engine().state<Translation>().code) {
+    if (languages[i].code == runState<Translation>().code) {
       now = int(i);
     }
   }
@@ -72,7 +74,7 @@ void SettingsMenu::stepVolume(int& volume, int direction, const char* key) {
 
 void SettingsMenu::show() {
   const PlayerSettings& s = settings();
-  const Translation& t = engine().state<Translation>();
+  const Translation& t = runState<Translation>();
   auto caption = [&](const Ref<Text>& ref, const char* key) {
     if (Text* text = ref.get()) {
       text->key = key;

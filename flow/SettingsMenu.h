@@ -35,7 +35,7 @@ class SettingsMenu : public GameBehaviour {
   void EffectsUp();
 
  private:
-  PlayerSettings& settings() const { return engine().state<PlayerSettings>(); }
+  PlayerSettings& settings() const;
   void keep(const char* key, int value);
   void stepVolume(int& volume, int direction, const char* key);
   void show();

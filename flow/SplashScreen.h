@@ -16,7 +16,7 @@ class SplashScreen : public GameBehaviour {
   }
   Routine delay() {
     co_await wait(seconds);
-    engine().loadScene("Game");
+    loadScene("Game");
   }
 
  private:

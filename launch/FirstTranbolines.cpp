@@ -72,8 +72,8 @@ void FirstTranbolines::onTriggerExit(Entity& other) {
   jump(EntityRef(other));
   if (other.compareTag("Player")) {
     // The entity, its body and its flight stay; only the launcher goes.
-    engine().destroy(other.get<DragAndShoot>());
-    engine().destroy(other.get<DrawTrajectory>());
+    destroy(other.get<DragAndShoot>());
+    destroy(other.get<DrawTrajectory>());
     other.setTag("Player2");
   }
   shared().RandomTranbolin.closedrag = true;

@@ -172,6 +172,9 @@ float Behaviour::deltaTime() const { return engine().dt(); }
 
 // ---------------------------------------------------------------- engine
 
+void* findState(Engine& e, TypeKey key) { return e.findState(key); }
+void* keepState(Engine& e, TypeKey key, std::shared_ptr<void> object) { return e.keepState(key, std::move(object)); }
+
 Engine::Engine(uint64_t seed) : scene_(*this), random_(seed) { trace_.setClock(&time_); }
 
 Engine::~Engine() {

@@ -18,6 +18,7 @@
 #include "platform/Entity.h"
 #include "platform/Prefs.h"
 #include "platform/Routine.h"
+#include "platform/RunState.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/StringHash.h"
@@ -110,20 +111,25 @@ class Engine {
   // State of one program run, one object per type, created on first use.
   template <class T>
   T& state() {
+    if (void* p = findState(typeKey<T>())) {
+      return *static_cast<T*>(p);
+    }
+    return *static_cast<T*>(keepState(typeKey<T>(), makeState<T>(*this)));
+  }
+  // The state of that type, or nullptr before its first use.
+  void* findState(TypeKey key) {
     // A handful of types, asked for by every fighter every frame: a short scan of keys beats a hash.
-    const TypeKey key = typeKey<T>();
     for (auto& [k, p] : state_) {
       if (k == key) {
-        return *static_cast<T*>(p.get());
+        return p.get();
       }
     }
-    // A state that needs the engine to set itself up (ids interned here) is built with it.
-    if constexpr (std::is_constructible_v<T, Engine&>) {
-      state_.emplace_back(key, std::make_shared<T>(*this));
-    } else {
-      state_.emplace_back(key, std::make_shared<T>());
-    }
-    return *static_cast<T*>(state_.back().second.get());
+    return nullptr;
+  }
+  // Keeps a new state object under its type; returns it.
+  void* keepState(TypeKey key, std::shared_ptr<void> object) {
+    state_.emplace_back(key, std::move(object));
+    return state_.back().second.get();
   }
   // A name interned as a small number, from 1 in the order this engine first saw each name (animator
   // parameters): code that reads a name every frame keeps the id and compares numbers instead.
@@ -310,8 +316,5 @@ class Engine {
   bool costCounters_ = false;
   Vec2 screen_{540.0f, 960.0f};
 };
-
-// The engine behind a component (its entity's scene).
-inline Engine& Component::engine() const { return entity_->engine(); }
 
 }  // namespace bb

@@ -17,6 +17,8 @@ Entity::~Entity() = default;
 
 Engine& Entity::engine() const { return scene_->engine(); }
 
+Engine& Component::engine() const { return entity_->engine(); }
+
 void Entity::setTag(std::string tag) {
   if (tag == tag_) {
     return;

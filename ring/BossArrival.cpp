@@ -21,10 +21,10 @@ void BossArrival::onUpdate() {
 
 Routine BossArrival::Arrive() {
   co_await wait(afterPlay);
-  if (engine().state<LevelOutcome>().decided || shared().RingScript.GameOver) {
+  if (runState<LevelOutcome>().decided || shared().RingScript.GameOver) {
     co_return;
   }
-  Entity& b = engine().clone(*boss, dropAt, lookRotation(Vec3(0.0f, 0.0f, -1.0f)));
+  Entity& b = clone(*boss, dropAt, lookRotation(Vec3(0.0f, 0.0f, -1.0f)));
   b.setLocalScale(Vec3(scale));
   BossHealth* health = b.get<BossHealth>();
   if (!health) {

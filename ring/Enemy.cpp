@@ -14,6 +14,6 @@ const FighterProfile Enemy::kProfile{
     .contactEndStopsPunch = false,
 };
 
-void Enemy::collectOpponents(std::vector<Fighter*>& out) const { engine().scene().collect<PLAYERAI>(out); }
+void Enemy::collectOpponents(std::vector<Fighter*>& out) const { scene().collect<PLAYERAI>(out); }
 
 }  // namespace bb

@@ -5,6 +5,7 @@
 
 #include "flow/EffectEvents.h"
 #include "platform/Animator.h"
+#include "platform/Services.h"
 #include "ring/BossHealth.h"
 #include "ring/CharacterParams.h"
 #include "ring/ClosestGrid.h"
@@ -89,7 +90,7 @@ void Fighter::runOwnOperation(size_t index) {
   }
 }
 
-void Fighter::refreshSearch(Engine& engine) { ++engine.state<FighterSearch>().epoch; }
+void Fighter::refreshSearch(Engine& engine) { ++stateOf<FighterSearch>(engine).epoch; }
 
 void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const {
   if (auto* a = animator_.get(entity())) {
@@ -98,9 +99,9 @@ void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const 
 }
 
 void Fighter::onUpdate() {
-  deathparti = engine().loadResource(profile_.deathResource);
+  deathparti = loadResource(profile_.deathResource);
   if (!deathparti) {
-    bool& reported = engine().state<FighterSearch>().reportedMissing[opponentSlot()];
+    bool& reported = runState<FighterSearch>().reportedMissing[opponentSlot()];
     if (!reported) {
       std::fprintf(stderr, "bounce-brawl: %s: no template \"%s\"; punches remove nobody\n", profile_.owner,
                    profile_.deathResource);
@@ -116,9 +117,9 @@ void Fighter::onUpdate() {
 }
 
 Fighter* Fighter::closestOpponent(size_t& count) {
-  FighterSearch& search = engine().state<FighterSearch>();
+  FighterSearch& search = runState<FighterSearch>();
   FighterSearch::Side& side = search.sides[opponentSlot()];
-  const uint64_t frame = engine().time().frame;
+  const uint64_t frame = gameTime().frame;
   if (!side.valid || side.frame != frame || side.epoch != search.epoch) {
     collectOpponents(side.list);
     side.positions.resize(side.list.size());
@@ -148,7 +149,7 @@ Fighter* Fighter::closestOpponent(size_t& count) {
 // Sibling behaviours turn their character toward the same target from the same spot: the rotation
 // is computed once per answer and direction.
 Quat Fighter::facing(Vec3 dir) {
-  FighterSearch& search = engine().state<FighterSearch>();
+  FighterSearch& search = runState<FighterSearch>();
   FighterSearch::Answer& a = search.answers[entity().id().index];
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
   if (!a.faced || std::memcmp(&a.facedAlong, &dir, sizeof dir) != 0) {
@@ -181,7 +182,7 @@ void Fighter::FindClosestEnemy() {
   }
 
   setParam(&CharacterParams::dance, false);
-  ++engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
+  ++runState<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
   agent->setEnabled(true);
@@ -212,13 +213,13 @@ void Fighter::FindClosestEnemy() {
 }
 
 const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
-  FighterSearch& search = engine().state<FighterSearch>();
+  FighterSearch& search = runState<FighterSearch>();
   const EntityId id = entity().id();
   if (id.index >= search.rays.size()) {
     search.rays.resize(size_t(id.index) + 1);
   }
   FighterSearch::Ray& r = search.rays[id.index];
-  const uint64_t step = engine().time().fixedSteps;
+  const uint64_t step = gameTime().fixedSteps;
   // NOLINTBEGIN(bugprone-suspicious-memory-comparison): bitwise sameness is the point
   bool same = r.entity == id && r.step == step && std::memcmp(&r.from, &from, sizeof from) == 0 &&
               std::memcmp(&r.along, &along, sizeof along) == 0 && r.length == distance;
@@ -240,7 +241,7 @@ const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
 Routine Fighter::DelayBar() {
   FighterShared& flags = sideFlags();
   bool& request = barRequest();
-  const uint64_t& rhythm = engine().state<FighterSearch>().rhythm[1 - opponentSlot()];
+  const uint64_t& rhythm = runState<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbooldelay = true;
   PendingStep pending{flags, rhythm, rhythm};
   co_await wait(kBarStepWait);
@@ -289,8 +290,8 @@ void Fighter::resolveUpperCut() {
     setParam(&CharacterParams::upperCut, false);
     return;
   }
-  engine().clone(*deathparti, body->position(), identityRotation());
-  engine().destroy(target);
+  clone(*deathparti, body->position(), identityRotation());
+  destroy(target);
 }
 
 void Fighter::endUpperCut() { setParam(&CharacterParams::upperCut, false); }

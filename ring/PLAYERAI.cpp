@@ -14,6 +14,6 @@ const FighterProfile PLAYERAI::kProfile{
     .contactEndStopsPunch = true,
 };
 
-void PLAYERAI::collectOpponents(std::vector<Fighter*>& out) const { engine().scene().collect<Enemy>(out); }
+void PLAYERAI::collectOpponents(std::vector<Fighter*>& out) const { scene().collect<Enemy>(out); }
 
 }  // namespace bb

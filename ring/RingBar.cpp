@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "flow/Outcome.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -15,7 +16,7 @@ void RingBar::onStart() {
   }
   shared().RingBar.barboolhavaifısek = false;
   shared().RingBar.fisek = true;
-  LevelOutcome& o = engine().state<LevelOutcome>();
+  LevelOutcome& o = runState<LevelOutcome>();
   o.decided = false;
   o.winner.clear();
   o.time = 0.0;
@@ -24,22 +25,22 @@ void RingBar::onStart() {
 }
 
 void RingBar::traceStep(const char* side) const {
-  if (engine().trace().enabled()) {
-    engine().trace().event("bar", {{"side", side}, {"blue", mavıcan}, {"red", kırmızıcan}});
+  if (trace().enabled()) {
+    trace().event("bar", {{"side", side}, {"blue", mavıcan}, {"red", kırmızıcan}});
   }
 }
 
 void RingBar::recordOutcome(const char* winner) {
-  LevelOutcome& o = engine().state<LevelOutcome>();
+  LevelOutcome& o = runState<LevelOutcome>();
   if (o.decided) {
     return;
   }
   o.decided = true;
   o.winner = winner;
-  o.time = engine().time().time;
+  o.time = gameTime().time;
   ++o.levelsPlayed;
-  if (engine().trace().enabled()) {
-    engine().trace().event("outcome", {{"winner", winner}});
+  if (trace().enabled()) {
+    trace().event("outcome", {{"winner", winner}});
   }
 }
 

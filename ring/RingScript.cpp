@@ -40,7 +40,7 @@ void RingScript::countLanding(Entity& e, bool player) {
   if (!landed_.insert(e.id()).second) {
     return;
   }
-  LevelOutcome& o = engine().state<LevelOutcome>();
+  LevelOutcome& o = runState<LevelOutcome>();
   ++(player ? o.playerLanded : o.enemyLanded);
 }
 
@@ -97,9 +97,9 @@ void RingScript::onCollisionEnter(const Collision& c) {
 // Without its splash template a sphere still goes, so that it is not reported again every step.
 void RingScript::splash(const Template* t, Entity& sphere) {
   if (t) {
-    engine().clone(*t, sphere.position(), t->rotation);
+    clone(*t, sphere.position());
   }
-  engine().destroy(&sphere);
+  destroy(&sphere);
 }
 
 void RingScript::onCollisionStay(const Collision& c) {

@@ -1,12 +1,10 @@
 #include "ring/SelfDestruct.h"
 
-#include "platform/Engine.h"
-
 namespace bb {
 
 Routine SelfDestruct::Countdown() {
   co_await wait(seconds);
-  engine().destroy(&entity());
+  destroy(&entity());
 }
 
 }  // namespace bb

@@ -1,10 +1,10 @@
 #pragma once
 // Removes its entity a fixed time after it starts (one-shot effects such as splashes).
-#include "platform/Behaviour.h"
+#include "flow/GameBehaviour.h"
 
 namespace bb {
 
-class SelfDestruct : public Behaviour {
+class SelfDestruct : public GameBehaviour {
  public:
   explicit SelfDestruct(double seconds = 1.0) : seconds(seconds) {}
   std::string typeName() const override { return "SelfDestruct"; }

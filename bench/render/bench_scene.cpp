@@ -18,6 +18,7 @@
 #include "content/Content.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 

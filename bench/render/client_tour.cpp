@@ -19,6 +19,7 @@
 #include "app/SceneDraw.h"
 #include "app/Session.h"
 #include "flow/EffectEvents.h"
+#include "platform/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 

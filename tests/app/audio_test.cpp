@@ -11,6 +11,7 @@
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
 #include "platform/Animator.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/UI.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/CharacterShapes.h"
 #include "content/Content.h"
+#include "platform/Engine.h"
 
 namespace bb {
 namespace {

@@ -10,6 +10,7 @@
 #include "app/Client.h"
 #include "app/KeyControl.h"
 #include "app/Session.h"
+#include "platform/Engine.h"
 
 namespace bb {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/LabelLayout.h"
 #include "app/Session.h"
 #include "app/WorldHud.h"
+#include "platform/Engine.h"
 #include "platform/UiLayout.h"
 
 namespace bb {

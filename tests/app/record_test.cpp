@@ -13,6 +13,7 @@
 #include "app/Recorder.h"
 #include "app/Scenario.h"
 #include "app/Session.h"
+#include "platform/Engine.h"
 #include "tests/support/Cli.h"
 
 namespace bb::test {

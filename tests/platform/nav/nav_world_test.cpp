@@ -501,7 +501,8 @@ TEST_F(RingNav, PackedBlocksSwapSidesKeepingApart) {
   std::vector<glm::vec3> goals;
   for (int side = 0; side < 2; ++side) {
     for (int k = 0; k < 9; ++k) {
-      const float x = (side ? 3.5f : -3.5f) + 0.8f * float(k % 3 - 1), z = 0.8f * float(k / 3 - 1);
+      const int column = k % 3 - 1, row = k / 3 - 1;
+      const float x = (side ? 3.5f : -3.5f) + 0.8f * float(column), z = 0.8f * float(row);
       walkers.push_back(&spawn(glm::vec3(x, 0.0f, z)));
       goals.emplace_back(-x, 0.0f, z);
       nav.setDestination(walkers.back()->agent, goals.back());
