@@ -1,6 +1,7 @@
 #include "app/CrowdWatch.h"
 
 #include "content/Looks.h"
+#include "platform/Scene.h"
 
 namespace bb {
 

@@ -9,9 +9,9 @@ void MultiplierGate::onCollisionEnter(const Collision& c) {
   if (!c.other || !c.other->compareTag(courseSide(side).flyingTag)) {
     return;
   }
-  Scene& scene = engine().scene();
-  CrowdSpawner* spawner = side == Side::Player ? static_cast<CrowdSpawner*>(scene.first<CharacterSpawn>())
-                                               : static_cast<CrowdSpawner*>(scene.first<EnemySpawn>());
+  Scene& here = scene();
+  CrowdSpawner* spawner = side == Side::Player ? static_cast<CrowdSpawner*>(here.first<CharacterSpawn>())
+                                               : static_cast<CrowdSpawner*>(here.first<EnemySpawn>());
   if (spawner) {
     spawner->requestGrowth(entity(), factor);
   }

@@ -31,12 +31,12 @@ void ShieldBoard::onCollisionEnter(const Collision& c) {
   Entity& flyer = *c.other;
   const int added = shieldAll(flyer, hits, entity().tag());
   if (added > 0) {
-    engine().state<EffectLog>().add({.effect = Effect::Shielded,
-                                     .player = side == Side::Player,
-                                     .kind = entity().tag(),
-                                     .at = flyer.position(),
-                                     .added = added,
-                                     .count = crowdOf(flyer)});
+    runState<EffectLog>().add({.effect = Effect::Shielded,
+                               .player = side == Side::Player,
+                               .kind = entity().tag(),
+                               .at = flyer.position(),
+                               .added = added,
+                               .count = crowdOf(flyer)});
   }
 }
 

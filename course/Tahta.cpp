@@ -68,7 +68,7 @@ void Tahta::flyingEffects(Entity& e) {
 }
 
 void Tahta::report(Effect effect, Entity& e, bool player) {
-  engine().state<EffectLog>().add(
+  runState<EffectLog>().add(
       {.effect = effect, .player = player, .kind = entity().tag(), .at = e.position(), .count = crowdOf(e)});
 }
 

@@ -113,7 +113,7 @@ void CrowdSpawner::serveGrowth() {
   if (growth_.empty()) {
     return;
   }
-  Entity* flyer = engine().scene().findWithTag(profile_.flyingTag);
+  Entity* flyer = scene().findWithTag(profile_.flyingTag);
   const Template* t = doublingTemplate();
   if (!flyer) {
     return;
@@ -129,7 +129,7 @@ void CrowdSpawner::serveGrowth() {
       const float r = growthSpacing * std::sqrt(float(inLayer) + 0.5f);
       const float a = 2.39996323f * float(inLayer);
       const Vec3 at = g.at + Vec3(r * std::sin(a), growthHeight + growthLayerStep * float(layer), r * std::cos(a));
-      engine().clone(*t, at, identityRotation()).setParent(flyer);
+      clone(*t, at, identityRotation()).setParent(flyer);
     }
     report(Effect::Multiplied, *flyer, g.kind, added, g.factor);
   }
@@ -137,13 +137,13 @@ void CrowdSpawner::serveGrowth() {
 }
 
 void CrowdSpawner::report(Effect effect, Entity& flyer, std::string kind, int added, int factor) const {
-  engine().state<EffectLog>().add({.effect = effect,
-                                   .player = profile_.player,
-                                   .kind = std::move(kind),
-                                   .at = flyer.position(),
-                                   .added = added,
-                                   .count = crowdOf(flyer),
-                                   .factor = factor});
+  runState<EffectLog>().add({.effect = effect,
+                             .player = profile_.player,
+                             .kind = std::move(kind),
+                             .at = flyer.position(),
+                             .added = added,
+                             .count = crowdOf(flyer),
+                             .factor = factor});
 }
 
 void CrowdSpawner::fireStep(int k) {

@@ -4,6 +4,7 @@
 
 #include "flow/Settings.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 
 namespace bb {

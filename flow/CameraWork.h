@@ -13,7 +13,7 @@ namespace bb {
 class CameraWork : public GameBehaviour {
  public:
   std::string typeName() const override { return "CameraWork"; }
-  Vec3 restFocus{0.0f};     // the point the placed camera centres on
+  Vec3 restFocus{0.0f};      // the point the placed camera centres on
   float followShare = 0.3f;  // of the flyer's way from restFocus, the camera goes with it
   float followZoom = 0.85f;  // the field of view while following, of the placed one
   float followRate = 5.0f;   // spring rates, per second: the follow, and the quicker way back

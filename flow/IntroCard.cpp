@@ -2,6 +2,7 @@
 
 #include "flow/Progress.h"
 #include "platform/Catalogue.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -26,21 +27,21 @@ void IntroCard::CloseIntro() {
 
 Routine IntroCard::ShowAll() {
   for (const Intro& intro : intros) {
-    Prefs& prefs = engine().prefs();
-    if (introSeen(prefs, intro.kind)) {
+    Prefs& kept = prefs();
+    if (introSeen(kept, intro.kind)) {
       continue;
     }
-    markIntroSeen(prefs, intro.kind);
+    markIntroSeen(kept, intro.kind);
     if (Text* t = CardText.get()) {
-      t->text = std::string(engine().state<Translation>().tr(intro.text));
+      t->text = std::string(runState<Translation>().tr(intro.text));
       t->key = intro.text;
     }
     showing_ = intro.kind;
     closed_ = false;
     Card.setActive(true);
     // Pressed away or timed out, on game time: a paused game holds the card.
-    const double until = engine().time().time + showSeconds;
-    while (!closed_ && engine().time().time < until) {
+    const double until = gameTime().time + showSeconds;
+    while (!closed_ && gameTime().time < until) {
       co_await endOfFrame();
     }
     Card.setActive(false);

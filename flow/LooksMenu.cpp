@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Catalogue.h"
+#include "platform/Engine.h"
 
 namespace bb {
 
@@ -52,7 +53,8 @@ void LooksMenu::refresh() {
   UnlockBar.call([&](Slider& s) { s.setValue(trackShare(track_, points)); });
   const bool all = earned >= int(track_.size());
   if (Text* t = UnlockText.get()) {
-    t->text = all ? std::to_string(points) : std::to_string(points) + " / " + std::to_string(track_[size_t(earned)].points);
+    t->text =
+        all ? std::to_string(points) : std::to_string(points) + " / " + std::to_string(track_[size_t(earned)].points);
   }
   if (Text* t = NextText.get()) {
     // The next reward's name, in the run's language.

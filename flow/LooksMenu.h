@@ -30,8 +30,8 @@ class LooksMenu : public GameBehaviour {
   EntityRef StartObj;
   EntityRef MenuButtons;  // the start screen's row that opens the menu's screens: shown until Play
   Ref<Slider> UnlockBar;
-  Ref<Text> UnlockText;  // points and the next reward's price
-  Ref<Text> NextText;    // the next reward's name
+  Ref<Text> UnlockText;     // points and the next reward's price
+  Ref<Text> NextText;       // the next reward's name
   std::vector<Tile> tiles;  // one per reward, in track order
   Vec4 earnedColour{1}, chosenColour{1}, lockedColour{1};
 

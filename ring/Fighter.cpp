@@ -267,13 +267,13 @@ void Fighter::resolveUpperCut() {
   if (Shield* shield = target->get<Shield>(); shield && shield->hits > 0) {
     // A shield board's gift: this punch spends the shield and leaves the opponent as it was.
     if (--shield->hits == 0) {
-      engine().destroy(shield);
+      destroy(shield);
     }
-    engine().state<EffectLog>().add({.effect = Effect::ShieldBroken,
-                                     .player = std::string_view(profile_.opponentTag) == "PlayerFighter",
-                                     .kind = shield->kind,
-                                     .at = target->position(),
-                                     .count = 1});
+    runState<EffectLog>().add({.effect = Effect::ShieldBroken,
+                               .player = std::string_view(profile_.opponentTag) == "PlayerFighter",
+                               .kind = shield->kind,
+                               .at = target->position(),
+                               .count = 1});
     return;
   }
   if (BossHealth* boss = target->get<BossHealth>()) {

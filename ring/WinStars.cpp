@@ -4,6 +4,7 @@
 
 #include "flow/Outcome.h"
 #include "flow/Progress.h"
+#include "platform/Services.h"
 
 namespace bb {
 
@@ -12,7 +13,7 @@ int starsFor(const StarRule& rule, int32_t lowestBlue, double seconds) {
 }
 
 void WinStars::onStart() {
-  engine().state<LevelScore>() = LevelScore{};
+  runState<LevelScore>() = LevelScore{};
   playStarted_ = -1.0;
   for (const Ref<Panel>& s : Stars) {
     s.call([&](Panel& p) { p.color = unlitColour; });
@@ -20,30 +21,30 @@ void WinStars::onStart() {
 }
 
 void WinStars::onUpdate() {
-  LevelScore& s = engine().state<LevelScore>();
+  LevelScore& s = runState<LevelScore>();
   const RingBar* bar = Bar.get();
   if (s.won || !bar) {
     return;
   }
   if (playStarted_ < 0.0 && shared().MenuManager.StartGameBool) {
-    playStarted_ = engine().time().time;
+    playStarted_ = gameTime().time;
   }
   s.lowestBlue = std::min(s.lowestBlue, bar->mavıcan);
-  const LevelOutcome& o = engine().state<LevelOutcome>();
+  const LevelOutcome& o = runState<LevelOutcome>();
   if (o.decided && o.winner == "player") {
     score();
   }
 }
 
 void WinStars::score() {
-  LevelScore& s = engine().state<LevelScore>();
+  LevelScore& s = runState<LevelScore>();
   s.won = true;
-  s.seconds = engine().time().time - std::max(0.0, playStarted_);
+  s.seconds = gameTime().time - std::max(0.0, playStarted_);
   s.stars = starsFor(rule, s.lowestBlue, s.seconds);
-  Prefs& prefs = engine().prefs();
+  Prefs& kept = prefs();
   const int level = Menu ? Menu->levelcount() : 1;
-  const int before = bestStars(prefs, level);
-  recordStars(prefs, level, s.stars);
+  const int before = bestStars(kept, level);
+  recordStars(kept, level, s.stars);
   s.newBest = s.stars > before;
   s.best = std::max(before, s.stars);
   for (size_t k = 0; k < Stars.size(); ++k) {
