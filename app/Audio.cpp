@@ -106,8 +106,8 @@ void phrase(std::vector<float>& s, int rate, std::initializer_list<Note> notes) 
 
 std::optional<Sound> soundNamed(std::string_view name) {
   constexpr std::pair<std::string_view, Sound> kNames[] = {
-      {"gate", Sound::Gate},     {"grow", Sound::Grow},     {"power", Sound::Power},
-      {"triple", Sound::Triple}, {"shield", Sound::Shield}, {"block", Sound::Block},
+      {"gate", Sound::Gate},     {"grow", Sound::Grow},   {"power", Sound::Power}, {"triple", Sound::Triple},
+      {"shield", Sound::Shield}, {"block", Sound::Block}, {"bump", Sound::Bump},
   };
   for (const auto& [n, s] : kNames) {
     if (n == name) {
@@ -242,6 +242,20 @@ std::vector<float> synthesize(Sound sound, int rate) {
         const float ring =
             std::sin(kTau * 620.0f * t) + 0.6f * std::sin(kTau * 1687.0f * t) + 0.4f * std::sin(kTau * 2871.0f * t);
         s[i] = env(t, 0.001f, 0.09f) * ring + 0.5f * env(t, 0.001f, 0.015f) * low;
+      }
+      break;
+    }
+    case Sound::Bump: {
+      // A bumper's boing: a thud, then a pitch that falls away fast with a rubbery wobble.
+      s = buffer(0.5f);
+      float low = 0.0f;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / float(rate);
+        const float f = (140.0f + 520.0f * std::exp(-9.0f * t)) * (1.0f + 0.12f * std::sin(kTau * 17.0f * t));
+        const float ph = osc.step(f, rate);
+        low += 0.2f * (noise.next() - low);
+        s[i] =
+            env(t, 0.003f, 0.16f) * (std::sin(ph) + 0.25f * std::sin(3.0f * ph)) + 0.6f * env(t, 0.001f, 0.02f) * low;
       }
       break;
     }

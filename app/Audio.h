@@ -32,6 +32,7 @@ enum class Sound : std::uint8_t {
   Triple,
   Shield,
   Block,
+  Bump,
   Count
 };
 inline constexpr int kSoundCount = static_cast<int>(Sound::Count);

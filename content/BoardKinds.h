@@ -17,12 +17,12 @@
 namespace bb {
 
 // Table order; a level's mix lists weights in this order.
-enum class BoardKindId : uint8_t { Plain, TwoX, Big, PowerUp, ThreeX, Shield };
-inline constexpr size_t kBoardKindCount = 6;
+enum class BoardKindId : uint8_t { Plain, TwoX, Big, PowerUp, ThreeX, Shield, Bumper };
+inline constexpr size_t kBoardKindCount = 7;
 
 // How its template is built: its look on the board and which behaviour rides on it beside the
 // slot's board behaviour (the layout adds the 2x gate by the tag itself).
-enum class BoardBuild : uint8_t { Plain, TwoX, Big, PowerUp, Multiplier, Shield };
+enum class BoardBuild : uint8_t { Plain, TwoX, Big, PowerUp, Multiplier, Shield, Bumper };
 
 struct BoardKind {
   BoardKindId id;
@@ -41,6 +41,8 @@ struct BoardKind {
   // A kind whose effect can run out (a shield): the label and cue when it does.
   const char* spentShout = "";
   const char* spentSound = "";
+  // The card its first appearance gets ("NEW: ..."); none for the kinds every level starts with.
+  const char* intro = "";
 };
 
 inline constexpr std::array<BoardKind, kBoardKindCount> kBoardKinds{{
@@ -55,11 +57,15 @@ inline constexpr std::array<BoardKind, kBoardKindCount> kBoardKinds{{
      N_("POWER"), tuning::kBoardSignPowerUp, N_("POWER!"), tuning::kBoardSignPowerUp, "power", 2},
     // Worth most: it makes the whole flight three times itself, where a 2x adds one crowd's worth.
     {BoardKindId::ThreeX, BoardBuild::Multiplier, "3x", "3x", Effect::Multiplied, 3, tuning::kBoard3x, N_("3X"),
-     tuning::kBoardSign3x, N_("x3"), tuning::kBoardShout3x, "triple", 4},
+     tuning::kBoardSign3x, N_("x3"), tuning::kBoardShout3x, "triple", 4, "", "", N_("NEW: x3 GATE!")},
     // Under the 2x: a shield saves each rider once, a 2x doubles them for good.
     {BoardKindId::Shield, BoardBuild::Shield, "Shield", "Shield", Effect::Shielded, 0, tuning::kBoardShield,
      N_("SHIELD"), tuning::kBoardSignShield, N_("SHIELD!"), tuning::kBoardSignShield, "shield", 2, N_("BLOCK!"),
-     "block"},
+     "block", N_("NEW: SHIELD BOARD!")},
+    // An obstacle: it throws the flight off the course, so the built-in player aims past it.
+    {BoardKindId::Bumper, BoardBuild::Bumper, "Bumper", "Bumper", Effect::KnockedOff, 0, tuning::kBoardBumper,
+     N_("BUMPER"), tuning::kBoardSignBumper, N_("KNOCKED OFF!"), tuning::kBoardShoutBumper, "bump", -1, "", "",
+     N_("NEW: BUMPER!")},
 }};
 
 inline constexpr const BoardKind& boardKind(BoardKindId id) { return kBoardKinds[size_t(id)]; }

@@ -12,6 +12,7 @@
 #include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
+#include "course/Bumper.h"
 #include "course/Destroyer.h"
 #include "course/MultiplierGate.h"
 #include "course/RandomTranbolin.h"
@@ -122,6 +123,19 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       mark(root, "Buckler", Vec3(0.0f), 0.0f, kBoardBuckler, kind.signColour, MeshKind::Cylinder);
       mark(root, "Boss", Vec3(0.0f), 0.0f, kBoardBucklerBoss, kBoardMark, MeshKind::Cylinder);
       root.add<ShieldBoard>().side = side.side;
+      break;
+    }
+    case BoardBuild::Bumper: {
+      root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
+      for (const float at : {-1.5f, -0.5f, 0.5f, 1.5f}) {
+        mark(root, "Stripe", Vec3(0.0f, 0.0f, at * kBumperStripeGap), kBumperStripeTurn, kBumperStripeBar,
+             kBumperStripe);
+      }
+      mark(root, "Post", Vec3(0.0f), 0.0f, kBumperPostSize, kBumperPost, MeshKind::Cylinder);
+      auto& bumper = root.add<Bumper>();
+      bumper.side = side.side;
+      bumper.knockSide = kBumperKnockSide;
+      bumper.knockUp = kBumperKnockUp;
       break;
     }
   }

@@ -20,6 +20,7 @@ inline constexpr Vec4 kBoardBig{1.0f, 0.55f, 0.1f, 1.0f};         // orange
 inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};     // purple
 inline constexpr Vec4 kBoard3x{0.1f, 0.78f, 0.85f, 1.0f};         // teal: a stronger gate than the green
 inline constexpr Vec4 kBoardShield{0.78f, 0.86f, 0.96f, 1.0f};    // silver
+inline constexpr Vec4 kBoardBumper{0.2f, 0.2f, 0.26f, 1.0f};      // charcoal, striped in hazard yellow
 inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};         // the kind's sign on top
 inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};         // the power-up's bolts
 inline constexpr float kBoardMarkHeight = 0.06f;                  // signs stand this far proud
@@ -53,6 +54,19 @@ inline constexpr Vec4 kBoardSignPowerUp{0.5f, 0.2f, 0.85f, 1.0f};
 inline constexpr Vec4 kBoardSign3x{0.04f, 0.52f, 0.62f, 1.0f};
 inline constexpr Vec4 kBoardShout3x{1.0f, 0.42f, 0.7f, 1.0f};  // pink: it must not read as the x2's gold
 inline constexpr Vec4 kBoardSignShield{0.3f, 0.46f, 0.7f, 1.0f};
+inline constexpr Vec4 kBoardSignBumper{0.2f, 0.2f, 0.26f, 1.0f};
+inline constexpr Vec4 kBoardShoutBumper{1.0f, 0.8f, 0.1f, 1.0f};
+// The bumper: hazard stripes across the board and a round post standing in its middle.
+inline constexpr Vec4 kBumperStripe{1.0f, 0.8f, 0.1f, 1.0f};
+inline constexpr Vec3 kBumperStripeBar{3.3f, kBoardMarkHeight, 0.45f};
+inline constexpr float kBumperStripeTurn = 30.0f;
+inline constexpr float kBumperStripeGap = 1.4f;  // along the board, between stripes
+inline constexpr Vec4 kBumperPost{1.0f, 0.3f, 0.55f, 1.0f};
+inline constexpr Vec3 kBumperPostSize{1.7f, 0.9f, 1.7f};
+// Its knock, world units per second: out over the course's edge fast enough to clear the slot
+// beside it within its rise, so the flight falls past the course and never reaches the ring.
+inline constexpr float kBumperKnockSide = 12.0f;
+inline constexpr float kBumperKnockUp = 6.0f;
 
 // ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 

@@ -7,6 +7,7 @@
 
 #include "content/Layout.h"
 #include "content/Tuning.h"
+#include "platform/Catalogue.h"
 #include "platform/Math.h"
 
 namespace bb::tuning {
@@ -46,13 +47,14 @@ struct RingShape {
   const char* name;
   float half;
   float pitHalf;
+  const char* intro;  // the card its first appearance gets; none for the standard ring
 };
 inline constexpr RingShape kRingShapes[] = {
-    {"standard", layout::kRingHalf, 0.0f},
+    {"standard", layout::kRingHalf, 0.0f, ""},
     // Three quarters of the floor: the crowds meet sooner and more land short or long.
-    {"small", 0.75f * layout::kRingHalf, 0.0f},
+    {"small", 0.75f * layout::kRingHalf, 0.0f, N_("NEW: SMALL RING!")},
     // Small enough that most landings miss it, wide enough that a recoil near it drops a fighter in.
-    {"pit", layout::kRingHalf, 1.5f},
+    {"pit", layout::kRingHalf, 1.5f, N_("NEW: PIT IN THE RING!")},
 };
 // The variant of that name, the standard ring for an unknown one.
 constexpr const RingShape& ringShape(std::string_view name) {
@@ -95,6 +97,7 @@ inline constexpr Vec4 kPinwheelColour{1.0f, 0.5f, 0.9f, 1.0f};
 inline constexpr double kBossAfterPlay = 6.0;
 inline constexpr int kBossHits = 5;
 inline constexpr float kBossScale = 2.8f;
+inline constexpr const char* kBossIntro = N_("BOSS FIGHT!");
 inline constexpr Vec3 kBossDropAt{0.0f, layout::kRingTop + 7.0f, 0.4f * layout::kRingHalf};  // clear of a pit
 
 // ---- health bars

@@ -7,6 +7,7 @@
 #include "content/Level.h"
 #include "content/RingTuning.h"
 #include "flow/CameraWork.h"
+#include "flow/IntroCard.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 
@@ -44,6 +45,22 @@ void buildLevelWorld(Engine& e, LevelRefs& refs) {
   buildCrowds(e, refs);
   if (recipe.boss) {
     buildBossArrival(e);
+  }
+  // The cards of what this level brings that a player may not have met: its new board kinds, its
+  // ring, its boss (each shown once per player).
+  if (refs.intro) {
+    for (const BoardKind& k : kBoardKinds) {
+      if (*k.intro && kindOnLevel(recipe, k.id)) {
+        refs.intro->intros.push_back({k.tag, k.intro});
+      }
+    }
+    const tuning::RingShape& ring = tuning::ringShape(recipe.ring);
+    if (*ring.intro) {
+      refs.intro->intros.push_back({std::string("Ring.") + ring.name, ring.intro});
+    }
+    if (recipe.boss) {
+      refs.intro->intros.push_back({"Boss", tuning::kBossIntro});
+    }
   }
 }
 

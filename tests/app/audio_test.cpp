@@ -243,7 +243,8 @@ TEST_F(CueFixture, EachEffectEventSoundsItsKindsCueAndNothingIsGuessed) {
       {Effect::Doubled, "2x", true, Sound::Gate},           {Effect::Doubled, "2x", false, Sound::Gate},
       {Effect::Enlarged, "Big", true, Sound::Grow},         {Effect::Powered, "PowerUp", true, Sound::Power},
       {Effect::Multiplied, "3x", true, Sound::Triple},      {Effect::Shielded, "Shield", false, Sound::Shield},
-      {Effect::ShieldBroken, "Shield", true, Sound::Block},
+      {Effect::ShieldBroken, "Shield", true, Sound::Block}, {Effect::KnockedOff, "Bumper", true, Sound::Bump},
+      {Effect::KnockedOff, "Bumper", false, Sound::Bump},
   };
   for (const Case& c : cases) {
     engine.state<EffectLog>().add({.effect = c.effect, .player = c.player, .kind = c.kind});

@@ -1,18 +1,23 @@
-// The board kinds past the rules' four: the multiplier gate and the shield board, on both sides, and
-// the typed events they report. Contact hooks are called by hand; the spawners serve in a frame.
+// The board kinds past the rules' four: the multiplier gate, the shield board and the bumper, on both
+// sides, and the typed events they report. Contact hooks are called by hand; the spawners serve in a
+// frame.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
+#include "course/Bumper.h"
 #include "course/MultiplierGate.h"
 #include "course/ShieldBoard.h"
+#include "course/Tahta.h"
 #include "crowds/CharacterSpawn.h"
 #include "crowds/EnemySpawn.h"
 #include "flow/EffectEvents.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "ring/Shield.h"
+#include "tests/support/Game.h"
 
 using namespace bb;
 
@@ -154,6 +159,81 @@ TEST(ShieldBoard, ShieldsTheFlightAndEveryRiderOnceOnEitherSide) {
     s.touch(board, flyer);
     EXPECT_TRUE(s.events().empty()) << "a shield is not stacked: one uppercut, however many boards";
   }
+}
+
+TEST(Bumper, ThrowsItsSidesFlightOutOverTheNearerEdge) {
+  struct Case {
+    const char* name;
+    bool player;
+    float boardX, flyerX;
+    float out;  // the knock's side along x
+  } cases[] = {
+      {"player left slot", true, -4.0f, -3.0f, -1.0f},
+      {"player right slot", true, 4.0f, 5.0f, 1.0f},
+      {"player middle, came down left", true, 0.0f, -0.4f, -1.0f},
+      {"enemy middle, came down right", false, 0.0f, 0.3f, 1.0f},
+      {"enemy left slot (its +x)", false, 4.0f, 3.5f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KindScene s;
+    Entity& flyer = s.flight(c.player, 3);
+    Entity& other = s.flight(!c.player, 1);
+    auto& bumper = s.board<Bumper>(c.player, "Bumper");
+    bumper.entity().setPosition(bumper.entity().position() + Vec3(c.boardX, 0.0f, 0.0f));
+    flyer.setPosition(Vec3(c.flyerX, 1.0f, bumper.entity().position().z));
+    other.get<RigidBody>()->setVelocity(Vec3(0.0f, 0.0f, 5.0f));
+    s.touch(bumper, other);
+    EXPECT_EQ(other.get<RigidBody>()->velocity(), Vec3(0.0f, 0.0f, 5.0f)) << "the other side's flight flies on";
+    EXPECT_TRUE(s.events().empty());
+
+    s.touch(bumper, flyer);
+    EXPECT_EQ(flyer.get<RigidBody>()->velocity(), Vec3(c.out * bumper.knockSide, bumper.knockUp, 0.0f));
+    const auto e = s.events();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].effect, Effect::KnockedOff);
+    EXPECT_EQ(e[0].player, c.player);
+    EXPECT_EQ(e[0].kind, "Bumper");
+    EXPECT_EQ(e[0].count, 4);
+  }
+}
+
+// In a played level: a flight knocked off falls out of the level, never reaches the ring, and the
+// next launch comes as after any fall.
+TEST(Bumper, AKnockedOffFlightFallsOutAndTheNextLaunchComes) {
+  test::Game g(3);
+  g.run(1.0);
+  g.play();
+  Vec2 px;
+  ASSERT_TRUE(g.runUntil([&] { return readyLauncher(g.engine, px) != nullptr; }, 5.0));
+  // Every player's board in service becomes a bumper.
+  for (Entity* e : g.scene().entities()) {
+    const Tahta* t = e->get<Tahta>();
+    if (t && t->slot().side == Side::Player) {
+      e->add<Bumper>().side = Side::Player;
+    }
+  }
+  EntityRef flyer = readyLauncher(g.engine, px);
+  uint64_t read = g.engine.state<EffectLog>().end();
+  g.engine.pointerPress(px);
+  g.frame();
+  g.engine.pointerMove(px + Vec2(0.0f, -200.0f));
+  g.run(0.3);
+  g.engine.pointerRelease(px + Vec2(0.0f, -200.0f));
+  bool knocked = false, landed = false;
+  ASSERT_TRUE(g.runUntil(
+      [&] {
+        for (const EffectEvent& e : g.engine.state<EffectLog>().since(read)) {
+          knocked = knocked || (e.effect == Effect::KnockedOff && e.player);
+        }
+        landed = landed || (flyer && flyer->compareTag("PlayerFighter"));
+        return !flyer;
+      },
+      10.0))
+      << "the knocked flight is removed";
+  EXPECT_TRUE(knocked);
+  EXPECT_FALSE(landed) << "it never reached the ring";
+  EXPECT_TRUE(g.runUntil([&] { return readyLauncher(g.engine, px) != nullptr; }, 3.0)) << "a next launch comes";
 }
 
 }  // namespace
