@@ -7,17 +7,27 @@
 //   bodies reach physics and its behaviours start there), "first_load_ms" the process's first load
 //   (which builds what later loads reuse), "mesh_ms" the worst navigation mesh build within a load
 //   after the first, "levels" the loads timed.
+// - BM_LateLadderLevel: one real level of the ladder (the argument), played by the built-in player
+//   (expert) from Play to its outcome: the busiest frame ("busiest_ms") and the 99th percentile
+//   ("p99_ms") of every frame's thread CPU time, the most characters with a fighter behaviour at
+//   once ("peak_fighters"), and the frames played.
 // Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
+#include "flow/MenuManager.h"
+#include "flow/Outcome.h"
 #include "platform/Engine.h"
 #include "platform/ThreadClock.h"
 #include "platform/nav/NavSystem.h"
+#include "ring/Enemy.h"
+#include "ring/PLAYERAI.h"
 
 using namespace bb;
 
@@ -73,6 +83,49 @@ void BM_LevelLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelLoad)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+size_t fighterCount(const Scene& scene) {
+  std::set<const Entity*> seen;
+  for (const auto* f : scene.componentsOf<PLAYERAI>()) {
+    seen.insert(&f->entity());
+  }
+  for (const auto* f : scene.componentsOf<Enemy>()) {
+    seen.insert(&f->entity());
+  }
+  return seen.size();
+}
+
+void BM_LateLadderLevel(benchmark::State& state) {
+  constexpr double kLevelCap = 400.0;  // game seconds
+  for (auto _ : state) {
+    Engine engine(5);
+    Prefs prefs;  // in memory
+    prefs.setInt(MenuManager::kLevelKey, int32_t(state.range(0)));
+    engine.setPrefs(std::move(prefs));
+    registerContent(engine);
+    AutoPlayer player(engine, 5, *AutoPlayer::skillNamed("expert"));
+    engine.pointerStageHook = [&] { player.pointerStage(); };
+    engine.startScene(kLevelScene);
+    const auto& outcome = engine.state<LevelOutcome>();
+    std::vector<double> frames;
+    size_t peak = 0;
+    while (!outcome.decided && engine.time().time < kLevelCap) {
+      const double t0 = threadSeconds();
+      engine.frame(kFrame);
+      frames.push_back(threadSeconds() - t0);
+      if (engine.time().frame % 30 == 0) {
+        peak = std::max(peak, fighterCount(engine.scene()));
+      }
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["busiest_ms"] = frames.empty() ? 0.0 : 1e3 * frames.back();
+    state.counters["p99_ms"] = frames.empty() ? 0.0 : 1e3 * frames[frames.size() * 99 / 100];
+    state.counters["peak_fighters"] = double(peak);
+    state.counters["frames"] = double(frames.size());
+    state.counters["decided"] = outcome.decided ? 1.0 : 0.0;
+  }
+}
+BENCHMARK(BM_LateLadderLevel)->Arg(30)->Arg(40)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,8 +22,8 @@ void start(benchmark::State& state, bool cold) {
   }
   const fs::path dir = fs::temp_directory_path() / ("bb-bench-start-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string cmd = "SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" + (dir / "cache").string() + "' '" BB_GAME_BINARY
-                          "' --size 540x960 --until 0.001 --seed 1 --prefs '" +
+  const std::string cmd = "SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" + (dir / "cache").string() +
+                          "' '" BB_GAME_BINARY "' --size 540x960 --until 0.001 --seed 1 --prefs '" +
                           (dir / "prefs.json").string() + "' > /dev/null 2>&1";
   if (!cold && std::system(cmd.c_str()) != 0) {  // bakes the atlas once
     state.SkipWithError("the game did not start");
