@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <numbers>
 
 #include "content/BoardKinds.h"
@@ -356,13 +358,60 @@ void Audio::setMusic(bool on) {
   }
 }
 
+bool soundCardListed(std::string_view cards) {
+  // A card's line starts with its number: " 0 [PCH            ]: HDA-Intel - ..."
+  for (size_t at = 0; at < cards.size();) {
+    size_t end = cards.find('\n', at);
+    end = end == std::string_view::npos ? cards.size() : end;
+    const std::string_view line = cards.substr(at, end - at);
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string_view::npos && line[first] >= '0' && line[first] <= '9') {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string audioDriversToTry(const std::vector<std::string>& drivers, bool soundCard) {
+  std::string list;
+  for (const std::string& d : drivers) {
+    // "dummy" and "disk" play to nothing; SDL takes them only when asked by name. Without a card
+    // only a sound server can play, and the drivers that go to the card themselves (ALSA, and sndio
+    // and JACK through it) would print their failures.
+    const bool server = d == "pipewire" || d == "pulseaudio";
+    if (d == "dummy" || d == "disk" || (!soundCard && !server)) {
+      continue;
+    }
+    list += (list.empty() ? "" : ",") + d;
+  }
+  return list;
+}
+
 bool Audio::open(std::string& error) {
   if (device_) {
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    // The player's own SDL_AUDIODRIVER is kept; else ALSA is left out on a machine without a card.
+    const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+    if (!asked || !*asked) {
+      std::ifstream in("/proc/asound/cards");
+      const std::string cards((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<std::string> drivers;
+      drivers.reserve(size_t(std::max(0, SDL_GetNumAudioDrivers())));
+      for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        drivers.emplace_back(SDL_GetAudioDriver(i));
+      }
+      const std::string list = audioDriversToTry(drivers, soundCardListed(cards));
+      if (list.empty()) {
+        error = "no sound card";
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, list.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = std::string("no audio: ") + SDL_GetError();
+      error = asked && *asked ? std::string("no audio: ") + SDL_GetError() : "no sound card or sound server";
       return false;
     }
     ownsSubsystem_ = true;

@@ -48,6 +48,13 @@ std::vector<float> synthesizeMusic(int sampleRate = kSampleRate);
 
 // Contract: open() once on the main thread; play() and setMuted() from the main thread only (they
 // lock the device against the callback). Without a device everything is a silent no-op.
+// True when /proc/asound/cards (its text given) lists a sound card: ALSA then has something to open.
+bool soundCardListed(std::string_view procAsoundCards);
+// SDL's audio drivers to try, in SDL's order, as its driver hint takes them (comma-separated): the
+// ones that play to a device, and without a card only the sound servers', since the others would
+// go through the ALSA library, which prints its own failure lines on stderr.
+std::string audioDriversToTry(const std::vector<std::string>& sdlDrivers, bool soundCard);
+
 class Audio {
  public:
   Audio();

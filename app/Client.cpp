@@ -603,7 +603,7 @@ bool startParts(Run& r) {
   }
   p.renderer.setSamples(r.window->samples());
   if (!p.audio.open(r.error)) {
-    std::fprintf(stderr, "bounce-brawl: playing without sound (%s)\n", r.error.c_str());
+    std::fprintf(stderr, "bounce-brawl: %s; the game plays without sound\n", r.error.c_str());
   }
   p.audio.setMusic(true);
   startScale(r);

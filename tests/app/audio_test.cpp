@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "flow/EffectEvents.h"
@@ -20,6 +21,28 @@ namespace {
 
 constexpr Sound kAll[] = {Sound::Launch, Sound::Bounce, Sound::Gate, Sound::Punch, Sound::Win,
                           Sound::Loss,   Sound::Click,  Sound::Grow, Sound::Power};
+
+// Without a sound card only the sound servers are tried (the rest would go through the ALSA library,
+// which prints its own failures), and the drivers that play to nothing are never picked by default.
+TEST(AudioDrivers, AlsaOnlyWithACardAndNeverTheSilentOnes) {
+  struct Case {
+    const char* cards;  // /proc/asound/cards, "" when it is missing
+    bool card;
+    const char* tried;
+  };
+  const std::vector<std::string> sdl{"pipewire", "pulseaudio", "alsa", "sndio", "disk", "dummy"};
+  for (const Case& c :
+       {Case{"", false, "pipewire,pulseaudio"}, Case{"--- no soundcards ---\n", false, "pipewire,pulseaudio"},
+        Case{" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+             "                      HDA Intel PCH at 0xf7f10000 irq 32\n",
+             true, "pipewire,pulseaudio,alsa,sndio"},
+        Case{"10 [USB            ]: USB-Audio\n", true, "pipewire,pulseaudio,alsa,sndio"}}) {
+    SCOPED_TRACE(c.cards);
+    EXPECT_EQ(soundCardListed(c.cards), c.card);
+    EXPECT_EQ(audioDriversToTry(sdl, soundCardListed(c.cards)), c.tried);
+  }
+  EXPECT_EQ(audioDriversToTry({"alsa", "dummy"}, false), "") << "nothing left: the game says so and plays on";
+}
 
 TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
   for (const Sound s : kAll) {

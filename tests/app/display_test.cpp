@@ -170,6 +170,23 @@ TEST(Display, ABadRememberedWindowIsReplacedAndTheGameOpens) {
   }
 }
 
+// Without a sound card (as on a build machine) the window says so in one line of its own: the
+// sound libraries' own failure lines stay off the terminal.
+TEST(Display, WithoutASoundCardOneLineSaysTheGamePlaysSilently) {
+  VirtualDisplay x;
+  if (!x.ok()) {
+    GTEST_SKIP() << "no Xvfb";
+  }
+  const auto dir = scratch("nosound");
+  const pid_t run = spawnShell("DISPLAY=" + x.name + " exec env -u SDL_AUDIODRIVER " + game(dir, "--until 1"));
+  EXPECT_EQ(waitExit(run, 120), 0) << slurp(dir / "err.txt");
+  const std::string err = slurp(dir / "err.txt");
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  if (!fs::exists("/proc/asound/cards") || slurp("/proc/asound/cards").find('[') == std::string::npos) {
+    EXPECT_NE(err.find("the game plays without sound"), std::string::npos) << err;
+  }
+}
+
 // In the sanitizer build this is the windowed run under the leak checker (the suppressions name the
 // system libraries whose memory is theirs to keep); elsewhere a windowed autoplay that ends cleanly.
 TEST(Display, AWindowedRunEndsCleanlyUnderTheLeakChecker) {

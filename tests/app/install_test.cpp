@@ -123,6 +123,34 @@ TEST(Install, TheMetainfoScreenshotsAreInTheTreeAtTheirSizes) {
   EXPECT_NE(meta.find("<screenshot type=\"default\">"), std::string::npos);
 }
 
+// The man page and the README give each exit code the same causes.
+TEST(Install, TheManPageAndTheReadmeAgreeOnTheExitCodes) {
+  const fs::path source(BB_SOURCE_DIR);
+  std::string readme = slurpText(source / "README.md"), man = slurpText(source / "dist" / "bounce-brawl.6");
+  readme = std::regex_replace(readme.substr(readme.find("Exit codes:")), std::regex("\\s+"), " ");
+  man = std::regex_replace(man.substr(man.find(".SH EXIT STATUS")), std::regex("\\s+"), " ");
+  struct Code {
+    const char* readme;  // where the README's entry for the code starts
+    const char* man;     // and the man page's
+    std::vector<const char*> causes;
+  };
+  for (const Code& c : {Code{"0 the run", ".B 0", {"ended as asked"}},
+                        Code{"; 1 a", ".B 1", {"scenario step", "screenshot", "written", "pause", "OpenGL", "font"}},
+                        Code{"; 2 a", ".B 2", {"bad command line or scenario", "no display"}},
+                        Code{"; 128 + N", ".BI 128+", {"signal", "SIGINT and SIGTERM"}}}) {
+    const size_t r = readme.find(c.readme), m = man.find(c.man);
+    ASSERT_NE(r, std::string::npos) << c.readme;
+    ASSERT_NE(m, std::string::npos) << c.man;
+    // An entry runs to the next code's.
+    const std::string inReadme = readme.substr(r + 3, readme.find("; ", r + 3) - r - 3);
+    const std::string inMan = man.substr(m + 3, man.find(".B", m + 3) - m - 3);
+    for (const char* cause : c.causes) {
+      EXPECT_NE(inReadme.find(cause), std::string::npos) << cause << " in the README's " << inReadme;
+      EXPECT_NE(inMan.find(cause), std::string::npos) << cause << " in the man page's " << inMan;
+    }
+  }
+}
+
 TEST(Install, TheDebHoldsTheTreeAndDeclaresItsDependencies) {
   if (!have("cpack") || !have("dpkg-deb") || !have("dpkg-shlibdeps")) {
     GTEST_SKIP() << "needs cpack and dpkg-dev";
