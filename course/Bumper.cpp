@@ -25,11 +25,11 @@ void Bumper::onCollisionEnter(const Collision& c) {
   if (const auto* board = entity().get<Tahta>()) {
     body->addForce(-board->slot().force);  // the slot's push, taken back in the same step
   }
-  engine().state<EffectLog>().add({.effect = Effect::KnockedOff,
-                                   .player = side == Side::Player,
-                                   .kind = entity().tag(),
-                                   .at = flyer.position(),
-                                   .count = crowdOf(flyer)});
+  runState<EffectLog>().add({.effect = Effect::KnockedOff,
+                             .player = side == Side::Player,
+                             .kind = entity().tag(),
+                             .at = flyer.position(),
+                             .count = crowdOf(flyer)});
 }
 
 }  // namespace bb
