@@ -186,10 +186,16 @@ void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
   }
 }
 
-void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parent, const PoseContext* pose, bool onBody) {
+void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parentIn, const PoseContext* pose, bool onBody) {
   if (!e.activeSelf()) {
     return;
   }
+  // A squash or a pop of the hit feel scales the entity's drawing about its own position.
+  const Vec3 feel = feel_.scaleOf(e);
+  const Mat4 parent = feel == Vec3(1.0f)
+                          ? parentIn
+                          : parentIn * glm::translate(Mat4(1.0f), e.localPosition()) * glm::scale(Mat4(1.0f), feel) *
+                                glm::translate(Mat4(1.0f), -e.localPosition());
   Animator* anim = nullptr;
   const RigidBody* body = nullptr;
   const Shield* shield = nullptr;
@@ -386,11 +392,14 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     characters_.clear();
     shapes_.clear();
     roots_.clear();
+    feel_.clear();
   }
+  feel_.update(engine, dt_);
 
   if (Camera* cam = scene.first<Camera>()) {
     out.hasCamera = true;
     out.camera = cam->lens(engine.screenSize());
+    out.camera.position += feel_.shake();  // drawn only: presses still go through the lens
     out.background = cam->background;
   }
 
@@ -449,6 +458,7 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt, float
     renderer.submitLine(l.points, l.style);
   }
   renderer.submitParticles(effects_.particles());
+  renderer.submitParticles(feel_.particles());
   hud_.update(engine, dt);
   hud_.draw(engine, renderer.ui());
   drawUi(engine, renderer.ui());

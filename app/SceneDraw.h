@@ -20,6 +20,7 @@
 #include "app/CharacterShapes.h"
 #include "app/EffectEmitters.h"
 #include "app/GroundShadows.h"
+#include "app/HitFeel.h"
 #include "app/Pose.h"
 #include "app/UiDraw.h"
 #include "app/WorldHud.h"
@@ -109,6 +110,7 @@ class SceneDraw {
 
   EffectEmitters effects_;
   GroundShadows shadows_;
+  HitFeel feel_;
   UiDraw ui_;
   WorldHud hud_;
   std::unordered_map<uint64_t, CharacterMemory> characters_;  // by entity serial

@@ -29,8 +29,8 @@ constexpr NamedArt kPanelArt[] = {
     {"sky", {PanelArt::Kind::Sky, false, render::Icon::Gear}},
 };
 
-const std::array<EffectLook, 6>& table() {
-  static const std::array<EffectLook, 6> kLooks = {{
+const std::array<EffectLook, 7>& table() {
+  static const std::array<EffectLook, 7> kLooks = {{
       // Flames rise; blended rather than added: added light turns white over the bright canvas and sky.
       {"fire",
        EmitterSettings{.rate = 70,
@@ -136,6 +136,26 @@ const std::array<EffectLook, 6>& table() {
                        .endColor = Vec4(1, 1, 1, 0),
                        .maxParticles = 32},
        {.start = true, .startWhite = 0.6f, .startAlpha = 0.9f}},
+      // A bounce or a landing: a low ring of dust thrown out along the ground.
+      {"dust",
+       EmitterSettings{.rate = 0,
+                       .burst = 14,
+                       .duration = 0.01f,
+                       .life = 0.5f,
+                       .lifeJitter = 0.4f,
+                       .speed = 3.5f,
+                       .speedJitter = 0.5f,
+                       .direction = Vec3(0, 1, 0),
+                       .spreadDegrees = 80,
+                       .spawnRadius = 0.3f,
+                       .gravity = Vec3(0, -2.0f, 0),
+                       .drag = 5.0f,
+                       .startSize = 0.3f,
+                       .endSize = 0.7f,
+                       .startColor = Vec4(0.93f, 0.88f, 0.78f, 0.8f),
+                       .endColor = Vec4(0.93f, 0.88f, 0.78f, 0.0f),
+                       .maxParticles = 28},
+       {.start = true, .startWhite = 0.2f, .startAlpha = 0.8f}},
       // A faller into the sea: water of the faller's colour.
       {"splash",
        EmitterSettings{.rate = 0,
