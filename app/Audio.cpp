@@ -12,6 +12,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <numbers>
 
 #include "content/BoardKinds.h"
@@ -281,14 +282,20 @@ std::vector<float> synthesizeMusic(int rate) {
   constexpr int kRoots[] = {-9, -2, 0, -4};
   constexpr int kTriads[4][3] = {{0, 4, 7}, {0, 4, 7}, {0, 3, 7}, {0, 4, 7}};
   constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 3};  // 3: the octave
+  // The arpeggio plays a dozen pitches over and over: each is synthesised once (at the window's
+  // start, where every millisecond shows).
+  std::map<int, std::vector<float>> plucks;
   for (int bar = 0; bar < kBars; ++bar) {
     const int c = bar % 4;
     const float at = float(bar * 4) * kBeat;
     for (int k = 0; k < 8; ++k) {
       const int step = kPattern[k];
       const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
-      std::vector<float> one(std::size_t(0.5f * float(rate)), 0.0f);
-      note(one, rate, {0.0f, hz(semis), 0.12f, 0.35f});
+      std::vector<float>& one = plucks[semis];
+      if (one.empty()) {
+        one.assign(std::size_t(0.5f * float(rate)), 0.0f);
+        note(one, rate, {0.0f, hz(semis), 0.12f, 0.35f});
+      }
       const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
       for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
         s[from + i] += 0.3f * one[i];
