@@ -6,6 +6,7 @@
 
 #include "content/Ladder.h"
 #include "content/MetaTuning.h"
+#include "flow/MetaScreens.h"
 #include "flow/Progress.h"
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
@@ -49,6 +50,14 @@ nlohmann::ordered_json dumpProgress(Engine& engine) {
         c > 0 ? nlohmann::ordered_json(tuning::kRewardTrack[c - 1].name) : nlohmann::ordered_json(nullptr);
   }
   p["looks"] = chosen;
+  const DailyRun& daily = engine.state<DailyRun>();
+  p["daily"] = {
+      {"today", daily.today > 0 ? nlohmann::ordered_json(dayText(daily.today)) : nlohmann::ordered_json(nullptr)},
+      {"playing", daily.day != 0},
+      {"level", daily.today > 0 ? dailyLevel(daily.today, tuning::kDailyFirstLevel, tuning::kDailyLastLevel) : 0},
+      {"best", dailyBest(prefs, daily.today)}};
+  const int boss = LevelMap::nextBoss([](int level) { return levelRecipe(level).boss; }, reached);
+  p["nextBoss"] = boss > 0 ? nlohmann::ordered_json(boss) : nlohmann::ordered_json(nullptr);
   const LevelScore& s = engine.state<LevelScore>();
   p["win"] = s.won ? nlohmann::ordered_json{{"stars", s.stars},
                                             {"lowestBlue", s.lowestBlue},

@@ -10,6 +10,7 @@
 #include "content/AutoPlayTuning.h"
 #include "content/Languages.h"
 #include "content/RenderTuning.h"
+#include "flow/Progress.h"
 #include "platform/Number.h"
 #include "platform/Printable.h"
 
@@ -47,6 +48,8 @@ constexpr const char* kUsage =
     "                      ja) for this run; otherwise the settings' choice, else the system's\n"
     "  --level N           start at level N (1 or more); this run keeps the preferences in memory,\n"
     "                      so the stored level counter and settings are left as they were\n"
+    "  --daily YYYY-MM-DD  play that day's daily level (the same for every player that day); the\n"
+    "                      menu's DAILY button plays it too\n"
     "  --help, --version\n";
 
 constexpr const char* kVersion = "bounce-brawl 0.1.0\n";
@@ -164,6 +167,15 @@ const OptionRow kOptions[] = {
          return false;
        }
        o.level = n;
+       return true;
+     }},
+    {"--daily", Takes::value, "a date", "expects a date as YYYY-MM-DD",
+     [](Options& o, const std::optional<std::string>& v) {
+       const int day = parseDay(*v);
+       if (day == 0) {
+         return false;
+       }
+       o.daily = day;
        return true;
      }},
     {"--screenshot", Takes::value, "a file", "", storeText<&Options::screenshot>},

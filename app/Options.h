@@ -27,6 +27,7 @@ struct Options {
   bool showFps = false;              // the frame-time readout from the start
   std::optional<float> renderScale;  // --render-scale: the scene scale pinned, or 0 for chosen by the window
   std::string lang;                  // --lang: the texts' language for this run, over the settings
+  std::optional<int> daily;          // --daily: play that day's daily level (YYYYMMDD)
   std::optional<int> level;          // --level: the level to start at (the stored counter is left alone)
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "flow/Progress.h"
 #include "platform/FileWrite.h"
 #include "platform/Printable.h"
 
@@ -87,7 +88,8 @@ void Recorder::put(std::string_view s) {
   }
 }
 
-void Recorder::header(uint64_t seed, Vec2 screen, const Prefs& prefs, const std::optional<std::string>& skill) {
+void Recorder::header(uint64_t seed, Vec2 screen, const Prefs& prefs, const std::optional<std::string>& skill,
+                      int today, int daily) {
   if (!active()) {
     return;
   }
@@ -99,6 +101,12 @@ void Recorder::header(uint64_t seed, Vec2 screen, const Prefs& prefs, const std:
   screen_ = screen;
   for (const auto& [key, value] : prefs.entries()) {
     text.append("pref ").append(quotedKey(key)).append(" ").append(std::to_string(value)).append("\n");
+  }
+  if (today > 0) {
+    text.append("today ").append(dayText(today)).append("\n");
+  }
+  if (daily > 0) {
+    text.append("daily ").append(dayText(daily)).append("\n");
   }
   if (skill) {
     text.append("autoplay").append(skill->empty() ? "" : " ").append(*skill).append("\n");

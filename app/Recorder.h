@@ -30,7 +30,9 @@ class Recorder {
   bool open(const std::filesystem::path& file, bool fresh, std::string& error);
   bool active() const { return fd_ >= 0; }
   const std::filesystem::path& file() const { return file_; }
-  void header(uint64_t seed, Vec2 screen, const Prefs& prefs, const std::optional<std::string>& autoplaySkill);
+  // `today` is the date the DAILY button plays, `daily` the daily level the run starts on (0: none).
+  void header(uint64_t seed, Vec2 screen, const Prefs& prefs, const std::optional<std::string>& autoplaySkill,
+              int today = 0, int daily = 0);
   // A frame of `dt` seconds; the screen size is written when it changed.
   void frame(double dt, Vec2 screen);
   // A command of the frame under way, at time `t`: "press X Y", "key up down", ...

@@ -9,6 +9,7 @@
 
 #include "app/KeyControl.h"
 #include "app/Recorder.h"
+#include "flow/Progress.h"
 #include "platform/FileRead.h"
 #include "platform/Number.h"
 #include "platform/Printable.h"
@@ -115,6 +116,15 @@ std::optional<Scenario> parseScenario(std::istream& in, const std::string& fileN
         f.size = wh;
       }
       sc.frames.push_back(f);
+      sc.recording = true;
+      continue;
+    }
+    if (w[0] == "today" || w[0] == "daily") {
+      const int day = w.size() == 2 ? parseDay(w[1]) : 0;
+      if (day == 0) {
+        return fail("expected '" + w[0] + " YYYY-MM-DD' (a real date)");
+      }
+      (w[0] == "today" ? sc.today : sc.daily) = day;
       sc.recording = true;
       continue;
     }

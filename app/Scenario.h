@@ -47,6 +47,8 @@ struct Scenario {
   std::optional<std::pair<int, int>> size;
   std::vector<std::pair<std::string, int>> prefs;
   std::optional<std::string> autoplay;  // the skill ("" for the default)
+  std::optional<int> today;             // the date the session's DAILY button played (YYYYMMDD)
+  std::optional<int> daily;             // the daily level the session started on
   std::vector<RecordedFrame> frames;
   bool recording = false;  // a line only recordings have was read: their first line, a pref or a frame
   // A recording plays back in memory from what it took, and ends when its frames end.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,17 @@
 #include "platform/Printable.h"
 
 namespace bb {
+
+namespace {
+int localToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (!localtime_r(&now, &tm)) {
+    return 0;
+  }
+  return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+}  // namespace
 
 Session::Session(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 
@@ -106,6 +118,10 @@ bool Session::init() {
     engine_->setPrefs(Prefs(opts_.prefs.empty() ? Prefs::defaultPath() : std::filesystem::path(opts_.prefs)));
   }
   migratePrefs(engine_->prefs());
+  // The day the DAILY button plays: a recording's own, else --daily's, else the local date.
+  DailyRun& daily = engine_->state<DailyRun>();
+  daily.today = replay && scenario_->today ? *scenario_->today : opts_.daily ? *opts_.daily : localToday();
+  daily.day = replay ? scenario_->daily.value_or(0) : opts_.daily.value_or(0);
   savedPrefs_ = engine_->prefs().path();
   if (opts_.level) {
     // Played from the stored preferences but kept in memory: trying a level never costs the player
@@ -164,8 +180,10 @@ bool Session::beginRecording() {
     }
     return true;
   }
+  const DailyRun& daily = engine_->state<DailyRun>();
   recorder_.header(seed_, engine_->screenSize(), engine_->prefs(),
-                   opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt);
+                   opts_.autoplay ? std::optional<std::string>(opts_.autoplaySkill) : std::nullopt, daily.today,
+                   daily.day);
   keys_->onKey = [this](Key k, bool down) {
     recorder_.command(engine_->time().unscaledTime, std::string("key ") + keyName(k) + (down ? " down" : " up"));
   };

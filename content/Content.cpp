@@ -3,6 +3,7 @@
 #include "content/InputTuning.h"
 #include "content/Ladder.h"
 #include "content/Level.h"
+#include "flow/Progress.h"
 #include "platform/nav/NavSystem.h"
 
 namespace bb {
@@ -13,6 +14,10 @@ namespace {
 void buildLevel(Engine& e) {
   // The recipe is chosen first: the builders and the templates they clone read it.
   enterLevel(e);
+  // The daily level is the same for every player that day: its draws start from the day's seed.
+  if (const DailyRun& daily = e.state<DailyRun>(); daily.day != 0) {
+    e.random().seed(dailySeed(daily.day));
+  }
   LevelRefs refs;
   buildUi(e, refs);
   buildLevelWorld(e, refs);

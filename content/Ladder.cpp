@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "content/CharacterTuning.h"
+#include "content/MetaTuning.h"
 #include "content/RingTuning.h"
 #include "flow/MenuManager.h"
 #include "platform/Camera.h"
@@ -146,7 +147,9 @@ bool kindOnLevel(const LevelRecipe& r, BoardKindId id) {
 
 const CurrentLevel& enterLevel(Engine& e) {
   CurrentLevel& now = e.state<CurrentLevel>();
-  now.number = levelOfCounter(e.prefs().getInt(MenuManager::kLevelKey));
+  const DailyRun& daily = e.state<DailyRun>();
+  now.number = daily.day != 0 ? dailyLevel(daily.day, tuning::kDailyFirstLevel, tuning::kDailyLastLevel)
+                              : levelOfCounter(e.prefs().getInt(MenuManager::kLevelKey));
   now.recipe = levelRecipe(now.number);
   return now;
 }

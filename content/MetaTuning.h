@@ -95,6 +95,11 @@ inline constexpr std::array<RewardLook, size_t(kRewardCount)> kRewardLooks = {{
 
 namespace bb::tuning {
 
+// The daily level is drawn from these levels of the ladder: past the first lessons, within the
+// levels made by hand.
+inline constexpr int kDailyFirstLevel = 3;
+inline constexpr int kDailyLastLevel = 50;
+
 // ---- the menu's own screens (reference 1080 x 1920): a row of buttons under PLAY, the unlock screen
 inline constexpr Vec2 kMetaButtonSize{300.0f, 120.0f};
 inline constexpr Vec2 kLevelsButtonAt{190.0f, 850.0f};
@@ -105,6 +110,10 @@ inline constexpr Vec2 kLooksPanelSize{1000.0f, 1600.0f};
 inline constexpr float kLooksColumnX[3] = {220.0f, 540.0f, 860.0f};
 inline constexpr Vec2 kLooksTileSize{290.0f, 170.0f};
 inline constexpr float kLooksRowStep = 195.0f;
+inline constexpr Vec4 kDailyButton{1.0f, 0.55f, 0.15f, 1.0f};  // warm: the day's own
+inline constexpr int kMapRows = 8;
+inline constexpr Vec2 kMapRowSize{900.0f, 120.0f};
+inline constexpr float kMapRowStep = 140.0f;
 inline constexpr Vec4 kLookEarned{0.16f, 0.45f, 1.0f, 1.0f};
 inline constexpr Vec4 kLookLocked{0.42f, 0.44f, 0.52f, 1.0f};  // grey: a button face too dark is lifted to blue
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "content/Ladder.h"
 #include "content/Languages.h"
 #include "content/Level.h"
 #include "content/MetaTuning.h"
@@ -14,6 +15,7 @@
 #include "flow/IntroCard.h"
 #include "flow/LooksMenu.h"
 #include "flow/MenuManager.h"
+#include "flow/MetaScreens.h"
 #include "flow/PauseMenu.h"
 #include "flow/SettingsMenu.h"
 #include "flow/TitleExit.h"
@@ -127,6 +129,65 @@ void settingsRows(Engine& e, Entity& panel, SettingsMenu& menu, int layer) {
 namespace {
 // The unlock screen: a title, the track's bar with the points and the next reward, a column per
 // slot with a tile per reward (its button named after its operation, ChooseLook1...), and CLOSE.
+// The daily level's button with the day's best stars under it.
+void buildDailyButton(Engine& e, MenuManager& menu, Entity& buttons) {
+  auto& daily = e.create("DailyLevel").add<DailyLevel>();
+  daily.Menu = &menu;
+  daily.litColour = kStarLit;
+  daily.unlitColour = kStarUnlit;
+  button(e, &buttons, &daily, "Daily", kDailyButtonAt, kMetaButtonSize, kDailyButton, N_("DAILY"), "", 2);
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "DailyStar" + std::to_string(k + 1);
+    Entity& star = panel(e, &buttons, name.c_str(), kDailyButtonAt + Vec2(60.0f * float(k - 1), -95.0f), Vec2(56, 56),
+                         kStarUnlit, "star", 3);
+    daily.Stars[size_t(k)] = star.get<Panel>();
+  }
+}
+
+// The level map: a row per level around the one reached (its number, best stars, a boss mark, a
+// lock on those ahead), the next boss, and CLOSE.
+void buildLevelMap(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
+  auto& map = e.create("LevelMap").add<LevelMap>();
+  map.isBoss = [](int level) { return levelRecipe(level).boss; };
+  Entity& screen = panel(e, &canvas, "LevelMapPanel", kLooksPanelAt, kLooksPanelSize, kPanelDark, "", 4);
+  const float top = kLooksPanelAt.y + 0.5f * kLooksPanelSize.y;
+  label(e, &screen, "LevelMapTitle", Vec2(540, top - 90.0f), N_("LEVELS"), 84.0f, kWhite, 5);
+  label(e, &screen, "NextBossCaption", Vec2(460, top - 190.0f), N_("NEXT BOSS:"), 44.0f, kWhite, 5, 500.0f);
+  Entity& nextBoss = label(e, &screen, "NextBossText", Vec2(800, top - 190.0f), "", 56.0f, kButtonYellow, 5);
+  for (int k = 0; k < kMapRows; ++k) {
+    const Vec2 at(540, top - 310.0f - kMapRowStep * float(k));
+    const std::string name = "MapRow" + std::to_string(k + 1);
+    Entity& row = panel(e, &screen, name.c_str(), at, kMapRowSize, kLookEarned, "", 5);
+    row.get<Panel>()->corner = 30.0f;
+    label(e, &row, "MapLevelCaption", at + Vec2(-310, 0), N_("LEVEL"), 40.0f, kWhite, 6, 240.0f);
+    Entity& number = label(e, &row, "MapLevel", at + Vec2(-130, 0), "", 52.0f, kButtonYellow, 6);
+    LevelMap::Row r{&row, row.get<Panel>(), number.get<Text>(), {}, nullptr, nullptr};
+    for (int s = 0; s < 3; ++s) {
+      Entity& star =
+          panel(e, &row, "MapStar", at + Vec2(30.0f + 80.0f * float(s), 0), Vec2(66, 66), kStarUnlit, "star", 6);
+      r.stars[size_t(s)] = star.get<Panel>();
+    }
+    Entity& boss = panel(e, &row, "MapBoss", at + Vec2(330, 0), Vec2(190, 64), kRed, "", 6);
+    boss.get<Panel>()->corner = 32.0f;
+    label(e, &boss, "MapBossText", at + Vec2(330, 0), N_("BOSS"), 36.0f, kWhite, 7, 180.0f);
+    r.boss = &boss;
+    r.lock = &panel(e, &row, "MapLock", at + Vec2(110, 0), Vec2(66, 66), kWhite, "lock", 6);
+    map.rows.push_back(r);
+  }
+  button(e, &screen, &map, "LevelsClose", Vec2(540, kLooksPanelAt.y - 0.5f * kLooksPanelSize.y + 110.0f),
+         Vec2(420, 140), kButtonYellow, N_("CLOSE"), "", 6);
+  screen.setActive(false);
+  map.LevelMapPanel = &screen;
+  map.StartObj = &start;
+  map.NextBossText = nextBoss.get<Text>();
+  map.litColour = kStarLit;
+  map.unlitColour = kStarUnlit;
+  map.reachedColour = kLookEarned;
+  map.currentColour = kGreen;
+  map.aheadColour = kLookLocked;
+  button(e, &buttons, &map, "Levels", kLevelsButtonAt, kMetaButtonSize, kPanelDark, N_("LEVELS"), "", 2);
+}
+
 void buildLooksScreen(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
   Entity& holder = e.create("LooksMenu");
   auto& looks = holder.add<LooksMenu>();
@@ -197,6 +258,8 @@ void buildUi(Engine& e, LevelRefs& r) {
   // The menu's own screens, reached from a row of buttons under PLAY while the level waits for it.
   Entity& metaButtons = node(e, &start, "MetaButtons", Vec2(540, kLooksButtonAt.y), Vec2(1080, kMetaButtonSize.y), 2);
   buildLooksScreen(e, canvas, start, metaButtons);
+  buildDailyButton(e, menu, metaButtons);
+  buildLevelMap(e, canvas, start, metaButtons);
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Catalogue.h"
-#include "platform/Engine.h"
 
 namespace bb {
 
@@ -32,7 +31,7 @@ void LooksMenu::LooksClose() {
 }
 
 void LooksMenu::ChooseLook(int index) {
-  toggleLook(engine().prefs(), track_, index);
+  toggleLook(prefs(), track_, index);
   refresh();
 }
 
@@ -47,8 +46,8 @@ float LooksMenu::trackShare(std::span<const Reward> track, int32_t points) {
 }
 
 void LooksMenu::refresh() {
-  const Prefs& prefs = engine().prefs();
-  const int32_t points = unlockPoints(prefs);
+  const Prefs& kept = prefs();
+  const int32_t points = unlockPoints(kept);
   const int earned = rewardsEarned(track_, points);
   UnlockBar.call([&](Slider& s) { s.setValue(trackShare(track_, points)); });
   const bool all = earned >= int(track_.size());
@@ -59,12 +58,12 @@ void LooksMenu::refresh() {
   if (Text* t = NextText.get()) {
     // The next reward's name, in the run's language.
     t->key = all ? "" : track_[size_t(earned)].name;
-    t->text = all ? "" : std::string(engine().state<Translation>().tr(t->key));
+    t->text = all ? "" : std::string(runState<Translation>().tr(t->key));
   }
   for (size_t k = 0; k < tiles.size() && k < track_.size(); ++k) {
     const Tile& tile = tiles[k];
     const bool open = track_[k].points <= points;
-    const bool chosen = open && chosenLook(prefs, track_, track_[k].slot) == int(k) + 1;
+    const bool chosen = open && chosenLook(kept, track_, track_[k].slot) == int(k) + 1;
     tile.button.call([&](Button& b) { b.color = chosen ? chosenColour : open ? earnedColour : lockedColour; });
     tile.lock.setActive(!open);
     tile.swatch.setActive(open);

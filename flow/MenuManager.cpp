@@ -57,6 +57,12 @@ void MenuManager::Retry() {
 }
 
 void MenuManager::NextLevel() {
+  // After the daily level the ladder goes on where the player left it: the counter is not raised.
+  if (DailyRun& d = runState<DailyRun>(); d.day != 0) {
+    d.day = 0;
+    Retry();
+    return;
+  }
   // Guard the counter against wrapping past the largest level a 32-bit store holds.
   if (levelcount_ < INT32_MAX) {
     ++levelcount_;

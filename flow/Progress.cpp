@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <numeric>
 
 namespace bb {
 
@@ -110,6 +112,43 @@ int parseDay(std::string_view t) {
     return n;
   };
   return dayNumber(number(0, 4), number(5, 2), number(8, 2));
+}
+
+std::string dayText(int day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+  return text;
+}
+
+int64_t dayIndex(int day) {
+  // Days from the civil date (the proleptic Gregorian calendar), by eras of 400 years.
+  int64_t y = day / 10000;
+  const int64_t m = day / 100 % 100, d = day % 100;
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int dailyLevel(int day, int first, int last) {
+  const int64_t span = std::max(1, last - first + 1);
+  // A step prime to the span walks every level of the range before one comes back, and never gives
+  // two days running the same level.
+  int64_t step = span > 2 ? span / 2 + 1 : 1;
+  while (span > 1 && std::gcd(step, span) != 1) {
+    ++step;
+  }
+  const int64_t k = ((dayIndex(day) * step) % span + span) % span;
+  return first + int(k);
+}
+
+uint64_t dailySeed(int day) {
+  uint64_t z = uint64_t(day) * 0x9E3779B97F4A7C15ull + 0xDA11Full;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
 }
 
 int dailyBest(const Prefs& prefs, int day) { return day > 0 ? clampStars(prefs.getInt(key(kDailyPrefix, day))) : 0; }

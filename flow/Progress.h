@@ -40,6 +40,22 @@ bool recordStars(Prefs& prefs, int level, int stars);
 int dayNumber(int year, int month, int day);
 // "YYYY-MM-DD" as YYYYMMDD, or 0 when it is not a real date in that form.
 int parseDay(std::string_view text);
+// "YYYY-MM-DD" of a YYYYMMDD day.
+std::string dayText(int day);
+// Days since 1970-01-01 of a real YYYYMMDD day.
+int64_t dayIndex(int day);
+
+// The daily level: one a day, the same for every player, since its level (from `first` to `last` of
+// the ladder, a different one each next day) and its random seed come from the date alone.
+int dailyLevel(int day, int first, int last);
+uint64_t dailySeed(int day);
+// The run's daily: the day the menu's Daily button plays (from the clock, or --daily), and the day
+// being played (0 while the ladder is played).
+struct DailyRun {
+  int today = 0;
+  int day = 0;
+};
+
 // The best stars of that day's daily level (0: not won).
 int dailyBest(const Prefs& prefs, int day);
 bool recordDaily(Prefs& prefs, int day, int stars);

@@ -42,9 +42,14 @@ void WinStars::score() {
   s.seconds = gameTime().time - std::max(0.0, playStarted_);
   s.stars = starsFor(rule, s.lowestBlue, s.seconds);
   Prefs& kept = prefs();
+  const int day = runState<DailyRun>().day;
   const int level = Menu ? Menu->levelcount() : 1;
-  const int before = bestStars(kept, level);
-  recordStars(kept, level, s.stars);
+  const int before = day != 0 ? dailyBest(kept, day) : bestStars(kept, level);
+  if (day != 0) {
+    recordDaily(kept, day, s.stars);
+  } else {
+    recordStars(kept, level, s.stars);
+  }
   s.newBest = s.stars > before;
   s.best = std::max(before, s.stars);
   for (size_t k = 0; k < Stars.size(); ++k) {

@@ -14,11 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-bool shownIn(const json& dump, const char* name) {
-  const json& shown = dump["ui"]["shown"];
-  return std::find(shown.begin(), shown.end(), name) != shown.end();
-}
-
 TEST(LooksCli, ButtonsByNameChooseAnEarnedRewardAndRefuseALockedOne) {
   const auto prefs = test::scratch("looks-cli") / "prefs.json";
   std::ofstream(prefs) << R"({"LevelCount": 4})";  // three levels won: 6 points, MINT and CAP earned
@@ -30,19 +25,19 @@ TEST(LooksCli, ButtonsByNameChooseAnEarnedRewardAndRefuseALockedOne) {
   const auto dumps = r.dumps();
   ASSERT_EQ(dumps.size(), 3u);
   const json& open = dumps[0];
-  EXPECT_TRUE(shownIn(open, "LooksPanel") && shownIn(open, "ChooseLook15"));
-  EXPECT_FALSE(shownIn(open, "Play"));
+  EXPECT_TRUE(test::uiShown(open, "LooksPanel") && test::uiShown(open, "ChooseLook15"));
+  EXPECT_FALSE(test::uiShown(open, "Play"));
   EXPECT_EQ(open["progress"]["points"], 6);
   EXPECT_EQ(open["progress"]["rewards"], 2);
   EXPECT_EQ(open["progress"]["nextReward"], 10);
   EXPECT_EQ(open["progress"]["looks"], json::parse(R"({"Colour": null, "Hat": null, "Trail": null})"));
   const json& closed = dumps[1];
-  EXPECT_FALSE(shownIn(closed, "LooksPanel"));
-  EXPECT_TRUE(shownIn(closed, "Play") && shownIn(closed, "Looks"));
+  EXPECT_FALSE(test::uiShown(closed, "LooksPanel"));
+  EXPECT_TRUE(test::uiShown(closed, "Play") && test::uiShown(closed, "Looks"));
   EXPECT_EQ(closed["progress"]["looks"], json::parse(R"({"Colour": "MINT", "Hat": null, "Trail": null})"));
   EXPECT_EQ(Prefs(prefs).getInt("Look.Colour"), 1);
   EXPECT_FALSE(Prefs(prefs).hasKey("Look.Trail"));
-  EXPECT_FALSE(shownIn(dumps[2], "Looks")) << "the menu's buttons leave with Play";
+  EXPECT_FALSE(test::uiShown(dumps[2], "Looks")) << "the menu's buttons leave with Play";
 }
 
 }  // namespace

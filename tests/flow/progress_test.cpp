@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 #include "content/MetaTuning.h"
@@ -187,6 +188,42 @@ TEST_F(ProgressFixture, OnlyEarnedRewardsCanBeWornOnePerSlot) {
       EXPECT_EQ(chosenLook(q, kTrack, s), 0) << text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DailyLevel, TheDateAloneChoosesTheLevelAndTheSeed) {
+  EXPECT_EQ(dayIndex(19700101), 0);
+  EXPECT_EQ(dayIndex(20000301), 11017);
+  EXPECT_EQ(dayIndex(20270101) - dayIndex(20261231), 1);
+  EXPECT_EQ(dayText(20260305), "2026-03-05");
+  // The same date gives the same level and seed; each next day another level and seed, every level of
+  // the range in turn.
+  EXPECT_EQ(dailyLevel(20261231, 3, 50), dailyLevel(parseDay("2026-12-31"), 3, 50));
+  EXPECT_EQ(dailySeed(20261231), dailySeed(parseDay("2026-12-31")));
+  std::set<int> levels;
+  std::set<uint64_t> seeds;
+  int day = 20260101;
+  int previous = 0;
+  for (int k = 0; k < 48; ++k) {
+    const int level = dailyLevel(day, 3, 50);
+    EXPECT_GE(level, 3);
+    EXPECT_LE(level, 50);
+    EXPECT_NE(level, previous) << day;
+    levels.insert(level);
+    seeds.insert(dailySeed(day));
+    previous = level;
+    // The next day, through month ends.
+    const int y = day / 10000, m = day / 100 % 100, d = day % 100;
+    day = dayNumber(y, m, d + 1)   ? dayNumber(y, m, d + 1)
+          : dayNumber(y, m + 1, 1) ? dayNumber(y, m + 1, 1)
+                                   : dayNumber(y + 1, 1, 1);
+  }
+  EXPECT_EQ(levels.size(), 48u) << "48 days run through all 48 levels";
+  EXPECT_EQ(seeds.size(), 48u);
+  EXPECT_EQ(dailyLevel(20261231, 7, 7), 7);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -87,6 +88,11 @@ nlohmann::json entityIn(const nlohmann::json& dump, const std::string& name) {
 std::string binary() {
   const char* b = std::getenv("BB_BIN");
   return b ? b : "bounce-brawl";
+}
+
+bool uiShown(const nlohmann::json& dump, const std::string& name) {
+  const nlohmann::json& shown = dump["ui"]["shown"];
+  return std::find(shown.begin(), shown.end(), name) != shown.end();
 }
 
 }  // namespace bb::test

@@ -33,6 +33,9 @@ inline constexpr int kTimedOut = 124;
 // run that never ends fails its test instead of hanging the suite.
 CliResult runCli(const std::string& scenario, const std::string& args, const std::string& name, int wallSeconds = 0);
 
+// A UI entity of that name is shown in a dump (listed in its ui.shown).
+bool uiShown(const nlohmann::json& dump, const std::string& name);
+
 // Finds an entity in a dump by name (first in creation order), or null json.
 nlohmann::json entityIn(const nlohmann::json& dump, const std::string& name);
 
