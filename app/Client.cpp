@@ -440,7 +440,8 @@ struct Run {
   std::unique_ptr<render::Window> window;
   bool remember = false;  // the window's place and fullscreen go back to the preferences at the end
   bool fullscreen = false;
-  ScreenRect windowed;  // the place to remember, kept out of fullscreen
+  bool windowManager = true;  // else the client carries out fullscreen itself
+  ScreenRect windowed;        // the place to remember, kept out of fullscreen
 
   std::optional<Parts> parts;
   bool autoScale = false;  // the scene scale follows the frame times
@@ -490,6 +491,42 @@ int startSdl(Run& r) {
   return 0;
 }
 
+// The window manager's frame, which it tells a moment after the window is mapped: waited for up to
+// kFrameWait (a start without a window manager never waits). All zero when none came.
+WindowFrame frameOf(SDL_Window* window, bool windowManager) {
+  WindowFrame f;
+  const Uint64 end = SDL_GetTicks64() + Uint64(tuning::kWindowFrameWaitMs);
+  while (windowManager) {
+    SDL_PumpEvents();  // the frame arrives as a property change; the events stay queued
+    if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+        f.top + f.left + f.bottom + f.right > 0) {
+      break;
+    }
+    f = WindowFrame{};
+    if (SDL_GetTicks64() >= end) {
+      break;
+    }
+    SDL_Delay(5);
+  }
+  return f;
+}
+
+// Fullscreen on or off. Without a window manager nobody carries out SDL's request (the window would
+// keep its size while SDL drew the display's), so the window itself covers its display and later
+// goes back to `windowed`.
+void setFullscreen(SDL_Window* window, bool on, bool windowManager, ScreenRect windowed) {
+  if (windowManager) {
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  SDL_Rect b{windowed.x, windowed.y, windowed.w, windowed.h};
+  if (on) {
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &b);
+  }
+  SDL_SetWindowSize(window, b.w, b.h);
+  SDL_SetWindowPosition(window, b.x, b.y);
+}
+
 // Opens the window: with --size centred at that size, else where the player left it or fitted to
 // the display under the pointer. False when it cannot (reported).
 bool openWindow(Run& r) {
@@ -517,26 +554,36 @@ bool openWindow(Run& r) {
       saveWindowPrefs(r.engine.prefs(), place, saved.fullscreen);
     }
     wo = placed(wo, place);
-    wo.fullscreen = saved.fullscreen;
   }
+  // Fullscreen comes once the window is up and it is known who carries it out.
+  const bool fullscreen = r.remember && loadWindowPrefs(r.engine.prefs()).fullscreen;
   r.window = render::Window::open(wo, r.error);
   if (!r.window) {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     return false;
   }
   setWindowIcon(r.window->sdl());
-  if (fitted) {
-    // The frame is known once the window is up; fit again so the title bar stays on the screen.
-    WindowFrame f;
-    if (SDL_GetWindowBordersSize(r.window->sdl(), &f.top, &f.left, &f.bottom, &f.right) == 0 &&
-        f.top + f.left + f.bottom + f.right > 0) {
-      const ScreenRect place = fitWindow(openOn, f);
-      SDL_SetWindowSize(r.window->sdl(), place.w, place.h);
-      SDL_SetWindowPosition(r.window->sdl(), place.x, place.y);
+  SDL_Window* w = r.window->sdl();
+  r.windowManager = hasWindowManager(w);
+  r.windowed = ScreenRect{wo.x, wo.y, wo.width, wo.height};
+  if (const WindowFrame f = frameOf(w, r.windowManager && !wo.centred); f.top + f.left + f.bottom + f.right > 0) {
+    // A fitted window is fitted again with its frame, so the title bar and the bottom edge stay on
+    // the screen. A remembered one goes back to its inside's place: some window managers put the
+    // frame's corner where the window asked to be, which would move it by the frame at every start.
+    if (fitted) {
+      r.windowed = fitWindow(openOn, f);
+      SDL_SetWindowSize(w, r.windowed.w, r.windowed.h);
+    }
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    if (x != r.windowed.x || y != r.windowed.y) {
+      SDL_SetWindowPosition(w, r.windowed.x, r.windowed.y);
     }
   }
-  r.fullscreen = wo.fullscreen;
-  r.windowed = ScreenRect{wo.x, wo.y, wo.width, wo.height};
+  r.fullscreen = fullscreen;
+  if (fullscreen) {
+    setFullscreen(w, true, r.windowManager, r.windowed);
+  }
   return true;
 }
 
@@ -671,7 +718,7 @@ void handleEvent(Run& r, const SDL_Event& ev) {
   }
   if (action == WindowAction::ToggleFullscreen) {
     r.fullscreen = !r.fullscreen;
-    SDL_SetWindowFullscreen(r.window->sdl(), r.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    setFullscreen(r.window->sdl(), r.fullscreen, r.windowManager, r.windowed);
   }
   if (!r.paused() && !trackpad) {
     const bool wasHeld = p.pointer.held();

@@ -8,6 +8,8 @@
 #include "app/Session.h"
 
 #ifdef BB_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -65,6 +67,34 @@ DisplayWatch::~DisplayWatch() {
   XSetErrorHandler(reinterpret_cast<XErrorHandler>(oldError_));
   gWatched = nullptr;
 #endif
+}
+
+bool hasWindowManager(SDL_Window* window) {
+#ifdef BB_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    Display* d = info.info.x11.display;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+      return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) {
+      XFree(data);
+    }
+    return found;
+  }
+#else
+  (void)window;
+#endif
+  return true;
 }
 
 }  // namespace bb

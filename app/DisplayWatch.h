@@ -3,9 +3,15 @@
 // so on any refused request (a GL context the driver cannot make), each with only its own text. While
 // a DisplayWatch lives, both say what happened in the game's words and close the run first (its
 // output and trace complete), then end the process with exit code 1 as Xlib would have.
+struct SDL_Window;
+
 namespace bb {
 
 class Session;
+
+// Whether a window manager looks after the window (it draws a frame and carries out fullscreen
+// requests). On X11 one says so on the root window; elsewhere the compositor always does.
+bool hasWindowManager(SDL_Window* window);
 
 class DisplayWatch {
  public:

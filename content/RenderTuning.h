@@ -4,6 +4,10 @@
 
 namespace bb::tuning {
 
+// How long a new window waits for the window manager to tell its frame (it comes within a few
+// frames of the window's showing); a start without a window manager never waits.
+inline constexpr int kWindowFrameWaitMs = 300;
+
 inline constexpr float kRenderScaleSteps[] = {1.0f, 0.85f, 0.7f};
 inline constexpr double kFrameBudget = 1.0 / 60.0;  // seconds of drawing and swapping a frame may take
 inline constexpr double kRenderScaleWindow = 2.0;   // seconds of frames behind each step

@@ -2,8 +2,12 @@
 // and exit code every time, never Xlib's text or a run that shows nothing for ever.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Prefs.h"
 #include "tests/support/Cli.h"
@@ -168,6 +172,111 @@ TEST(Display, ABadRememberedWindowIsReplacedAndTheGameOpens) {
     EXPECT_LE(after.getInt("WindowHeight"), 1920) << size;
     EXPECT_TRUE(fs::exists(dir / "cache" / "bounce-brawl")) << "the atlas cache";
   }
+}
+
+// A command's standard output.
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* f = ::popen(command.c_str(), "r")) {
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
+      out.append(buf, n);
+    }
+    ::pclose(f);
+  }
+  return out;
+}
+
+// The remembered window of a run, as x y w h.
+std::string placeIn(const fs::path& prefs) {
+  const bb::Prefs p(prefs);
+  return std::to_string(p.getInt("WindowX")) + " " + std::to_string(p.getInt("WindowY")) + " " +
+         std::to_string(p.getInt("WindowWidth")) + " " + std::to_string(p.getInt("WindowHeight"));
+}
+
+// Under a window manager (openbox, with a frame round the window) the first window is fitted with
+// its frame, title bar and bottom edge on the screen, and every later start opens exactly where the
+// last one was left: the frame never pushes it along.
+TEST(Display, UnderAWindowManagerTheWindowFitsWithItsFrameAndStaysWhereItWasLeft) {
+  VirtualDisplay x;
+  if (!x.ok() || std::system("command -v openbox > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs Xvfb and openbox";
+  }
+  const pid_t wm = spawnShell("DISPLAY=" + x.name + " exec openbox > /dev/null 2>&1");
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return output("DISPLAY=" + x.name + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
+      },
+      30));
+  const auto dir = scratch("wm-place");
+  fs::remove(dir / "p.json");
+  std::vector<std::string> places;
+  for (int start = 0; start < 3; ++start) {
+    const pid_t run = spawnShell("DISPLAY=" + x.name + " SDL_AUDIODRIVER=dummy exec '" + binary() +
+                                 "' --seed 2 --until 0.3 --prefs '" + (dir / "p.json").string() + "' 2> '" +
+                                 (dir / "err.txt").string() + "' > /dev/null");
+    ASSERT_EQ(waitExit(run, 180), 0) << slurp(dir / "err.txt");
+    places.push_back(placeIn(dir / "p.json"));
+  }
+  ::kill(wm, SIGTERM);
+  waitExit(wm, 10);
+  int px = 0, py = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(places[0].c_str(), "%d %d %d %d", &px, &py, &w, &h), 4) << places[0];
+  EXPECT_GT(py, 0) << "the title bar above the window is on the screen: " << places[0];
+  EXPECT_LT(py + h, 1920) << "the frame's bottom edge is on the screen: " << places[0];
+  EXPECT_GT(px, 0) << places[0];
+  EXPECT_EQ(places[1], places[0]);
+  EXPECT_EQ(places[2], places[0]);
+}
+
+// Without a window manager nobody carries out a fullscreen request, so F11 makes the window cover
+// the screen itself, a second F11 brings it back as it was, and the windowed place is what is kept.
+TEST(Display, WithoutAWindowManagerF11CoversTheScreenAndComesBack) {
+  VirtualDisplay x;
+  if (!x.ok() || std::system("command -v xdotool > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  }
+  const auto dir = scratch("f11");
+  fs::remove(dir / "p.json");
+  {
+    bb::Prefs p(dir / "p.json");
+    p.setInt("WindowX", 100);
+    p.setInt("WindowY", 120);
+    p.setInt("WindowWidth", 270);
+    p.setInt("WindowHeight", 480);
+  }
+  const std::string display = "DISPLAY=" + x.name + " ";
+  const pid_t run =
+      spawnShell(display + "SDL_AUDIODRIVER=dummy exec '" + binary() + "' --seed 2 --until 600 --prefs '" +
+                 (dir / "p.json").string() + "' 2> '" + (dir / "err.txt").string() + "' > /dev/null");
+  std::string wid;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return !(wid = output(display + "xdotool search --onlyvisible --name 'Bounce Brawl' 2>/dev/null")).empty();
+      },
+      60));
+  wid.erase(wid.find('\n'));
+  auto geometry = [&] {
+    // "Position: 100,120 (screen: 0)" and "Geometry: 270x480"
+    const std::string g = output(display + "xdotool getwindowgeometry " + wid);
+    int gx = -1, gy = -1, gw = -1, gh = -1;
+    const size_t at = g.find("Position: "), size = g.find("Geometry: ");
+    if (at != std::string::npos && size != std::string::npos) {
+      std::sscanf(g.c_str() + at, "Position: %d,%d", &gx, &gy);
+      std::sscanf(g.c_str() + size, "Geometry: %dx%d", &gw, &gh);
+    }
+    return std::to_string(gx) + " " + std::to_string(gy) + " " + std::to_string(gw) + " " + std::to_string(gh);
+  };
+  EXPECT_TRUE(waitFor([&] { return geometry() == "100 120 270 480"; }, 30)) << geometry();
+  std::system((display + "xdotool key --window " + wid + " F11").c_str());
+  EXPECT_TRUE(waitFor([&] { return geometry() == "0 0 1080 1920"; }, 30)) << geometry();
+  std::system((display + "xdotool key --window " + wid + " F11").c_str());
+  EXPECT_TRUE(waitFor([&] { return geometry() == "100 120 270 480"; }, 30)) << geometry();
+  ::kill(run, SIGTERM);
+  EXPECT_EQ(waitExit(run, 60), 128 + SIGTERM) << slurp(dir / "err.txt");
+  EXPECT_EQ(placeIn(dir / "p.json"), "100 120 270 480");
+  EXPECT_EQ(bb::Prefs(dir / "p.json").getInt("WindowFullscreen"), 0);
 }
 
 // Without a sound card (as on a build machine) the window says so in one line of its own: the
