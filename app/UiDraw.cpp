@@ -22,16 +22,6 @@ constexpr Vec4 kInk = tuning::kUiInk;
 constexpr float kModalShare = 0.15f;  // a plain panel covering this much of the screen is a dialog
 constexpr float kPopSeconds = 0.3f;
 
-// Buttons stay bright whatever colour they are given: a dark one is lifted towards the UI's blue.
-Vec4 buttonColour(Vec4 c) {
-  constexpr Vec3 kBright{0.3f, 0.62f, 1.0f};
-  const float luma = glm::dot(Vec3(c), Vec3(0.299f, 0.587f, 0.114f));
-  if (luma >= 0.35f) {
-    return Vec4(Vec3(c), 1.0f);
-  }
-  return Vec4(glm::mix(Vec3(c), kBright, 0.85f + 0.15f * std::clamp((0.35f - luma) / 0.35f, 0.0f, 1.0f)), 1.0f);
-}
-
 // A dialog's scale over its first moments: grows past full size and settles back.
 float popScale(float age) {
   if (age >= kPopSeconds) {
@@ -56,10 +46,14 @@ void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale, float textSca
     }
   }
   TextStyle st;
-  st.outlineWidth = 0.1f * size;
-  st.outlineColor = kInk;
-  st.shadowOffset = Vec2(0.0f, -0.08f * size);
-  st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
+  // Light text takes the ink outline and a shadow; dark text (on a light face) stands as it is,
+  // where an outline of its own colour would fill the gaps between its letters.
+  if (glm::dot(Vec3(colour), Vec3(0.299f, 0.587f, 0.114f)) > 0.35f) {
+    st.outlineWidth = 0.1f * size;
+    st.outlineColor = kInk;
+    st.shadowOffset = Vec2(0.0f, -0.08f * size);
+    st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.4f * t.color.a);
+  }
   ui.text(t.text, at, size, colour, st);
 }
 
@@ -157,6 +151,16 @@ void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t) {
 
 }  // namespace
 
+// Buttons stay bright whatever colour they are given: a dark one is lifted towards the UI's blue.
+Vec4 buttonFace(Vec4 c) {
+  constexpr Vec3 kBright{0.2f, 0.48f, 0.95f};  // white captions keep 3:1 on it
+  const float luma = glm::dot(Vec3(c), Vec3(0.299f, 0.587f, 0.114f));
+  if (luma >= 0.35f) {
+    return Vec4(Vec3(c), 1.0f);
+  }
+  return Vec4(glm::mix(Vec3(c), kBright, 0.85f + 0.15f * std::clamp((0.35f - luma) / 0.35f, 0.0f, 1.0f)), 1.0f);
+}
+
 std::vector<Entity*> uiDrawOrder(const Scene& scene) {
   struct Item {
     Entity* e;
@@ -245,7 +249,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     const Rect r = Rect::centered(centre, rect->size * pop * ownPop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
-      const Vec4 face = buttonColour(b->color);
+      const Vec4 face = buttonFace(b->color);
       ui.button(r, "", down ? Vec4(Vec3(face) * 0.85f, face.a) : face);
       if (panel && !panel->icon.empty()) {
         const looks::PanelArt art = looks::panelArt(panel->icon);

@@ -18,6 +18,9 @@ class Scene;
 // creation order, which is also the order the engine gives presses to overlapping buttons.
 std::vector<Entity*> uiDrawOrder(const Scene& scene);
 
+// The face a button is drawn with: its colour, lifted towards the UI's blue when it is dark.
+Vec4 buttonFace(Vec4 colour);
+
 // A plain panel big enough to be a dialog (settings, the end panels): it dims the game behind it.
 bool isModalPanel(const Entity& e);
 

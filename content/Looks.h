@@ -67,7 +67,7 @@ inline constexpr ColourSwap kColourSafeSwaps[] = {
     {tuning::kBlue, tuning::kSafeBlue},
     {tuning::kRed, tuning::kSafeOrange},
     {tuning::kPlayerLimb, Vec4(0.3f, 0.62f, 0.95f, 1.0f)},
-    {tuning::kEnemyLimb, Vec4(1.0f, 0.72f, 0.25f, 1.0f)},
+    {tuning::kEnemyLimb, Vec4(0.96f, 0.56f, 0.16f, 1.0f)},
     {tuning::kBoardPlain, tuning::kSafeBlue},
     {tuning::kBoardPlainEnemy, tuning::kSafeOrange},
 };

@@ -22,7 +22,7 @@ inline constexpr Vec4 kRed{0.95f, 0.2f, 0.2f, 1.0f};
 // The colour-blind-safe pair shown instead when the player asks: a blue and an orange that stay
 // apart in lightness and hue under deuteranopia, protanopia and tritanopia alike.
 inline constexpr Vec4 kSafeBlue{0.0f, 0.45f, 0.85f, 1.0f};
-inline constexpr Vec4 kSafeOrange{0.96f, 0.6f, 0.0f, 1.0f};
+inline constexpr Vec4 kSafeOrange{0.86f, 0.42f, 0.0f, 1.0f};
 inline constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Vec4 kGreen{0.25f, 0.85f, 0.35f, 1.0f};
 
@@ -35,6 +35,9 @@ inline constexpr float kTitleY = 1500.0f;
 inline constexpr float kLabelWidth = 1000.0f;
 inline constexpr float kTitleWidth = 1040.0f;  // the game's name, edge to edge
 inline constexpr float kCaptionPadding = 40.0f;
+// A button face lighter than this (relative luminance) takes a dark caption: white on it would fall
+// under a 3:1 contrast.
+inline constexpr float kLightButtonFace = 0.4f;
 // The settings panel: eight rows of a label on the left and its control on the right. A control is
 // 110 high (55 pixels on a 540 x 960 window, over the 48 a finger needs) with 30 between rows.
 inline constexpr Vec2 kSettingsPanelAt{540.0f, 1010.0f};

@@ -5,6 +5,7 @@
 #include "platform/UI.h"
 
 #include <array>
+#include <cmath>
 
 #include "content/Ladder.h"
 #include "content/Languages.h"
@@ -49,13 +50,21 @@ Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* m
   t.width = width > 0.0f ? width : kLabelWidth;
   return n;
 }
+// The relative luminance of an sRGB colour, as contrast ratios are reckoned.
+float luminance(Vec4 c) {
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
 Entity& button(Engine& e, Entity* parent, Behaviour* target, const char* op, Vec2 c, Vec2 s, Vec4 color,
                const char* caption, const char* icon = "", int layer = 2) {
   Entity& n = node(e, parent, op, c, s, layer);
   n.add<Panel>(color, icon);
   n.add<Button>(target, op).color = color;
   if (*caption) {
-    label(e, &n, "Caption", c, caption, s.y * 0.42f, kWhite, layer + 1, s.x - kCaptionPadding);
+    // White reads on the dark and saturated faces; a light one (yellow, green) takes the ink.
+    const Vec4 ink = luminance(color) > kLightButtonFace ? kUiInk : kWhite;
+    label(e, &n, "Caption", c, caption, s.y * 0.42f, ink, layer + 1, s.x - kCaptionPadding);
   }
   return n;
 }

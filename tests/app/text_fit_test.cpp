@@ -4,12 +4,15 @@
 // with every language's name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "app/Client.h"
+#include "app/UiDraw.h"
 #include "content/Content.h"
 #include "content/Languages.h"
+#include "content/Looks.h"
 #include "flow/Settings.h"
 #include "flow/SettingsMenu.h"
 #include "platform/Engine.h"
@@ -73,4 +76,41 @@ TEST(TextFit, EveryTextFitsItsPlaceInEveryLanguage) {
       }
     }
   }
+}
+
+namespace {
+float relativeLuminance(Vec4 c) {
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float contrast(Vec4 a, Vec4 b) {
+  const float la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+}  // namespace
+
+// Every text on a panel or a button against that face, in both palettes: 3:1 at least, as the UI's
+// texts are all large (bold and over 18 pixels at 540 x 960); the dark outline around each glyph
+// comes on top of that.
+TEST(TextContrast, EveryTextOnAFaceStandsOutFromIt) {
+  Engine e(4);
+  registerContent(e);
+  e.startScene(kLevelScene);
+  e.frame(1.0 / 60);
+  int checked = 0;
+  for (const bool colourSafe : {false, true}) {
+    for (Text* t : e.scene().componentsOf<Text>(false)) {
+      const Entity* on = t->entity().parent();
+      const Panel* face = on ? on->get<Panel>() : nullptr;
+      if (!face || t->text.empty() || !face->icon.empty()) {
+        continue;
+      }
+      const Vec4 behind = looks::shownColour(on->get<Button>() ? buttonFace(face->color) : face->color, colourSafe);
+      const Vec4 ink = looks::shownColour(t->color, colourSafe);
+      EXPECT_GE(contrast(ink, behind), 3.0f) << t->entity().name() << " \"" << t->text << "\" on " << on->name()
+                                             << (colourSafe ? " (colour-blind palette)" : "");
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
