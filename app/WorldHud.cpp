@@ -43,7 +43,7 @@ int rankOf(Tier tier, float perUnit) {
 Vec2 pillSize(float size, float textWidth) {
   return Vec2(std::max(textWidth + 0.8f * size, 1.3f * size), 1.35f * size);
 }
-constexpr float kMeterAbove = 1.45f;  // world units over a boss's centre, times its scale
+constexpr float kMeterAbove = 1.15f;  // world units over a boss's centre, times its scale
 constexpr float kMeterHeight = 0.6f;  // world units
 
 // What a pill shows: a badge's side before its count, a sign's text.

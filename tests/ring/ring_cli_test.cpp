@@ -219,4 +219,25 @@ TEST(RingCli, AFighterLostWhileItsSideHoldsTheRingLeavesTheSideScoring) {
   }
 }
 
+TEST(RingCli, ABossLevelDropsOneBossAndStillEndsByTheBars) {
+  // A boss level played by the built-in player: one boss comes, and the level ends with an outcome
+  // whether or not the boss falls; a level without a boss drops none.
+  for (const auto& [level, skill] : {std::pair{10, "expert"}, std::pair{20, "lazy"}, std::pair{9, "expert"}}) {
+    SCOPED_TRACE("level " + std::to_string(level) + " " + skill);
+    const auto prefs = scratch("ring-boss") / "prefs.json";
+    std::filesystem::remove(prefs);
+    const CliResult r = runCli("",
+                               std::string("--trace - --seed 4 --until outcome --autoplay ") + skill + " --level " +
+                                   std::to_string(level) + " --prefs '" + prefs.string() + "'",
+                               "ring-boss");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int bosses = 0;
+    for (const json& j : r.trace("clone")) {
+      bosses += j["name"] == "EnemyBoss(Clone)" ? 1 : 0;
+    }
+    EXPECT_EQ(bosses, level % 10 == 0 ? 1 : 0);
+    EXPECT_EQ(r.trace("outcome").size(), 1u) << "the bars decide the level";
+  }
+}
+
 }  // namespace
