@@ -4,7 +4,9 @@
 
 namespace bb {
 
-DailyLevel::DailyLevel() { bindOperation("Daily", [this] { Daily(); }); }
+DailyLevel::DailyLevel() {
+  bindOperation("Daily", [this] { Daily(); });
+}
 
 void DailyLevel::Daily() {
   DailyRun& d = runState<DailyRun>();
