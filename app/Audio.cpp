@@ -109,8 +109,9 @@ void phrase(std::vector<float>& s, int rate, std::initializer_list<Note> notes) 
 
 std::optional<Sound> soundNamed(std::string_view name) {
   constexpr std::pair<std::string_view, Sound> kNames[] = {
-      {"gate", Sound::Gate},     {"grow", Sound::Grow},   {"power", Sound::Power}, {"triple", Sound::Triple},
-      {"shield", Sound::Shield}, {"block", Sound::Block}, {"bump", Sound::Bump},
+      {"gate", Sound::Gate},     {"grow", Sound::Grow},           {"power", Sound::Power},
+      {"triple", Sound::Triple}, {"quintuple", Sound::Quintuple}, {"tenfold", Sound::Tenfold},
+      {"shield", Sound::Shield}, {"block", Sound::Block},         {"bump", Sound::Bump},
   };
   for (const auto& [n, s] : kNames) {
     if (n == name) {
@@ -227,6 +228,30 @@ std::vector<float> synthesize(Sound sound, int rate) {
               {0.06f, 1975.5f, 0.16f, 0.4f},
               {0.12f, 2637.0f, 0.18f, 0.3f},
               {0.18f, 3951.1f, 0.26f, 0.2f, 0.01f}});
+      break;
+    }
+    case Sound::Quintuple: {
+      // The chime again, a fifth higher and with one more note: the gates climb as their factor does.
+      s = buffer(0.75f);
+      phrase(s, rate,
+             {{0.0f, 1975.5f, 0.13f, 0.4f},
+              {0.05f, 2637.0f, 0.14f, 0.4f},
+              {0.1f, 2960.0f, 0.15f, 0.35f},
+              {0.15f, 3951.1f, 0.17f, 0.3f},
+              {0.2f, 5274.0f, 0.28f, 0.2f, 0.012f}});
+      break;
+    }
+    case Sound::Tenfold: {
+      // A run up two octaves over a held chord: the biggest gate there is.
+      s = buffer(1.0f);
+      phrase(s, rate,
+             {{0.0f, 1046.5f, 0.5f, 0.3f},
+              {0.0f, 1318.5f, 0.5f, 0.3f},
+              {0.0f, 1568.0f, 0.13f, 0.4f},
+              {0.05f, 2093.0f, 0.13f, 0.4f},
+              {0.1f, 2637.0f, 0.13f, 0.4f},
+              {0.15f, 3136.0f, 0.14f, 0.35f},
+              {0.2f, 4186.0f, 0.32f, 0.25f, 0.014f}});
       break;
     }
     case Sound::Shield: {

@@ -30,6 +30,8 @@ enum class Sound : std::uint8_t {
   Grow,
   Power,
   Triple,
+  Quintuple,
+  Tenfold,
   Shield,
   Block,
   Bump,

@@ -451,6 +451,11 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt, float
   uiClock_ += std::isfinite(uiDt) && uiDt > 0.0f ? uiDt : 0.0f;
   render::Lighting light;
   light.skyHorizon = glm::mix(light.skyHorizon, scratch_.background, 0.5f);
+  // A level's own sky (its camera's background away from the usual one) shifts the whole gradient,
+  // the zenith a little less than the horizon, so a sunset or a night reads at a glance.
+  const Vec3 shift = scratch_.background - Camera::kDefaultBackground;
+  light.skyHorizon = glm::clamp(light.skyHorizon + shift, Vec3(0.0f), Vec3(1.0f));
+  light.skyZenith = glm::clamp(light.skyZenith + looks::kSkyZenithShift * shift, Vec3(0.0f), Vec3(1.0f));
   renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
   renderer.submit(scratch_.instances);
   renderer.submitShadows(scratch_.shadows);

@@ -17,8 +17,8 @@
 namespace bb {
 
 // Table order; a level's mix lists weights in this order.
-enum class BoardKindId : uint8_t { Plain, TwoX, Big, PowerUp, ThreeX, Shield, Bumper };
-inline constexpr size_t kBoardKindCount = 7;
+enum class BoardKindId : uint8_t { Plain, TwoX, Big, PowerUp, ThreeX, Shield, Bumper, FiveX, TenX };
+inline constexpr size_t kBoardKindCount = 9;
 
 // How its template is built: its look on the board and which behaviour rides on it beside the
 // slot's board behaviour (the layout adds the 2x gate by the tag itself).
@@ -55,7 +55,7 @@ inline constexpr std::array<BoardKind, kBoardKindCount> kBoardKinds{{
      tuning::kBoardSignBig, N_("BIG!"), tuning::kBoardSignBig, "grow", 1},
     {BoardKindId::PowerUp, BoardBuild::PowerUp, "PowerUp", "PowerUp", Effect::Powered, 0, tuning::kBoardPowerUp,
      N_("POWER"), tuning::kBoardSignPowerUp, N_("POWER!"), tuning::kBoardSignPowerUp, "power", 2},
-    // Worth most: it makes the whole flight three times itself, where a 2x adds one crowd's worth.
+    // Worth more than a 2x: it makes the whole flight three times itself, a 2x adds one crowd's worth.
     {BoardKindId::ThreeX, BoardBuild::Multiplier, "3x", "3x", Effect::Multiplied, 3, tuning::kBoard3x, N_("3X"),
      tuning::kBoardSign3x, N_("x3"), tuning::kBoardShout3x, "triple", 4, "", "", N_("NEW: x3 GATE!")},
     // Under the 2x: a shield saves each rider once, a 2x doubles them for good.
@@ -66,6 +66,11 @@ inline constexpr std::array<BoardKind, kBoardKindCount> kBoardKinds{{
     {BoardKindId::Bumper, BoardBuild::Bumper, "Bumper", "Bumper", Effect::KnockedOff, 0, tuning::kBoardBumper,
      N_("BUMPER"), tuning::kBoardSignBumper, N_("KNOCKED OFF!"), tuning::kBoardShoutBumper, "bump", -1, "", "",
      N_("NEW: BUMPER!")},
+    // The late ladder's gates: a well-aimed flight leaves them with a crowd of thirty or sixty.
+    {BoardKindId::FiveX, BoardBuild::Multiplier, "5x", "5x", Effect::Multiplied, 5, tuning::kBoard5x, N_("5X"),
+     tuning::kBoardSign5x, N_("x5"), tuning::kBoardSign5x, "quintuple", 5, "", "", N_("NEW: x5 GATE!")},
+    {BoardKindId::TenX, BoardBuild::Multiplier, "10x", "10x", Effect::Multiplied, 10, tuning::kBoard10x, N_("10X"),
+     tuning::kBoardSign10x, N_("x10"), tuning::kButtonYellow, "tenfold", 6, "", "", N_("NEW: x10 GATE!")},
 }};
 
 inline constexpr const BoardKind& boardKind(BoardKindId id) { return kBoardKinds[size_t(id)]; }

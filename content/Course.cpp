@@ -4,8 +4,8 @@
 // level's board mix), the fall-out zone and the spinner.
 // The first trampoline templates come with the characters; a missing one is left out of the layout.
 #include <cmath>
-#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "content/BoardKinds.h"
 #include "content/CourseTuning.h"
@@ -52,21 +52,37 @@ void mark(Entity& board, const char* name, Vec3 at, float turnDeg, Vec3 size, Ve
   m.add<MeshVisual>(shape, color, size);
 }
 
-// A gate's sign: a digit drawn seven-segment style as read from the player's camera (three bars
-// stacked along z and the uprights given, each by its side on x and its half along z), then "x" as
-// two crossed bars.
-struct Upright {
-  const char* name;
-  float x, z;  // -1 or 1: left or right, lower or upper
-};
-void gateSign(Entity& root, const char* digit, std::initializer_list<Upright> uprights) {
-  for (int k = -1; k <= 1; ++k) {
-    mark(root, digit, kBoardTwoAt + Vec3(0.0f, 0.0f, float(k) * kBoardTwoGap), 0.0f, kBoardTwoBar, kBoardMark);
-  }
-  const float side = (kBoardTwoBar.x - kBoardTwoBar.z) * 0.5f;
+// A gate's sign: its factor in seven-segment digits as read from the player's camera (bars across
+// at the top, middle and bottom, uprights at the sides' upper and lower halves; two digits stand
+// narrower), then "x" as two crossed bars. Bars are named `name`, uprights `name` and "Upper" or
+// "Lower".
+void gateSign(Entity& root, std::string_view digits, const std::string& name) {
+  // Per digit, its lit segments: a top, g middle, d bottom, b and c right (upper, lower), f and e left.
+  constexpr std::string_view kSegments[10] = {"abcdef", "bc",     "abged", "abgcd",   "fgbc",
+                                              "afgcd",  "afgedc", "abc",   "abcdefg", "abfgcd"};
+  const size_t n = digits.size();
+  const float k = n > 1 ? kBoardDigitsNarrow : 1.0f;
+  const Vec3 bar(kBoardTwoBar.x * k, kBoardTwoBar.y, kBoardTwoBar.z);
   const Vec3 upright(kBoardTwoBar.z, kBoardMarkHeight, kBoardTwoGap);
-  for (const Upright& u : uprights) {
-    mark(root, u.name, kBoardTwoAt + Vec3(u.x * side, 0.0f, u.z * kBoardTwoGap * 0.5f), 0.0f, upright, kBoardMark);
+  const float side = (bar.x - bar.z) * 0.5f;
+  for (size_t d = 0; d < n; ++d) {
+    const char c = digits[d];
+    if (c < '0' || c > '9') {
+      continue;
+    }
+    // The last digit stands where a lone one does; the others to its left.
+    const Vec3 at = kBoardTwoAt - Vec3(float(n - 1 - d) * (bar.x + kBoardDigitSpace), 0.0f, 0.0f);
+    for (const char seg : kSegments[c - '0']) {
+      const float row = seg == 'a' ? 1.0f : seg == 'd' ? -1.0f : 0.0f;
+      const float x = seg == 'b' || seg == 'c' ? 1.0f : -1.0f;
+      const float z = seg == 'b' || seg == 'f' ? 0.5f : -0.5f;
+      if (seg == 'a' || seg == 'g' || seg == 'd') {
+        mark(root, name.c_str(), at + Vec3(0.0f, 0.0f, row * kBoardTwoGap), 0.0f, bar, kBoardMark);
+      } else {
+        mark(root, (name + (z > 0.0f ? "Upper" : "Lower")).c_str(), at + Vec3(x * side, 0.0f, z * kBoardTwoGap), 0.0f,
+             upright, kBoardMark);
+      }
+    }
   }
   mark(root, "CrossA", kBoardCrossAt, kBoardCrossTurn, kBoardCrossBar, kBoardMark);
   mark(root, "CrossB", kBoardCrossAt, -kBoardCrossTurn, kBoardCrossBar, kBoardMark);
@@ -95,8 +111,7 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
     }
     case BoardBuild::TwoX: {
       root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
-      // "2": the upper right and lower left uprights.
-      gateSign(root, "Two", {{"TwoUpper", 1.0f, 1.0f}, {"TwoLower", -1.0f, -1.0f}});
+      gateSign(root, "2", "Two");
       break;
     }
     case BoardBuild::Big:
@@ -110,8 +125,8 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
       break;
     case BoardBuild::Multiplier: {
       root.add<MeshVisual>(MeshKind::Box, kind.colour, size).castsShadow = true;
-      // "3": both right uprights. The two gates read alike but for the digit and the colour.
-      gateSign(root, "Three", {{"ThreeUpper", 1.0f, 1.0f}, {"ThreeLower", 1.0f, -1.0f}});
+      // The gates read alike but for the factor and the colour.
+      gateSign(root, std::to_string(kind.factor), "Digit");
       auto& gate = root.add<MultiplierGate>();
       gate.side = side.side;
       gate.factor = kind.factor;

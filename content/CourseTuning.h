@@ -21,6 +21,8 @@ inline constexpr Vec4 kBoardPowerUp{0.6f, 0.25f, 0.9f, 1.0f};     // purple
 inline constexpr Vec4 kBoard3x{0.1f, 0.78f, 0.85f, 1.0f};         // teal: a stronger gate than the green
 inline constexpr Vec4 kBoardShield{0.78f, 0.86f, 0.96f, 1.0f};    // silver
 inline constexpr Vec4 kBoardBumper{0.2f, 0.2f, 0.26f, 1.0f};      // charcoal, striped in hazard yellow
+inline constexpr Vec4 kBoard5x{0.95f, 0.32f, 0.62f, 1.0f};        // pink
+inline constexpr Vec4 kBoard10x{1.0f, 0.8f, 0.15f, 1.0f};         // gold: the best board there is
 inline constexpr Vec4 kBoardMark{1.0f, 1.0f, 1.0f, 1.0f};         // the kind's sign on top
 inline constexpr Vec4 kBoardBolt{1.0f, 0.9f, 0.2f, 1.0f};         // the power-up's bolts
 inline constexpr float kBoardMarkHeight = 0.06f;                  // signs stand this far proud
@@ -31,6 +33,8 @@ inline constexpr Vec3 kBoardCrossAt{0.55f, 0.0f, 0.0f};
 inline constexpr Vec3 kBoardTwoBar{1.0f, kBoardMarkHeight, 0.22f};
 inline constexpr Vec3 kBoardTwoAt{-0.9f, 0.0f, 0.0f};
 inline constexpr float kBoardTwoGap = 0.55f;
+inline constexpr float kBoardDigitsNarrow = 0.62f;  // a two-digit factor's digits, of a lone one's width
+inline constexpr float kBoardDigitSpace = 0.2f;     // between two digits
 inline constexpr Vec3 kBoardBigBlock{1.6f, 0.5f, 1.6f};
 // "Shield": a round buckler lying on the board with a white boss.
 inline constexpr Vec3 kBoardBuckler{2.4f, 0.12f, 2.4f};
@@ -67,6 +71,8 @@ inline constexpr Vec3 kBumperPostSize{1.7f, 0.9f, 1.7f};
 // beside it within its rise, so the flight falls past the course and never reaches the ring.
 inline constexpr float kBumperKnockSide = 12.0f;
 inline constexpr float kBumperKnockUp = 6.0f;
+inline constexpr Vec4 kBoardSign5x{0.78f, 0.16f, 0.48f, 1.0f};
+inline constexpr Vec4 kBoardSign10x{0.78f, 0.55f, 0.02f, 1.0f};
 
 // ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 

@@ -45,6 +45,8 @@ inline constexpr std::string_view kHumanoidClips[] = {"Idle", "Walk", "Jump", "D
 // The fall-out zone under the level: without a look of its own it is drawn as water at its top.
 inline constexpr std::string_view kSeaZone = "FallOutZone";
 inline constexpr Vec4 kSeaColour{0.16f, 0.52f, 0.86f, 1.0f};
+// How far a level's sky moves the top of the sky's gradient, of how far it moves the horizon.
+inline constexpr float kSkyZenithShift = 0.8f;
 
 // The labels over the crowds: each crowd's count on a badge of its side's colour, and a shout where
 // a crowd meets a board's effect.

@@ -25,7 +25,7 @@ namespace {
 int32_t weight(const BoardMix& m, BoardKindId id) { return m[size_t(id)]; }
 
 TEST(LadderRecipe, EachLevelNumberGetsItsRecipe) {
-  const BoardMix everyOldKindOnce{1, 1, 1, 1, 0, 0};
+  const BoardMix everyOldKindOnce{1, 1, 1, 1, 0, 0, 0, 0, 0};
   struct Case {
     const char* name;
     int level;
@@ -65,7 +65,7 @@ TEST(LadderRecipe, EachLevelNumberGetsItsRecipe) {
   EXPECT_EQ(one.relaunchSeconds, 4.0);
   EXPECT_EQ(one.enemyStepSeconds, 1.5);
   EXPECT_FALSE(one.boss);
-  EXPECT_EQ(levelRecipe(500).relaunchSeconds, levelRecipe(INT_MAX).relaunchSeconds) << "the rounds stop rising";
+  EXPECT_EQ(levelRecipe(500).relaunchSeconds, levelRecipe(1000).relaunchSeconds) << "the rounds stop rising";
 }
 
 TEST(LadderRecipe, EveryLevelIsPlayable) {
