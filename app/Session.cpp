@@ -327,7 +327,9 @@ void Session::endOfFrame() {
     finished_ = true;
   }
   // Headless, a pause that nothing is left to end would hold the game's clock, and the run, for ever.
-  if (opts_.headless && !finished_ && e.paused() && !autoplay_ && !anyPending()) {
+  // A recording ends with its frames, paused or not; without a scenario nothing pauses a headless run.
+  if (opts_.headless && !finished_ && e.paused() && !autoplay_ && scenario_ && !scenario_->recorded() &&
+      !anyPending()) {
     err_ << "bounce-brawl: the game was paused at " << e.time().time
          << " s of game time and nothing in the scenario resumes it; the run stops here\n";
     finished_ = true;

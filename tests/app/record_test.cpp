@@ -170,6 +170,21 @@ TEST(Record, LinksNeverCarryARecordingElsewhere) {
   EXPECT_FALSE(fs::exists(root / "target.txt"));
 }
 
+// A session that ends under the pause panel replays to its last frame like any other.
+TEST(Record, ASessionEndingPausedReplays) {
+  Live live("paused", false);
+  Session& s = *live.session;
+  live.until(3.3);
+  s.keys().keyDown(Key::Confirm);  // PLAY
+  s.keys().keyUp(Key::Confirm);
+  live.until(4.5);
+  s.keys().keyDown(Key::Escape);  // the pause
+  s.keys().keyUp(Key::Escape);
+  live.until(6.0);
+  ASSERT_TRUE(s.engine().paused());
+  EXPECT_EQ(live.replay("paused"), live.out.str());
+}
+
 // Playing back what is not a whole recording ends at once, says what is missing and leaves the
 // player's preferences as they were.
 TEST(Record, ARecordingWithoutFramesEndsAndTouchesNothing) {
