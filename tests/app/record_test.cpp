@@ -13,6 +13,9 @@
 #include "app/Recorder.h"
 #include "app/Scenario.h"
 #include "app/Session.h"
+#include "content/Ladder.h"
+#include "content/MetaTuning.h"
+#include "flow/Progress.h"
 #include "platform/Engine.h"
 #include "tests/support/Cli.h"
 
@@ -26,7 +29,8 @@ struct Live {
   std::unique_ptr<Session> session;
   fs::path dir, record, prefs;
   int frame = 0;
-  Live(const std::string& name, bool autoplay) : dir(scratch("record-" + name)) {
+  // `today`: the date the session's DAILY button plays, in place of the clock's (0: the clock's).
+  Live(const std::string& name, bool autoplay, int today = 0) : dir(scratch("record-" + name)) {
     record = dir / "session.txt";
     prefs = dir / "prefs.json";
     fs::remove(prefs);
@@ -43,6 +47,9 @@ struct Live {
     o.size = Vec2(600.0f, 1000.0f);
     session = std::make_unique<Session>(o, out, err);
     EXPECT_TRUE(session->init());
+    if (today != 0) {
+      session->engine().state<DailyRun>().today = today;
+    }
     EXPECT_TRUE(session->beginRecording());
   }
   // Frame times that wander like a real window's.
@@ -80,6 +87,21 @@ TEST(Record, AnAutoplaySessionReplaysToTheSameTrace) {
   EXPECT_EQ(live.replay("autoplay"), trace);
   Prefs after(live.prefs);
   EXPECT_EQ(after.getInt("Level"), 3) << "the replay played in memory";
+}
+
+// The daily level played in a session is the one of the day it was played, whenever it is replayed.
+TEST(Record, ADailyPlaysTheSameLevelWhenReplayedAnotherDay) {
+  Live live("daily", false, 20200202);
+  live.until(4.0);
+  // A tap on the button, as the window hands it over (and records it).
+  const Vec2 at = UiLayout::fit(live.session->engine().screenSize()).toPixels(tuning::kDailyButtonAt);
+  live.session->pointerPress(at);
+  live.until(4.1);
+  live.session->pointerRelease(at);
+  live.until(12.0);
+  EXPECT_EQ(live.session->engine().state<CurrentLevel>().number, dailyLevel(20200202, 3, 50));
+  const std::string trace = live.out.str();
+  EXPECT_EQ(live.replay("daily"), trace);
 }
 
 TEST(Record, PointerKeysAndStickReplayToTheSameTrace) {
