@@ -7,10 +7,11 @@
 //   bodies reach physics and its behaviours start there), "first_load_ms" the process's first load
 //   (which builds what later loads reuse), "mesh_ms" the worst navigation mesh build within a load
 //   after the first, "levels" the loads timed.
-// - BM_LateLadderLevel: one real level of the ladder (the argument), played by the built-in player
-//   (expert) from Play to its outcome: the busiest frame ("busiest_ms") and the 99th percentile
-//   ("p99_ms") of every frame's thread CPU time, the most characters with a fighter behaviour at
-//   once ("peak_fighters"), and the frames played.
+// - BM_LateLadderLevel: one real level of the ladder (the first argument), played by the built-in
+//   player at each skill (the second: lazy, casual, expert; a weaker player's level lasts longer and
+//   lets the enemy's crowds pile up) from Play to its outcome: the busiest frame ("busiest_ms") and
+//   the 99th percentile ("p99_ms") of every frame's thread CPU time, the most characters with a
+//   fighter behaviour at once ("peak_fighters"), and the frames played.
 // Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
 
@@ -103,7 +104,8 @@ void BM_LateLadderLevel(benchmark::State& state) {
     prefs.setInt(MenuManager::kLevelKey, int32_t(state.range(0)));
     engine.setPrefs(std::move(prefs));
     registerContent(engine);
-    AutoPlayer player(engine, 5, *AutoPlayer::skillNamed("expert"));
+    static const char* const kSkills[] = {"lazy", "casual", "expert"};
+    AutoPlayer player(engine, 5, *AutoPlayer::skillNamed(kSkills[state.range(1)]));
     engine.pointerStageHook = [&] { player.pointerStage(); };
     engine.startScene(kLevelScene);
     const auto& outcome = engine.state<LevelOutcome>();
@@ -125,7 +127,7 @@ void BM_LateLadderLevel(benchmark::State& state) {
     state.counters["decided"] = outcome.decided ? 1.0 : 0.0;
   }
 }
-BENCHMARK(BM_LateLadderLevel)->Arg(30)->Arg(40)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateLadderLevel)->ArgsProduct({{30, 50, 80}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
