@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -369,21 +370,46 @@ std::vector<float> synthesizeMusic(int rate) {
 Audio::Audio() = default;
 Audio::~Audio() { close(); }
 
-void Audio::prepare() {
+Audio::Table Audio::synthesizeAll() {
+  Table t;
   for (int k = 0; k < kSoundCount; ++k) {
-    if (sounds_[k].empty()) {
-      sounds_[k] = synthesize(Sound(k));
-    }
+    t.sounds[size_t(k)] = synthesize(Sound(k));
   }
+  t.music = synthesizeMusic();
+  return t;
+}
+
+void Audio::prepare() {
+  adopt(true);
   if (music_.empty()) {
-    music_ = synthesizeMusic();
+    Table t = synthesizeAll();
+    sounds_ = std::move(t.sounds);
+    music_ = std::move(t.music);
+  }
+}
+
+void Audio::adopt(bool wait) {
+  if (!pending_.valid() || (!wait && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
+    return;
+  }
+  Table t = pending_.get();
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+  }
+  sounds_ = std::move(t.sounds);
+  music_ = std::move(t.music);
+  musicOn_ = musicWanted_ && !music_.empty();
+  if (device_) {
+    SDL_UnlockAudioDevice(device_);
   }
 }
 
 void Audio::setMusic(bool on) {
+  adopt(false);
   if (device_) {
     SDL_LockAudioDevice(device_);
   }
+  musicWanted_ = on;
   musicOn_ = on && !music_.empty();
   if (device_) {
     SDL_UnlockAudioDevice(device_);
@@ -448,7 +474,13 @@ bool Audio::open(std::string& error) {
     }
     ownsSubsystem_ = true;
   }
-  prepare();
+  if (music_.empty() && !pending_.valid()) {
+#ifdef __EMSCRIPTEN__
+    prepare();  // the page has no threads
+#else
+    pending_ = std::async(std::launch::async, &Audio::synthesizeAll);
+#endif
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -484,8 +516,9 @@ void Audio::close() {
 }
 
 void Audio::play(Sound sound, float gain) {
+  adopt(true);
   const int k = int(sound);
-  if (k < 0 || k >= kSoundCount || sounds_[k].empty()) {
+  if (k < 0 || k >= kSoundCount || sounds_[size_t(k)].empty()) {
     return;
   }
   if (device_) {
@@ -501,13 +534,14 @@ void Audio::play(Sound sound, float gain) {
       slot = &v;
     }
   }
-  *slot = Voice{&sounds_[k], 0, std::clamp(gain, 0.0f, 1.0f), ++started_};
+  *slot = Voice{&sounds_[size_t(k)], 0, std::clamp(gain, 0.0f, 1.0f), ++started_};
   if (device_) {
     SDL_UnlockAudioDevice(device_);
   }
 }
 
 void Audio::setMuted(bool muted) {
+  adopt(false);
   const float target = muted ? 0.0f : 1.0f;
   if (target == masterTarget_) {
     return;

@@ -3,7 +3,9 @@
 // noise, envelopes) and mixed in SDL's audio callback, a few voices at a time. SoundCues watches the
 // scene from frame to frame and names the sounds of what just happened, so no behaviour has to know
 // that sound exists.
+#include <array>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +66,10 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // Opens the default output and synthesises the sounds; false with the reason when there is no
-  // device (the game then plays silently).
+  // Opens the default output and starts synthesising the sounds beside the main thread (they cost
+  // about as much as the rest of the start); false with the reason when there is no device (the
+  // game then plays silently). The table is taken up by the first play(), setMusic() or
+  // setMuted() (called every frame) after it is done; play() waits for it, so no sound is lost.
   bool open(std::string& error);
   void close();
   bool isOpen() const { return device_ != 0; }
@@ -89,10 +93,19 @@ class Audio {
     std::uint64_t started = 0;
   };
   static constexpr int kVoices = 12;
-  std::vector<float> sounds_[kSoundCount];
+  struct Table {
+    std::array<std::vector<float>, kSoundCount> sounds;
+    std::vector<float> music;
+  };
+  static Table synthesizeAll();
+  // Takes up the table being synthesised when it is done (or, waiting, once it is).
+  void adopt(bool wait);
+  std::future<Table> pending_;
+  std::array<std::vector<float>, kSoundCount> sounds_;
   std::vector<float> music_;
   std::size_t musicAt_ = 0;
   bool musicOn_ = false;
+  bool musicWanted_ = false;
   Voice voices_[kVoices];
   std::uint64_t started_ = 0;
   float limit(float x);
