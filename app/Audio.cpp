@@ -21,6 +21,7 @@
 #include "flow/SharedState.h"
 #include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/render/Page.h"
 
 namespace bb {
 
@@ -447,7 +448,14 @@ std::string audioDriversToTry(const std::vector<std::string>& drivers, bool soun
 }
 
 bool Audio::open(std::string& error) {
-  if (device_) {
+  if (device_ || pageOut_) {
+    return true;
+  }
+  // In a browser the page plays what pump() mixes through its AudioWorklet; SDL's output there is
+  // a deprecated script processor on the page's main thread.
+  if (render::page::audioOpen(kSampleRate)) {
+    prepare();
+    pageOut_ = true;
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -509,6 +517,7 @@ void Audio::close() {
     SDL_CloseAudioDevice(device_);
   }
   device_ = 0;
+  pageOut_ = false;
   if (ownsSubsystem_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -569,6 +578,21 @@ void Audio::setVolumes(float music, float effects) {
   if (device_) {
     SDL_UnlockAudioDevice(device_);
   }
+}
+
+void Audio::pump(double frameSeconds) {
+  if (!pageOut_) {
+    return;
+  }
+  // Enough queued to outlast the frame after this one, and a floor for a steady 60 Hz.
+  const double ahead = std::clamp(2.5 * frameSeconds, kPageAheadMin, kPageAheadMax);
+  const int want = int(ahead * kSampleRate) - render::page::audioQueued();
+  if (want <= 0) {
+    return;
+  }
+  pageBuffer_.resize(std::size_t(want));
+  mix(pageBuffer_.data(), want);
+  render::page::audioPush(pageBuffer_.data(), want);
 }
 
 void Audio::mix(float* out, int frames) {

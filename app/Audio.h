@@ -72,7 +72,10 @@ class Audio {
   // setMuted() (called every frame) after it is done; play() waits for it, so no sound is lost.
   bool open(std::string& error);
   void close();
-  bool isOpen() const { return device_ != 0; }
+  bool isOpen() const { return device_ != 0 || pageOut_; }
+  // In a browser, once a frame: mixes what the page's audio output needs until the next frames
+  // (there is no audio thread to call mix() there). A no-op on the desktop.
+  void pump(double frameSeconds);
   // Starts a sound at this gain (0..1); the oldest voice gives way when all are busy.
   void play(Sound sound, float gain = 1.0f);
   // Muting fades the voices out over a few milliseconds instead of cutting them, the music too.
@@ -115,6 +118,9 @@ class Audio {
   float limiterGain_ = 1.0f;
   std::uint32_t device_ = 0;
   bool ownsSubsystem_ = false;
+  bool pageOut_ = false;  // the web page's AudioWorklet plays what pump() mixes
+  std::vector<float> pageBuffer_;
+  static constexpr double kPageAheadMin = 0.06, kPageAheadMax = 0.25;  // seconds queued in the page
 
  public:
   // Fills the sound table without a device (tests mix through it).

@@ -43,6 +43,7 @@
 #include "content/Languages.h"
 #include "content/RenderTuning.h"
 #include "content/Tuning.h"
+#include "flow/Outcome.h"
 #include "flow/Settings.h"
 #include "flow/SharedState.h"
 #include "platform/Catalogue.h"
@@ -50,6 +51,7 @@
 #include "platform/Printable.h"
 #include "platform/UI.h"
 #include "platform/render/MainLoop.h"
+#include "platform/render/Page.h"
 #include "platform/render/RenderScale.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -279,6 +281,7 @@ class Rumble {
   }
   void tap() {
     constexpr Uint32 kMs = 75;
+    render::page::vibrate(int(kMs));  // a phone's browser; nothing on the desktop
     if (pad_) {
       SDL_GameControllerRumble(pad_, 0xC000, 0xFFFF, kMs);
     } else if (haptic_) {
@@ -587,14 +590,15 @@ bool openWindow(Run& r) {
   return true;
 }
 
-// Tells the pointer, the renderer and the engine the window's current size.
+// Tells the pointer, the renderer and the engine the window's current size (a recording played
+// back keeps the size it was made at: where the game looks on screen is part of its play).
 void watchSize(Run& r) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(r.window->sdl(), &ww, &wh);
   r.window->drawableSize(dw, dh);
   r.parts->pointer.setSizes(Vec2(float(ww), float(wh)), Vec2(float(dw), float(dh)));
   r.parts->renderer.resize(dw, dh);
-  if (dw > 0 && dh > 0) {
+  if (dw > 0 && dh > 0 && !r.session.replaying()) {
     r.engine.setScreenSize(Vec2(float(dw), float(dh)));
   }
 }
@@ -797,6 +801,11 @@ Uint64 stepGame(Run& r) {
   return now;
 }
 
+// From Play to the level's outcome: the page keeps the screen on meanwhile.
+bool levelInPlay(Engine& e) {
+  return e.state<SharedState>().MenuManager.StartGameBool && !e.state<LevelOutcome>().decided;
+}
+
 // Plays the sounds of what happened this frame, when sound is on.
 void playSounds(Run& r) {
   Parts& p = *r.parts;
@@ -811,6 +820,7 @@ void playSounds(Run& r) {
       p.audio.play(c.sound, c.gain);
     }
   }
+  p.audio.pump(r.frameSeconds);
 }
 
 // Saves --screenshot once the game time of --at has come; a failed save sets exit code 1.
@@ -864,6 +874,7 @@ bool pass(Run& r) {
     resume(r);
   }
   const Uint64 start = stepGame(r);
+  render::page::levelPlaying(levelInPlay(r.engine));
   playSounds(r);
   takeScreenshot(r);
   chooseScale(r, present(r, start));

@@ -42,6 +42,8 @@ class Session {
   void pointerMove(Vec2 p);
   void pointerRelease(Vec2 p);
   bool finished() const { return finished_; }
+  // Playing back a recording: its own screen size and frame times hold, whatever the window's.
+  bool replaying() const { return scenario_ && scenario_->recorded(); }
   int exitCode() const { return exitCode_; }
   Engine& engine() { return *engine_; }
   const Options& options() const { return opts_; }
