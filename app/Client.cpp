@@ -383,8 +383,9 @@ void focusRing(render::Ui& ui, Engine& engine, const std::string& name) {
     st.radius = 40.0f;
     st.outlineWidth = tuning::kFocusRingWidth;
     st.outlineColor = tuning::kFocusRingColor;
-    ui.rect(render::Rect::centered(r->shownCenter(), r->shownSize() + Vec2(3.0f * tuning::kFocusRingWidth)), Vec4(0.0f),
-            st);
+    ui.rect(render::Rect::centered(r->placedCenter(engine.screenSize()),
+                                   r->shownSize() + Vec2(3.0f * tuning::kFocusRingWidth)),
+            Vec4(0.0f), st);
     return;
   }
 }

@@ -19,9 +19,9 @@ namespace {
 
 constexpr float kSpringSeconds = 0.5f;
 constexpr float kShakeSeconds = 0.22f;
-constexpr float kShakeSize = 0.12f;         // world units at its start
-constexpr float kBounceSpeedJump = 4.0f;    // m/s upward between two frames: a bounce
-constexpr float kBoardReach = 3.5f;         // a board this near under a bounce took it
+constexpr float kShakeSize = 0.12f;       // world units at its start
+constexpr float kBounceSpeedJump = 4.0f;  // m/s upward between two frames: a bounce
+constexpr float kBoardReach = 3.5f;       // a board this near under a bounce took it
 constexpr Vec4 kDust{0.93f, 0.88f, 0.78f, 1.0f};
 
 bool isBoard(const Entity& e) { return e.name().find("Tahta") != std::string::npos && !e.parent(); }

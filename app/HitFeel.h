@@ -5,10 +5,9 @@
 // sphere appearing) shakes the view a little. The rule-driven effects stay as they are; these come
 // on top. With reduced motion there is no shake and no squash, and the pop is gentle.
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
-
-#include <optional>
 
 #include "platform/Engine.h"
 #include "platform/render/Particles.h"

@@ -116,6 +116,17 @@ void drawSky(render::Ui& ui, const Panel& p, const Rect& r, float t) {
   }
 }
 
+// `r` grown to cover the whole drawable where it covers the whole reference screen.
+Rect wholeScreen(const render::Ui& ui, const Rect& r) {
+  if (r.size.x < kUiRefWidth || r.size.y < kUiRefHeight) {
+    return r;
+  }
+  const UiLayout& l = ui.layout();
+  const float scale = std::max(l.scale, 1e-6f);
+  const Vec2 lo = -l.offset / scale, hi = lo + (Vec2(kUiRefWidth, kUiRefHeight) * scale + 2.0f * l.offset) / scale;
+  return Rect{glm::min(lo, r.min), glm::max(hi, r.min + r.size) - glm::min(lo, r.min)};
+}
+
 // The tutorial hint: a finger presses, drags back and lets go, over and over.
 void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
   const float cycle = 1.8f, u = fract(t / cycle);
@@ -245,7 +256,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     }
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
-    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink;
+    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink + rect->edgeShift(engine.screenSize());
     const Rect r = Rect::centered(centre, rect->size * pop * ownPop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {
@@ -266,7 +277,8 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
           drawPanel(ui, *panel, r, colourSafe);
           break;
         case looks::PanelArt::Kind::Sky:
-          drawSky(ui, *panel, r, settings.reducedMotion ? 0.0f : t);  // still clouds on a calm screen
+          // The sky fills the whole window, whatever its shape, not only the reference screen.
+          drawSky(ui, *panel, wholeScreen(ui, r), settings.reducedMotion ? 0.0f : t);  // still clouds on a calm screen
           break;
         case looks::PanelArt::Kind::DragHint:
           drawHand(ui, *panel, r, t);

@@ -306,7 +306,7 @@ std::vector<LabelRect> hudObstacles(const Engine& engine) {
     if (const Text* t = e.get<Text>(); t && t->text.empty()) {
       continue;
     }
-    out.push_back(LabelRect::around(r->shownCenter(), size));
+    out.push_back(LabelRect::around(r->placedCenter(engine.screenSize()), size));
   }
   return out;
 }

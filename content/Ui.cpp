@@ -270,6 +270,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   buildDailyButton(e, menu, metaButtons);
   buildLevelMap(e, canvas, start, metaButtons);
   Entity& gearOn = node(e, &start, "SettingsButtonOn", Vec2(960, 1790), Vec2(140, 140), 2);
+  gearOn.get<UIRect>()->edge = 1;  // kept to the top of a tall screen
   button(e, &gearOn, &menu, "Settings", Vec2(960, 1790), Vec2(140, 140), kPanelDark, "", "gear", 3);
 
   // Settings panel: a title, one row per setting, and the close button at its foot.
@@ -304,6 +305,7 @@ void buildUi(Engine& e, LevelRefs& r) {
 
   // Level counter, shown a second after Play.
   Entity& levelCount = panel(e, &canvas, "LevelCount", Vec2(540, 1800), Vec2(460, 120), kPanelDark, "", 1);
+  levelCount.get<UIRect>()->edge = 1;  // kept to the top of a tall screen
   label(e, &levelCount, "LevelCaption", Vec2(480, 1800), N_("LEVEL"), 64.0f, kWhite, 2, 300.0f);
   Entity& levelText = label(e, &levelCount, "LevelText", Vec2(690, 1800), "", 64.0f, kButtonYellow, 2, 120.0f);
   levelText.get<Text>()->text = "1";
@@ -312,6 +314,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   // Health: one tug of war. Blue (the player, always the left end) fills from the left, red from
   // the right, on one shared track; they meet where the fight stands.
   Entity& bars = panel(e, &canvas, "Bars", kBarsAt, kBarsSize, kBarTrack);
+  bars.get<UIRect>()->edge = 1;  // kept to the top of a tall screen
   bars.get<Panel>()->corner = kBarsSize.y * 0.5f;
   Entity& blue = node(e, &bars, "BlueBar", kBarsAt, kBarsSize, 1);
   auto& blueSlider = blue.add<Slider>(kSliderMin, kSliderMax, kBlue);
@@ -364,6 +367,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   auto& pause = pauseHolder.add<PauseMenu>();
   Entity& pauseButton =
       button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, N_("II"));
+  pauseButton.get<UIRect>()->edge = 1;
   pauseButton.setActive(false);
   Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
   label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), N_("PAUSED"), 84.0f, kWhite, 11);

@@ -3,7 +3,6 @@
 #include "course/Tahta.h"
 #include "crowds/CrowdSpawner.h"
 #include "flow/EffectEvents.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 
 namespace bb {

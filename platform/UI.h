@@ -19,18 +19,34 @@ class UIRect : public Component {
   // Presses hit the widget where it is drawn (a dialog popping in is smaller than its layout).
   bool contains(Vec2 screenPx, Vec2 screen) const {
     const UiLayout m = UiLayout::fit(screen);
-    const Vec2 c = m.toPixels(shownCenter()), h = shownSize() * m.scale * 0.5f;
+    const Vec2 c = m.toPixels(placedCenter(screen)), h = shownSize() * m.scale * 0.5f;
     return std::abs(screenPx.x - c.x) <= h.x && std::abs(screenPx.y - c.y) <= h.y;
   }
   // Where the drawing last showed it: its layout scaled by shownScale about shownPivot. The drawing
   // writes these each frame; without one (headless) the layout is what is shown.
   Vec2 shownCenter() const { return shownPivot + (center - shownPivot) * shownScale; }
   Vec2 shownSize() const { return size * shownScale; }
+  // Reference units it sits off its layout place on this screen: a widget kept to an edge (its own
+  // `edge`, else its nearest ancestor's) moves with that edge where the screen is taller than the
+  // reference, so the HUD stays at the top of a tall phone instead of floating down.
+  Vec2 edgeShift(Vec2 screen) const {
+    int side = edge;
+    for (const Entity* p = entity().parent(); side == 0 && p; p = p->parent()) {
+      if (const UIRect* r = p->get<UIRect>()) {
+        side = r->edge;
+      }
+    }
+    const UiLayout m = UiLayout::fit(screen);
+    return side != 0 && m.scale > 0.0f ? Vec2(0.0f, float(side) * m.offset.y / m.scale) : Vec2(0.0f);
+  }
+  // Where it is drawn and pressed on this screen.
+  Vec2 placedCenter(Vec2 screen) const { return shownCenter() + edgeShift(screen); }
   Vec2 center;
   Vec2 size;
   int layer;  // drawing order among siblings; later layers on top
   float shownScale = 1.0f;
   Vec2 shownPivot{0.0f};
+  int edge = 0;  // +1 kept to the top edge, -1 to the bottom, 0 centred with the reference
 };
 
 // A button bound to a named operation of a behaviour.
