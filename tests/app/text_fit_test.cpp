@@ -114,3 +114,23 @@ TEST(TextContrast, EveryTextOnAFaceStandsOutFromIt) {
   }
   EXPECT_GT(checked, 20);
 }
+
+// Every button a finger may press is at least 48 pixels each way on a 540 x 960 window (a density-
+// independent pixel there is a pixel), with room between it and the next.
+TEST(TouchTargets, EveryButtonIsAtLeastAFingerWide) {
+  Engine e(4);
+  e.setScreenSize(Vec2(540.0f, 960.0f));
+  registerContent(e);
+  e.startScene(kLevelScene);
+  e.frame(1.0 / 60);
+  const float scale = UiLayout::fit(Vec2(540.0f, 960.0f)).scale;
+  int checked = 0;
+  for (Button* b : e.scene().componentsOf<Button>(false)) {
+    const UIRect* r = b->entity().get<UIRect>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_GE(r->size.x * scale, 48.0f) << b->operation;
+    EXPECT_GE(r->size.y * scale, 48.0f) << b->operation;
+    ++checked;
+  }
+  EXPECT_GT(checked, 15);
+}
