@@ -8,6 +8,9 @@
  * turn a call back into the float function it replaces. */
 #include <math.h>
 
+/* The promotion to double is the point here. */
+// NOLINTBEGIN(performance-type-promotion-in-math-fn)
+
 float sinf(float x) { return (float)sin(x); }
 float cosf(float x) { return (float)cos(x); }
 void sincosf(float x, float* s, float* c) {
@@ -24,3 +27,4 @@ float logf(float x) { return (float)log(x); }
 float powf(float x, float y) { return (float)pow(x, y); }
 /* Exact in double: the squares of two floats and their sum fit in its mantissa. */
 float hypotf(float x, float y) { return (float)sqrt((double)x * x + (double)y * y); }
+// NOLINTEND(performance-type-promotion-in-math-fn)
