@@ -1,12 +1,12 @@
 // The catalogues against the texts the code marks (gettext's own tools compare them), every text the
 // level shows coming from its language's catalogue, and the settings kept between runs.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
