@@ -9,7 +9,7 @@ namespace bb {
 
 namespace {
 
-render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics& diag) {
+render::EmitterSettings settingsFor(const ParticleEffect& p, bool calm, render::Diagnostics& diag) {
   const looks::EffectLook* look = looks::effectLook(p.kind);
   if (!look) {
     // An unknown kind still shows something where the game expects an effect.
@@ -17,7 +17,7 @@ render::EmitterSettings settingsFor(const ParticleEffect& p, render::Diagnostics
                                    std::string(looks::kFallbackEffect) + " is shown");
     look = looks::effectLook(looks::kFallbackEffect);
   }
-  return looks::emitterFor(*look, p.color);
+  return looks::emitterFor(*look, p.color, calm);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ void EffectEmitters::show(const ParticleEffect& effect, Vec3 at) {
   mem.seen = frame_;
   if (effect.isPlaying()) {
     if (!mem.playing) {
-      mem.id = particles_.play(settingsFor(effect, particles_.diagnostics()), at);
+      mem.id = particles_.play(settingsFor(effect, calm_, particles_.diagnostics()), at);
       mem.playing = true;
     } else {
       particles_.setPosition(mem.id, at);

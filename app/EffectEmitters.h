@@ -20,6 +20,8 @@ class EffectEmitters {
   void endFrame(float dt);
   // A new scene: nothing of the old one's effects carries over.
   void clear();
+  // Reduced motion: effects started from now on play their calm look (fewer, slower, no sparks).
+  void setCalm(bool calm) { calm_ = calm; }
 
   // True while the effect's emitter is emitting (it was seen playing on a shown entity).
   bool emitting(const ParticleEffect& effect) const;
@@ -34,6 +36,7 @@ class EffectEmitters {
   render::ParticleSystem particles_{0xb0b5};
   std::unordered_map<uint64_t, Memory> emitters_;  // by component serial
   uint64_t frame_ = 1;
+  bool calm_ = false;
 };
 
 }  // namespace bb

@@ -41,7 +41,7 @@ void HitFeel::clear() {
 
 void HitFeel::puff(const char* kind, Vec3 at, Vec4 colour) {
   if (const looks::EffectLook* look = looks::effectLook(kind)) {
-    particles_.play(looks::emitterFor(*look, colour), at);
+    particles_.play(looks::emitterFor(*look, colour, calm_), at);
   }
 }
 

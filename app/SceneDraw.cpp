@@ -395,6 +395,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     feel_.clear();
   }
   feel_.update(engine, dt_);
+  effects_.setCalm(engine.state<PlayerSettings>().reducedMotion);
 
   if (Camera* cam = scene.first<Camera>()) {
     out.hasCamera = true;

@@ -1,6 +1,8 @@
 #include "content/Looks.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "content/MetaTuning.h"
 
@@ -210,8 +212,24 @@ const EffectLook* effectLook(std::string_view kind) {
   return nullptr;
 }
 
-render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour) {
+render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour, bool calm) {
   render::EmitterSettings s = look.settings;
+  if (calm) {
+    s.rate *= kCalmParticleShare;
+    // A burst keeps a few particles, so a pop still shows where something happened.
+    s.burst = s.burst > 0 ? std::max(3, int(std::lround(float(s.burst) * kCalmParticleShare))) : 0;
+    if (s.burstInterval > 0.0f) {
+      s.burstInterval = std::max(s.burstInterval, kCalmBurstSeconds);
+    }
+    s.speed *= kCalmSpeedShare;
+    s.swirl *= kCalmSpeedShare;
+    s.spin *= kCalmSpinShare;
+    s.gravity *= kCalmSpeedShare;  // slower all the way: paper drifts, sparks fall gently
+    s.life /= kCalmSpeedShare;     // living longer, a slower particle still gets as far out
+    if (s.shape == ParticleShape::Spark) {
+      s.shape = ParticleShape::Soft;
+    }
+  }
   const Vec3 c(colour);
   if (look.tint.start) {
     s.startColor = Vec4(glm::mix(c, Vec3(1.0f), look.tint.startWhite), look.tint.startAlpha);

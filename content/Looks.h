@@ -103,8 +103,16 @@ std::span<const EffectLook> effectLooks();
 const EffectLook* effectLook(std::string_view kind);
 // The look an unknown kind is shown with.
 inline constexpr std::string_view kFallbackEffect = "puff";
-// The emitter that plays `look` for an effect of the given colour.
-render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour);
+// The emitter that plays `look` for an effect of the given colour. `calm` (reduced motion) keeps
+// the effect but thins it, slows it and spaces its bursts, and sparks lose their white-hot core.
+render::EmitterSettings emitterFor(const EffectLook& look, Vec4 colour, bool calm = false);
+
+// Reduced motion's share of an effect: particles, their speed and spin, and the least time between
+// bursts (well under three bright bursts a second).
+inline constexpr float kCalmParticleShare = 0.35f;
+inline constexpr float kCalmSpeedShare = 0.5f;
+inline constexpr float kCalmSpinShare = 0.25f;
+inline constexpr float kCalmBurstSeconds = 1.6f;
 
 // The colours a rainbow trail runs through.
 inline constexpr Vec4 kRainbow[] = {{0.95f, 0.2f, 0.3f, 1}, {1.0f, 0.55f, 0.1f, 1}, {1.0f, 0.85f, 0.15f, 1},

@@ -1,10 +1,15 @@
 #include "ring/WinCamera.h"
 
+#include "flow/Settings.h"
+#include "platform/Engine.h"
 #include "platform/Entity.h"
 
 namespace bb {
 
 void WinCamera::onUpdate() {
+  if (engine().state<PlayerSettings>().reducedMotion) {
+    return;  // a calm screen: the end shot holds still
+  }
   const Vec3 offset = entity().position() - target;
   const Quat turn = glm::angleAxis(glm::radians(degreesPerSecond * deltaTime()), Vec3(0, 1, 0));
   const Vec3 next = turn * offset;

@@ -1,6 +1,6 @@
 #pragma once
 // The end-of-level camera's slow orbit: while its entity is active it circles a point at its starting
-// distance and height, always looking at it.
+// distance and height, always looking at it; with reduced motion it holds still.
 #include "platform/Behaviour.h"
 
 namespace bb {

@@ -3,6 +3,7 @@
 // puff and says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,6 +35,44 @@ TEST_P(EveryLook, ShowsParticlesAndEndsWhenItShould) {
   run(ps, 10.0f);
   EXPECT_TRUE(ps.particles().empty());
   EXPECT_FALSE(ps.isAlive(id));
+}
+
+// Reduced motion keeps every effect on screen but gentler: fewer particles, slower, bright bursts
+// well under three a second, no white-hot sparks.
+TEST_P(EveryLook, CalmIsFewerAndSlowerAndNeverFlashes) {
+  const looks::EffectLook& look = looks::effectLooks()[GetParam()];
+  struct Seen {
+    size_t most = 0, born = 0;
+    float fastest = 0.0f;
+    bool sparks = false;
+  };
+  auto watch = [&](bool calm) {
+    render::ParticleSystem ps;
+    ps.play(looks::emitterFor(look, Vec4(0.9f, 0.2f, 0.2f, 1.0f), calm), Vec3(0, 2, 0));
+    Seen s;
+    for (int i = 0; i < 180; ++i) {
+      ps.update(1.0f / 60.0f);
+      s.most = std::max(s.most, ps.particles().size());
+      for (const render::Particle& p : ps.particles()) {
+        if (p.age == 0.0f) {  // born this frame
+          ++s.born;
+          s.fastest = std::max(s.fastest, glm::length(p.velocity));
+        }
+        s.sparks = s.sparks || p.shape == render::ParticleShape::Spark;
+      }
+    }
+    EXPECT_EQ(ps.diagnostics().count(), 0);
+    return s;
+  };
+  const Seen lively = watch(false), calm = watch(true);
+  EXPECT_GT(calm.most, 0u) << "the effect still shows";
+  EXPECT_LT(calm.born, lively.born);
+  EXPECT_LT(calm.fastest, 0.75f * lively.fastest);
+  EXPECT_FALSE(calm.sparks);
+  const render::EmitterSettings s = looks::emitterFor(look, Vec4(1.0f), true);
+  if (s.burst > 0 && s.burstInterval > 0.0f) {
+    EXPECT_GE(s.burstInterval, 1.0f) << "bursts well under three a second";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, EveryLook, ::testing::Range(size_t(0), looks::effectLooks().size()),

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "flow/Outcome.h"
+#include "flow/Settings.h"
 #include "platform/NavAgent.h"
 #include "ring/Enemy.h"
 #include "ring/PLAYERAI.h"
@@ -177,6 +178,26 @@ TEST(RingBar, LossSequenceCameraAtOncePanelAtOneAndAHalfAndNoGameOver) {
   EXPECT_FALSE(level.game.shared().RingScript.GameOver) << "only a win sets it";
   EXPECT_FALSE(level.active("NextLevelPanel"));
   EXPECT_EQ(level.game.engine.state<LevelOutcome>().winner, "enemy");
+}
+
+TEST(RingBar, TheEndShotCirclesTheRingAndHoldsStillWithReducedMotion) {
+  for (const bool calm : {false, true}) {
+    Level level;
+    level.game.engine.state<PlayerSettings>().reducedMotion = calm;
+    level.fighter(true);
+    ASSERT_TRUE(level.game.runUntil([&] { return level.active("CameraAnimWin"); }, 40.0));
+    const Vec3 at = level.path("CameraAnimWin").position();
+    const Quat facing = level.path("CameraAnimWin").rotation();
+    level.game.run(2.0);
+    const float moved = glm::length(level.path("CameraAnimWin").position() - at);
+    if (calm) {
+      EXPECT_EQ(moved, 0.0f) << "a calm screen cuts to the end shot and holds it";
+      EXPECT_EQ(level.path("CameraAnimWin").rotation(), facing);
+    } else {
+      EXPECT_GT(moved, 0.5f) << "the end shot circles the ring";
+    }
+    ASSERT_TRUE(level.game.runUntil([&] { return level.active("GameOverPanel"); }, 3.0)) << "calm " << calm;
+  }
 }
 
 TEST(RingBar, EveryFrameAtTheEndStartsOneMoreSequenceAndRepeatsItsWrites) {
