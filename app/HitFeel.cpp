@@ -12,6 +12,8 @@
 #include "flow/EffectEvents.h"
 #include "flow/Settings.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 
 namespace bb {
 
@@ -48,7 +50,7 @@ void HitFeel::puff(const char* kind, Vec3 at, Vec4 colour) {
 void HitFeel::update(Engine& engine, float dt) {
   dt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
   clock_ += dt;
-  calm_ = engine.state<PlayerSettings>().reducedMotion;
+  calm_ = stateOf<PlayerSettings>(engine).reducedMotion;
   for (auto& [serial, s] : springs_) {
     s.age += dt;
   }
@@ -60,7 +62,7 @@ void HitFeel::update(Engine& engine, float dt) {
   const bool primed = !upSpeed_.empty() || !flyers_.empty() || !spheres_.empty();
   int newSpheres = 0;
   Vec3 sphereAt(0.0f);
-  for (Entity* e : engine.scene().entities()) {
+  for (Entity* e : sceneOf(engine).entities()) {
     const std::string& tag = e->tag();
     if (tag == "Player2" || tag == "Enemy2") {
       flyers.insert(e->serial());
@@ -80,7 +82,7 @@ void HitFeel::update(Engine& engine, float dt) {
       puff("dust", p - Vec3(0.0f, 0.6f, 0.0f), kDust);
       Entity* board = nullptr;
       float best = kBoardReach;
-      for (Entity* b : engine.scene().entities()) {
+      for (Entity* b : sceneOf(engine).entities()) {
         if (!isBoard(*b) || !b->activeInHierarchy()) {
           continue;
         }
@@ -108,7 +110,7 @@ void HitFeel::update(Engine& engine, float dt) {
     shakeAge_ = 0.0f;
     puff("puff", sphereAt, Vec4(1.0f));
   }
-  const EffectLog& log = engine.state<EffectLog>();
+  const EffectLog& log = stateOf<EffectLog>(engine);
   if (!cursor_) {
     cursor_ = log.end();
   }

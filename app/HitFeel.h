@@ -9,10 +9,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/Engine.h"
+#include "platform/Math.h"
 #include "platform/render/Particles.h"
 
 namespace bb {
+
+class Engine;
+class Entity;
 
 class HitFeel {
  public:

@@ -4,6 +4,7 @@
 #include "content/Ladder.h"
 #include "content/Level.h"
 #include "flow/Progress.h"
+#include "platform/Engine.h"
 #include "platform/nav/NavSystem.h"
 
 namespace bb {

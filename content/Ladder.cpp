@@ -17,7 +17,8 @@
 #include "content/RingTuning.h"
 #include "flow/MenuManager.h"
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/Prefs.h"
+#include "platform/RunState.h"
 
 namespace bb {
 
@@ -148,10 +149,10 @@ bool kindOnLevel(const LevelRecipe& r, BoardKindId id) {
 }
 
 const CurrentLevel& enterLevel(Engine& e) {
-  CurrentLevel& now = e.state<CurrentLevel>();
-  const DailyRun& daily = e.state<DailyRun>();
+  CurrentLevel& now = stateOf<CurrentLevel>(e);
+  const DailyRun& daily = stateOf<DailyRun>(e);
   now.number = daily.day != 0 ? dailyLevel(daily.day, tuning::kDailyFirstLevel, tuning::kDailyLastLevel)
-                              : levelOfCounter(e.prefs().getInt(MenuManager::kLevelKey));
+                              : levelOfCounter(prefsOf(e).getInt(MenuManager::kLevelKey));
   now.recipe = levelRecipe(now.number);
   return now;
 }

@@ -9,7 +9,8 @@
 #include "flow/CameraWork.h"
 #include "flow/IntroCard.h"
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 
 namespace bb {
 
@@ -26,13 +27,13 @@ void registerGameTemplates(Engine& e) {
 }
 
 void buildLevelWorld(Engine& e, LevelRefs& refs) {
-  Entity& cam = e.create("Camera");
+  Entity& cam = sceneOf(e).create("Camera");
   cam.setPosition(layout::kCameraPosition);
   cam.setEulerAngles(layout::kCameraEuler);
   auto& lens = cam.add<Camera>(layout::kCameraFov);
   lens.frame.assign(std::begin(layout::kCameraFrame), std::end(layout::kCameraFrame));
   lens.frameMargin = layout::kCameraFrameMargin;
-  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  const LevelRecipe& recipe = stateOf<CurrentLevel>(e).recipe;
   lens.background = recipe.theme.sky;
   auto& work = cam.add<CameraWork>();
   work.restFocus = layout::kPlayerLaunchSpot;  // the shot starts moving from the release

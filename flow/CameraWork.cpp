@@ -4,7 +4,6 @@
 
 #include "flow/Settings.h"
 #include "platform/Camera.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 
 namespace bb {
@@ -29,9 +28,9 @@ void CameraWork::onUpdate() {
   if (!cam) {
     return;
   }
-  const bool calm = engine().state<PlayerSettings>().reducedMotion;
-  const Entity* flyer = engine().scene().findWithTag("Player2");
-  bool follow = flyer && !calm && !engine().pointerHeld() && !shared().RingScript.GameOver;
+  const bool calm = runState<PlayerSettings>().reducedMotion;
+  const Entity* flyer = scene().findWithTag("Player2");
+  bool follow = flyer && !calm && !pointerHeld() && !shared().RingScript.GameOver;
   if (follow) {
     const Vec3 d = flyer->position() - ringCentre;
     const RigidBody* body = flyer->get<RigidBody>();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "platform/RunState.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -26,10 +26,10 @@ void useLanguage(Engine& engine, std::span<const LanguageEntry> languages, int i
     return;
   }
   const LanguageEntry& l = languages[std::clamp(index, 0, int(languages.size()) - 1)];
-  Translation& t = engine.state<Translation>();
+  Translation& t = stateOf<Translation>(engine);
   t.code = std::string(l.code);
   t.catalogue = Catalogue::parse(l.po);
-  translateTexts(engine.scene(), t.catalogue);
+  translateTexts(sceneOf(engine), t.catalogue);
 }
 
 }  // namespace bb

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
 #include "platform/Entity.h"
+#include "platform/RunState.h"
 
 namespace bb {
 
-Animator::ParamId Animator::paramId(std::string_view name) const { return engine().paramId(name); }
+Animator::ParamId Animator::paramId(std::string_view name) const { return paramIdOf(engine(), name); }
 
 void Animator::declare(std::string name, Value v) {
   const ParamId id = paramId(name);

@@ -174,6 +174,12 @@ float Behaviour::deltaTime() const { return engine().dt(); }
 
 void* findState(Engine& e, TypeKey key) { return e.findState(key); }
 void* keepState(Engine& e, TypeKey key, std::shared_ptr<void> object) { return e.keepState(key, std::move(object)); }
+Scene& sceneOf(Engine& e) { return e.scene(); }
+const Time& timeOf(const Engine& e) { return e.time(); }
+Prefs& prefsOf(Engine& e) { return e.prefs(); }
+Vec2 screenSizeOf(const Engine& e) { return e.screenSize(); }
+uint32_t paramIdOf(Engine& e, std::string_view name) { return e.paramId(name); }
+PointerState pointerOf(const Engine& e) { return {e.pointerHeld(), e.pointerPosition(), e.pointerTarget()}; }
 
 Engine::Engine(uint64_t seed) : scene_(*this), random_(seed) { trace_.setClock(&time_); }
 

@@ -22,6 +22,7 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/StringHash.h"
+#include "platform/WorldSystem.h"
 
 namespace bb {
 
@@ -33,21 +34,6 @@ struct Template {
   std::string name;
   std::function<void(Entity& root)> build;
   Quat rotation = identityRotation();  // the template's own rotation, for clones that keep it
-};
-
-// Physics and navigation plug in through this interface so the core stays free of them.
-class WorldSystem {
- public:
-  virtual ~WorldSystem() = default;
-  // A scene was just built (or cleared); rebuild per-scene state.
-  virtual void sceneLoaded() {}
-  virtual void sceneUnloading() {}
-  // One fixed step: push transforms, step, write back, deliver events.
-  virtual void fixedStep() {}
-  // The entity whose collider is first along the ray, for pointer presses.
-  virtual Entity* pick(Vec3 /*origin*/, Vec3 /*dir*/) { return nullptr; }
-  // Closest collider along a ray (see platform/RigidBody.h); false when this system has none.
-  virtual bool raycast(Vec3 /*origin*/, Vec3 /*dir*/, float /*length*/, RaycastHit& /*out*/) { return false; }
 };
 
 class Engine {

@@ -1,14 +1,23 @@
 #pragma once
-// The per-run state store (Engine::state) for code that does not include the engine's header: the
-// engine keeps one object per type, made on first use, and these reach it through two calls.
+// What code outside the engine reads of the running game, for files that do not include the engine's
+// header (and so are not rebuilt with its every change): the per-run state store (Engine::state), the
+// scene, time, prefs, the screen, the pointer and interned names. Each call is the engine's own, as
+// Engine documents it; the engine keeps one state object per type, made on first use.
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 namespace bb {
 
 class Engine;
+class Entity;
+class Prefs;
+class Scene;
+struct Time;
 
 // A state that needs the engine to set itself up (ids interned there) is built with it.
 template <class T>
@@ -32,5 +41,20 @@ T& stateOf(Engine& e) {
   }
   return *static_cast<T*>(keepState(e, typeKey<T>(), makeState<T>(e)));
 }
+
+Scene& sceneOf(Engine& e);            // Engine::scene
+const Time& timeOf(const Engine& e);  // Engine::time
+Prefs& prefsOf(Engine& e);            // Engine::prefs
+Vec2 screenSizeOf(const Engine& e);   // Engine::screenSize
+// Engine::paramId: the name's small number.
+uint32_t paramIdOf(Engine& e, std::string_view name);
+
+// The pointer as the engine last handled it (Engine::pointerHeld, pointerPosition, pointerTarget).
+struct PointerState {
+  bool held = false;
+  Vec2 position{0.0f};
+  Entity* target = nullptr;  // the world entity a held press went down on
+};
+PointerState pointerOf(const Engine& e);
 
 }  // namespace bb

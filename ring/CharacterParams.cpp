@@ -1,16 +1,16 @@
 #include "ring/CharacterParams.h"
 
-#include "platform/Engine.h"
+#include "platform/RunState.h"
 
 namespace bb {
 
 CharacterParams::CharacterParams(Engine& e)
-    : jump(e.paramId("Jump")),
-      jumpEnd(e.paramId("JumpEnd")),
-      walk(e.paramId("Walk")),
-      dance(e.paramId("Dance")),
-      upperCut(e.paramId("UpperCut")) {}
+    : jump(paramIdOf(e, "Jump")),
+      jumpEnd(paramIdOf(e, "JumpEnd")),
+      walk(paramIdOf(e, "Walk")),
+      dance(paramIdOf(e, "Dance")),
+      upperCut(paramIdOf(e, "UpperCut")) {}
 
-const CharacterParams& CharacterParams::of(Engine& e) { return e.state<CharacterParams>(); }
+const CharacterParams& CharacterParams::of(Engine& e) { return stateOf<CharacterParams>(e); }
 
 }  // namespace bb

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
 #include "platform/ThreadClock.h"

@@ -20,12 +20,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/Handle.h"
 #include "platform/NavAgent.h"
 #include "platform/SlotPool.h"
+#include "platform/WorldSystem.h"
 #include "platform/nav/NavWorld.h"
 
 namespace bb {
+
+class Engine;
 
 // Contract:
 // - Added with Engine::addSystem before PhysicsSystem (see content's registration).

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/Behaviour.h"
+#include "platform/Engine.h"
 #include "platform/Scene.h"
 
 namespace bb {

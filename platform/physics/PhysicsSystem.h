@@ -29,12 +29,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/SlotPool.h"
+#include "platform/WorldSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace bb {
+
+class Engine;
 
 // Contract:
 // - Added with Engine::addSystem; runs in Engine::frame's fixed-step stage. Navigation, which sets
