@@ -9,26 +9,24 @@
 //   after the first, "levels" the loads timed.
 // - BM_LateLadderLevel: one real level of the ladder (the first argument), played by the built-in
 //   player at each skill (the second: lazy, casual, expert; a weaker player's level lasts longer and
-//   lets the enemy's crowds pile up) from Play to its outcome: the busiest frame ("busiest_ms") and
-//   the 99th percentile ("p99_ms") of every frame's thread CPU time, the most characters with a
-//   fighter behaviour at once ("peak_fighters"), and the frames played.
+//   lets the enemy's crowds pile up) from Play to its outcome, each flight of either side grown by
+//   the third argument's characters as 2x gates grow it (0: the ladder's own crowds; kLateCrowd: the
+//   crowds of 50 and more per launch of the late ladder, about 300 in the ring): the busiest frame
+//   ("busiest_ms"), the 99th percentile ("p99_ms") and the median ("p50_ms") of every frame's thread
+//   CPU time, the most characters with a fighter behaviour at once ("peak_fighters"), and the frames
+//   played (bench/game/LevelCost.h; the web build plays the same, make web-bench).
 // Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
-#include <set>
-#include <vector>
 
 #include "app/AutoPlayer.h"
+#include "bench/game/LevelCost.h"
 #include "content/Content.h"
-#include "flow/MenuManager.h"
-#include "flow/Outcome.h"
 #include "platform/Engine.h"
 #include "platform/ThreadClock.h"
 #include "platform/nav/NavSystem.h"
-#include "ring/Enemy.h"
-#include "ring/PLAYERAI.h"
 
 using namespace bb;
 
@@ -85,49 +83,30 @@ void BM_LevelLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelLoad)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-size_t fighterCount(const Scene& scene) {
-  std::set<const Entity*> seen;
-  for (const auto* f : scene.componentsOf<PLAYERAI>()) {
-    seen.insert(&f->entity());
-  }
-  for (const auto* f : scene.componentsOf<Enemy>()) {
-    seen.insert(&f->entity());
-  }
-  return seen.size();
-}
+// Crowds of 50 more per launch on both sides, as the late ladder grows them: a ring of 300-450.
+constexpr int kLateCrowd = 50;
 
 void BM_LateLadderLevel(benchmark::State& state) {
-  constexpr double kLevelCap = 400.0;  // game seconds
+  static const char* const kSkills[] = {"lazy", "casual", "expert"};
+  LevelRun run;
+  run.level = int(state.range(0));
+  run.skill = kSkills[state.range(1)];
+  run.grow = int(state.range(2));
   for (auto _ : state) {
-    Engine engine(5);
-    Prefs prefs;  // in memory
-    prefs.setInt(MenuManager::kLevelKey, int32_t(state.range(0)));
-    engine.setPrefs(std::move(prefs));
-    registerContent(engine);
-    static const char* const kSkills[] = {"lazy", "casual", "expert"};
-    AutoPlayer player(engine, 5, *AutoPlayer::skillNamed(kSkills[state.range(1)]));
-    engine.pointerStageHook = [&] { player.pointerStage(); };
-    engine.startScene(kLevelScene);
-    const auto& outcome = engine.state<LevelOutcome>();
-    std::vector<double> frames;
-    size_t peak = 0;
-    while (!outcome.decided && engine.time().time < kLevelCap) {
-      const double t0 = threadSeconds();
-      engine.frame(kFrame);
-      frames.push_back(threadSeconds() - t0);
-      if (engine.time().frame % 30 == 0) {
-        peak = std::max(peak, fighterCount(engine.scene()));
-      }
-    }
-    std::sort(frames.begin(), frames.end());
-    state.counters["busiest_ms"] = frames.empty() ? 0.0 : 1e3 * frames.back();
-    state.counters["p99_ms"] = frames.empty() ? 0.0 : 1e3 * frames[frames.size() * 99 / 100];
-    state.counters["peak_fighters"] = double(peak);
-    state.counters["frames"] = double(frames.size());
-    state.counters["decided"] = outcome.decided ? 1.0 : 0.0;
+    const LevelCost cost = playLevel(run);
+    state.counters["busiest_ms"] = cost.busiestMs;
+    state.counters["p99_ms"] = cost.p99Ms;
+    state.counters["p50_ms"] = cost.p50Ms;
+    state.counters["peak_fighters"] = double(cost.peakFighters);
+    state.counters["frames"] = double(cost.frames);
+    state.counters["decided"] = cost.decided ? 1.0 : 0.0;
   }
 }
-BENCHMARK(BM_LateLadderLevel)->ArgsProduct({{30, 50, 80}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LateLadderLevel)
+    ->ArgsProduct({{30, 50, 80}, {0, 1, 2}, {0}})
+    ->ArgsProduct({{50}, {0, 1, 2}, {kLateCrowd}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
