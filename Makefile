@@ -4,12 +4,13 @@
 # make web      - the game as a web page in build-web/site (emscripten; its libraries built once into a cache)
 # make serve    - serves that page on 127.0.0.1:8080 (PORT=, and HOST=0.0.0.0 for a phone on your network)
 # make web-test - headless Chromium plays the page to the level's outcome
+# make web-bench - the late-ladder level bench built for the page, run in node (WEB_BENCH_CPU=N pins it)
 # BB_NO_DEPS=1 skips the package check (scripts/deps) on systems without apt.
 JOBS ?= $(shell nproc)
 PORT ?= 8080
 HOST ?= 127.0.0.1
 
-.PHONY: all deps configure build test run game sanitize fuzz bench package clean web serve web-test
+.PHONY: all deps configure build test run game sanitize fuzz bench package clean web serve web-test web-bench
 
 all: build
 
@@ -99,6 +100,12 @@ serve:
 web-test: web
 	@scripts/deps-web --browser
 	@scripts/web-test build-web/site
+
+# The page's code at a ring of 300 and more: the same levels as BM_LateLadderLevel's grown cases.
+WEB_BENCH_CPU ?=
+web-bench: web
+	@NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH} nice -n 10 cmake --build build-web -j $(JOBS) --target level-cost-node -- --no-print-directory
+	@$(if $(WEB_BENCH_CPU),taskset -c $(WEB_BENCH_CPU)) node build-web/web/level-cost-node.js
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-web build-release build-clang
