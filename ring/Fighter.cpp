@@ -40,6 +40,19 @@ struct FighterSearch {
     bool faced = false;
     Vec3 facedAlong{0.0f};
     Quat facing = identityRotation();
+    // How the first of them steered the character toward it (FindClosestEnemy): a sibling that finds
+    // the agent, the pose and the target as they were left repeats only the steps that differ.
+    struct Steered {
+      const NavAgent* agent = nullptr;
+      int slot = -1;                     // the steering behaviour's side
+      Vec3 there{0.0f};                  // the target's position (the agent's destination)
+      Quat turned = identityRotation();  // the character's rotation after the turn
+      Vec3 along{0.0f};                  // its forward then
+      bool upperCut = false;             // the punch was asked for
+      bool walk = false;                 // the walk flag as set
+    };
+    bool steered = false;
+    Steered steer{};
   };
   std::vector<Answer> answers;
   // The latest forward ray per character (by entity slot). Bodies move only in a fixed step, and a
@@ -61,6 +74,20 @@ struct FighterSearch {
   // began before can tell that it no longer carries the side's rhythm.
   uint64_t rhythm[2] = {0, 0};
 };
+
+// The character, its agent and its target stand as the sibling that steered it left them, bit for
+// bit, so that the shortcut gives exactly what the full steps would.
+// NOLINTBEGIN(bugprone-suspicious-memory-comparison): bitwise sameness is the point
+bool sameSteer(const FighterSearch::Answer::Steered& st, const NavAgent& agent, const Entity& me, const Entity& target,
+               int slot) {
+  const Vec3 there = target.position();
+  const Quat turned = me.rotation();
+  const Vec3 destination = agent.destination();
+  return st.agent == &agent && st.slot == slot && agent.speed() == Fighter::kAgentSpeed && agent.hasDestination() &&
+         std::memcmp(&destination, &st.there, sizeof there) == 0 && std::memcmp(&there, &st.there, sizeof there) == 0 &&
+         std::memcmp(&turned, &st.turned, sizeof turned) == 0;
+}
+// NOLINTEND(bugprone-suspicious-memory-comparison)
 
 // Releases the side's pending mark when the wait that holds it dies with its fighter (or with the
 // scene) before it could deliver, so that another fighter of the side takes the rhythm over and a
@@ -166,12 +193,12 @@ void Fighter::FindClosestEnemy() {
   if (!agent) {
     return;  // nothing to steer: the search ends here
   }
-  agent->setSpeed(kAgentSpeed);
 
   FighterShared& flags = sideFlags();
   size_t count = 0;
   Fighter* target = closestOpponent(count);
   if (count == 0) {
+    agent->setSpeed(kAgentSpeed);
     agent->setEnabled(false);
     flags.barbool = true;
     if (profile_.drivesFireworks) {
@@ -181,19 +208,42 @@ void Fighter::FindClosestEnemy() {
     return;
   }
 
-  setParam(&CharacterParams::dance, false);
   ++runState<FighterSearch>().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
-  agent->setEnabled(true);
   if (profile_.drivesFireworks) {
     shared().RingBar.barboolhavaifısek = false;
   }
 
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
   const Vec3 me = entity().position();
+  FighterSearch::Answer& answer = runState<FighterSearch>().answers[entity().id().index];
+  if (target && answer.steered && sameSteer(answer.steer, *agent, entity(), target->entity(), opponentSlot())) {
+    // A sibling behaviour steered this character this frame and nothing moved since: the agent, the
+    // turn and the dance flag already hold what this one would set. Only its own hit is new.
+    agent->setEnabled(true);
+    FighterSearch::Answer::Steered& st = answer.steer;
+    FighterHit& h = hitField();
+    h = forwardRay(me, st.along);
+    if (!st.upperCut && h.any && h.entity && h.entity->compareTag(profile_.opponentTag)) {
+      setParam(&CharacterParams::upperCut, true);
+      st.upperCut = true;
+    }
+    const RigidBody* body = body_.get(entity());
+    const bool walk = body && glm::length(body->velocity()) > 0.0f;
+    if (walk != st.walk) {
+      setParam(&CharacterParams::walk, walk);
+      st.walk = walk;
+    }
+    return;
+  }
+
+  agent->setSpeed(kAgentSpeed);
+  setParam(&CharacterParams::dance, false);
+  agent->setEnabled(true);
+  Vec3 there(0.0f);
   if (target) {
-    const Vec3 there = target->entity().position();
+    there = target->entity().position();
     agent->setDestination(there);
     const Vec3 dir = there - me;
     if (glm::dot(dir, dir) > 1e-12f) {
@@ -202,14 +252,21 @@ void Fighter::FindClosestEnemy() {
   }
 
   // Turned first, so the ray looks where the character now faces.
+  const Vec3 along = entity().forward();
   FighterHit& h = hitField();
-  h = forwardRay(me, entity().forward());
-  if (h.any && h.entity && h.entity->compareTag(profile_.opponentTag)) {
+  h = forwardRay(me, along);
+  const bool upperCut = h.any && h.entity && h.entity->compareTag(profile_.opponentTag);
+  if (upperCut) {
     setParam(&CharacterParams::upperCut, true);
   }
 
   const RigidBody* body = body_.get(entity());
-  setParam(&CharacterParams::walk, body && glm::length(body->velocity()) > 0.0f);
+  const bool walk = body && glm::length(body->velocity()) > 0.0f;
+  setParam(&CharacterParams::walk, walk);
+  if (target) {
+    answer.steered = true;
+    answer.steer = {agent, opponentSlot(), there, entity().rotation(), along, upperCut, walk};
+  }
 }
 
 const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
