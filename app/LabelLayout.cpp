@@ -48,17 +48,28 @@ float LabelRect::overlap(const LabelRect& o) const {
 }
 
 std::vector<LabelPlace> LabelLayout::place(std::span<const LabelBox> boxes, std::span<const LabelRect> obstacles,
-                                           float gap) {
+                                           std::optional<LabelRect> bounds, float gap) {
   std::vector<LabelPlace> out(boxes.size());
   std::vector<int> order(boxes.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return boxes[a].rank < boxes[b].rank; });
   std::vector<LabelRect> taken(obstacles.begin(), obstacles.end());
   std::unordered_map<uint64_t, int> now;
-  const auto rectOf = [&](const LabelBox& b, int c) {
+  // The candidate's centre, slid inside the bounds.
+  const auto centreOf = [&](const LabelBox& b, int c) {
     const Candidate& k = candidates()[size_t(c)];
     const Vec2 size = b.size * k.scale;
-    return LabelRect::around(b.centre + k.step * (size + Vec2(gap)), size + Vec2(gap));
+    Vec2 at = b.centre + k.step * (size + Vec2(gap));
+    if (bounds) {
+      const Vec2 lo = bounds->min + 0.5f * size, hi = bounds->max - 0.5f * size;
+      for (int axis = 0; axis < 2; ++axis) {
+        at[axis] = lo[axis] <= hi[axis] ? std::clamp(at[axis], lo[axis], hi[axis]) : 0.5f * (lo[axis] + hi[axis]);
+      }
+    }
+    return at;
+  };
+  const auto rectOf = [&](const LabelBox& b, int c) {
+    return LabelRect::around(centreOf(b, c), b.size * candidates()[size_t(c)].scale + Vec2(gap));
   };
   const auto fits = [&](const LabelRect& r) {
     return std::none_of(taken.begin(), taken.end(), [&](const LabelRect& t) { return r.overlap(t) > 0.0f; });
@@ -79,9 +90,8 @@ std::vector<LabelPlace> LabelLayout::place(std::span<const LabelBox> boxes, std:
       out[i].shown = false;
       continue;
     }
-    const Candidate& k = candidates()[size_t(chosen)];
-    out[i].scale = k.scale;
-    out[i].offset = k.step * (b.size * k.scale + Vec2(gap));
+    out[i].scale = candidates()[size_t(chosen)].scale;
+    out[i].offset = centreOf(b, chosen) - b.centre;
     taken.push_back(rectOf(b, chosen));
     if (b.key) {
       now[b.key] = chosen;

@@ -5,8 +5,10 @@
 // keep their places), each at the first spot that touches neither a placed label nor a fixed
 // obstacle (the UI's buttons, bars and texts): where it wants to be, else a step up, aside or down,
 // else the same a size smaller, else it is left out this frame. A label keeps last frame's spot
-// while that still fits, so labels do not hop about as their neighbours move.
+// while that still fits, so labels do not hop about as their neighbours move. Every spot is slid
+// inside the screen's safe area first, so a label near an edge (or a long translation) reads whole.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -37,10 +39,11 @@ struct LabelRect {
 
 class LabelLayout {
  public:
-  // Places `boxes` (any count, any order) around the fixed `obstacles`; one place per box, in the
-  // boxes' order. `gap` is kept between any two, reference units.
+  // Places `boxes` (any count, any order) around the fixed `obstacles`, each inside `bounds` where
+  // given (a box larger than the bounds is centred on them); one place per box, in the boxes'
+  // order. `gap` is kept between any two, reference units.
   std::vector<LabelPlace> place(std::span<const LabelBox> boxes, std::span<const LabelRect> obstacles,
-                                float gap = 4.0f);
+                                std::optional<LabelRect> bounds = std::nullopt, float gap = 4.0f);
 
  private:
   std::unordered_map<uint64_t, int> last_;  // key -> the candidate it took last frame

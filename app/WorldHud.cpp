@@ -13,8 +13,10 @@
 #include "platform/Camera.h"
 #include "platform/Catalogue.h"
 #include "platform/Engine.h"
+#include "platform/RigidBody.h"
 #include "platform/UI.h"
 #include "ring/BossHealth.h"
+#include "ring/RingScript.h"
 
 namespace bb {
 
@@ -30,6 +32,7 @@ constexpr float kBadgeMinPixels = 16.0f;  // of the screen: a far crowd's count 
 constexpr Vec4 kInk = tuning::kUiInk;
 constexpr float kDialogShare = 0.15f;  // a widget covering this much of the screen is a dialog or a holder
 constexpr uint64_t kFloaterKey = uint64_t(1) << 63;
+constexpr float kEdgeMargin = 16.0f;  // reference units between a label and the window's edge
 
 // Who keeps its place when labels crowd: the player's own effects and counts, then the boards'
 // badges, then the enemy's; nearer before farther within each.
@@ -43,8 +46,11 @@ int rankOf(Tier tier, float perUnit) {
 Vec2 pillSize(float size, float textWidth) {
   return Vec2(std::max(textWidth + 0.8f * size, 1.3f * size), 1.35f * size);
 }
-constexpr float kMeterAbove = 1.15f;  // world units over a boss's centre, times its scale
-constexpr float kMeterHeight = 0.6f;  // world units
+constexpr float kTallyHeight = 1.1f;      // world units
+constexpr float kTallyMinPixels = 22.0f;  // of the screen: the ring's count reads on a phone
+constexpr float kTallyGap = 0.35f;        // between its halves, times its text height
+constexpr float kMeterAbove = 1.15f;      // world units over a boss's centre, times its scale
+constexpr float kMeterHeight = 0.6f;      // world units
 
 // What a pill shows: a badge's side before its count, a sign's text.
 std::string shownText(const HudItem& it) {
@@ -83,6 +89,14 @@ void shout(render::Ui& ui, Vec2 at, const std::string& text, float size, Vec4 co
   st.shadowOffset = Vec2(0.0f, -0.08f * size);
   st.shadowColor = Vec4(0.0f, 0.0f, 0.1f, 0.45f * alpha);
   ui.text(text, at, size, Vec4(glm::mix(Vec3(color), Vec3(1.0f), 0.55f), alpha), st);
+}
+
+// The ring's two counts side by side: the player's half left of the anchor, the enemy's right.
+float tallyHalf(float size, float width) { return pillSize(size, width).x; }
+Vec2 tallySize(const HudItem& it, const TextMeasure& measure) {
+  return Vec2(tallyHalf(it.size, measure(it.text, it.size)) + tallyHalf(it.size, measure(it.sub, it.size)) +
+                  kTallyGap * it.size,
+              pillSize(it.size, 0.0f).y);
 }
 
 // A boss's health: a short bar, the label over it.
@@ -224,6 +238,44 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     badge.key = e.serial();
     badge.own = c.player;
   }
+  if (const RingScript* ring = engine.scene().first<RingScript>()) {
+    // Who holds the ring, counted and in words, on its near apron under the fight.
+    int fighters[2] = {0, 0};
+    for (const Entity* e : engine.scene().entities()) {
+      if (e->destroyPending() || !e->activeInHierarchy()) {
+        continue;
+      }
+      if (e->tag() == "PlayerFighter") {
+        ++fighters[0];
+      } else if (e->tag() == "EnemyFighter") {
+        ++fighters[1];
+      }
+    }
+    const Entity& floor = ring->entity();
+    float nearZ = 0.0f, top = 0.0f;
+    bool any = false;
+    for (const Collider* c : floor.getAll<Collider>()) {
+      const Vec3 lo = floor.position() + c->center - 0.5f * c->size;
+      nearZ = any ? std::min(nearZ, lo.z) : lo.z;
+      top = any ? std::max(top, lo.y + c->size.y) : lo.y + c->size.y;
+      any = true;
+    }
+    if (any && fighters[0] + fighters[1] > 0 &&
+        worldToReference(engine, Vec3(floor.position().x, top, nearZ), at, perUnit)) {
+      HudItem it;
+      it.kind = HudItem::Kind::Tally;
+      it.size = std::max(kTallyMinPixels * pixel, kTallyHeight * perUnit);
+      it.text = std::string(tr.tr(N_("YOU"))) + " " + std::to_string(fighters[0]);
+      it.sub = std::to_string(fighters[1]) + " " + std::string(tr.tr(N_("CPU")));
+      it.at = at - Vec2(0.0f, 0.9f * it.size);
+      it.color = looks::shownColour(looks::kPlayerBadge, colourSafe);
+      it.other = looks::shownColour(looks::kEnemyBadge, colourSafe);
+      it.rank = rankOf(Tier::PlayerCount, perUnit);
+      it.key = floor.serial();
+      it.own = true;
+      out.push_back(std::move(it));
+    }
+  }
   for (const BossHealth* b : engine.scene().componentsOf<BossHealth>()) {
     const Entity& e = b->entity();
     if (e.destroyPending() ||
@@ -290,6 +342,9 @@ LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure) {
     const float w = std::max(5.0f * it.size, measure(it.text, 0.9f * it.size));
     return {Vec2(it.at.x - 0.5f * w, it.at.y - 0.5f * it.size), Vec2(it.at.x + 0.5f * w, it.at.y + 1.6f * it.size)};
   }
+  if (it.kind == HudItem::Kind::Tally) {
+    return LabelRect::around(it.at, tallySize(it, measure));
+  }
   return LabelRect::around(it.at, pillSize(it.size, measure(shownText(it), it.size)));
 }
 
@@ -311,6 +366,14 @@ std::vector<LabelRect> hudObstacles(const Engine& engine) {
   return out;
 }
 
+LabelRect hudSafeArea(Vec2 screen) {
+  const UiLayout m = UiLayout::fit(screen);
+  const float scale = std::max(m.scale, 1e-6f);
+  // The window may be wider or taller than the reference: the labels may use all of it.
+  const Vec2 lo = -m.offset / scale, hi = (screen - m.offset) / scale;
+  return {lo + Vec2(kEdgeMargin), hi - Vec2(kEdgeMargin)};
+}
+
 std::vector<HudItem> WorldHud::laidOut(const Engine& engine, const TextMeasure& measure) {
   std::vector<HudItem> all = items(engine);
   std::vector<LabelBox> boxes;
@@ -319,7 +382,7 @@ std::vector<HudItem> WorldHud::laidOut(const Engine& engine, const TextMeasure& 
     const LabelRect r = hudItemBox(it, measure);
     boxes.push_back({0.5f * (r.min + r.max), r.max - r.min, it.rank, it.key});
   }
-  const std::vector<LabelPlace> places = layout_.place(boxes, hudObstacles(engine));
+  const std::vector<LabelPlace> places = layout_.place(boxes, hudObstacles(engine), hudSafeArea(engine.screenSize()));
   std::vector<HudItem> out;
   out.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -356,6 +419,15 @@ void WorldHud::draw(const Engine& engine, render::Ui& ui) {
       case HudItem::Kind::Meter:
         meter(ui, it);
         break;
+      case HudItem::Kind::Tally: {
+        const Vec2 box = tallySize(it, measure);
+        const float left = tallyHalf(it.size, measure(it.text, it.size));
+        const float right = tallyHalf(it.size, measure(it.sub, it.size));
+        const float x0 = it.at.x - 0.5f * box.x;
+        pill(ui, Vec2(x0 + 0.5f * left, it.at.y), it.text, it.size, it.color, it.alpha);
+        pill(ui, Vec2(x0 + box.x - 0.5f * right, it.at.y), it.sub, it.size, it.other, it.alpha);
+        break;
+      }
     }
   }
 }

@@ -1,11 +1,11 @@
 #pragma once
 // What the client draws over the world, anchored to it and facing the screen: the badge of every
 // board that says what it does (WorldLabel), the count of every crowd over its leader (on the pad
-// while it fills, in flight), and a short floating label where an effect has just happened, as its
-// board kind's row words it ("x2" with the characters gained, "BIG!", "SHIELD!", ...). A crowd's count
-// bumps when it grows, hard when a gate doubles it. Drawn under the UI, so panels and dialogs cover
-// it. Every frame the labels are laid out on the screen (app/LabelLayout.h) so none covers another or
-// the UI's own widgets.
+// while it fills, in flight), the fighters of each side in the ring on its near apron, and a short floating label where
+// an effect has just happened, as its board kind's row words it ("x2" with the characters gained, "BIG!", "SHIELD!",
+// ...). A crowd's count bumps when it grows, hard when a gate doubles it. Drawn under the UI, so panels and dialogs
+// cover it. Every frame the labels are laid out on the screen (app/LabelLayout.h) so none covers another or the UI's
+// own widgets.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,10 +27,11 @@ class Engine;
 class Scene;
 
 struct HudItem {
-  enum class Kind : std::uint8_t { Sign, Badge, Floater, Meter };
+  enum class Kind : std::uint8_t { Sign, Badge, Floater, Meter, Tally };
   Kind kind = Kind::Sign;
   std::string text;
-  std::string sub;    // a smaller second line (a floater's "+N"); a badge's side, in words before its count
+  std::string sub;    // a smaller second line (a floater's "+N"); a badge's side, in words before its count;
+                      // the tally's enemy half ("3 CPU") beside its player half in `text`
   Vec2 at{0.0f};      // reference units (see platform/UI.h)
   float size = 0.0f;  // text height, reference units
   Vec4 color{1.0f};
@@ -39,6 +40,7 @@ struct HudItem {
   uint64_t key = 0;   // the same label over frames
   bool own = false;   // the player's own count or effect: never left out
   float fill = 0.0f;  // a meter's health left, 0 to 1
+  Vec4 other{1.0f};   // the tally's enemy half
 };
 
 // Text width in reference units for a text height; the drawing measures with its font.
@@ -50,6 +52,8 @@ LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure);
 // The UI's shown widgets that world labels keep off (buttons, bars, texts), reference units;
 // dialogs are left out, since they cover the world anyway.
 std::vector<LabelRect> hudObstacles(const Engine& engine);
+// The whole window in reference units, less a margin: every world label stays inside it.
+LabelRect hudSafeArea(Vec2 screen);
 
 // A world point on the UI's reference screen through the scene's camera; false when it is behind
 // the camera or there is none. `perUnit` is the reference units one world unit spans there.

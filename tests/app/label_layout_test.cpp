@@ -49,10 +49,13 @@ TEST(LabelLayout, APileSpreadsOutTheFirstRankedStaysAndAWidgetIsKeptClear) {
 }
 
 // An autoplayed level drawn at one window shape; at ten moments, the laid-out labels against each
-// other and the UI's widgets.
+// other, the UI's widgets and the window's edges. A later level brings the bumper's badge near the
+// edge, and Russian the longest words.
 struct Shape {
   const char* name;
   Vec2 size;
+  const char* lang = "";
+  int level = 0;  // 0: the first
 };
 
 class LabelsOnAShape : public ::testing::TestWithParam<Shape> {};
@@ -66,6 +69,10 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
   o.seed = 3;
   o.size = shape.size;
   o.sizeGiven = true;
+  o.lang = shape.lang;
+  if (shape.level > 0) {
+    o.level = shape.level;
+  }
   o.untilSeconds = 40.0;
   o.prefs = (std::filesystem::temp_directory_path() / (std::string("bb-labels-") + shape.name + ".json")).string();
   std::filesystem::remove(o.prefs);
@@ -98,7 +105,10 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
     }
     seen += int(boxes.size());
     const std::vector<LabelRect> widgets = hudObstacles(engine);
+    const LabelRect screen = hudSafeArea(engine.screenSize());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Vec2 out = glm::max(screen.min - boxes[i].min, boxes[i].max - screen.max);
+      EXPECT_LE(std::max(out.x, out.y) * pixel, kFewPixels) << "at " << t << " s, " << items[i].text << " runs off";
       for (const LabelRect& w : widgets) {
         EXPECT_LE(boxes[i].overlap(w) * pixel, kFewPixels)
             << "at " << t << " s, " << items[i].text << " covers a widget";
@@ -118,7 +128,8 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
 
 INSTANTIATE_TEST_SUITE_P(WorldHud, LabelsOnAShape,
                          ::testing::Values(Shape{"phone", {540, 960}}, Shape{"phone_hd", {1080, 1920}},
-                                           Shape{"landscape", {1280, 720}}, Shape{"tall", {400, 1000}}),
+                                           Shape{"landscape", {1280, 720}}, Shape{"tall", {400, 1000}},
+                                           Shape{"russian_bumpers", {540, 960}, "ru", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
