@@ -1,9 +1,13 @@
 // Events are read from what changed since the last drawn frame: a flyer whose upward speed jumps
 // has bounced (on the board under it), a flyer that became a fighter has landed, a new death
-// sphere is a landed uppercut, and the crowd watch reports gates and enlargements. Springs are
-// damped sines over their age; the shake is a few quick damped wobbles.
+// sphere is a landed uppercut (its puncher the nearest fighter of the other side, the one knocked
+// out the fighter destroyed beside it), and the crowd watch reports gates and enlargements. Springs
+// are damped sines over their age; the shake is a few quick damped wobbles, at most every
+// kShakeEvery so that a big brawl does not tremble on and on. A knocked-out fighter's last drawing
+// turns about its feet, away from its puncher, on a short arc, lies a moment and sinks.
 #include "app/HitFeel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,17 @@ constexpr float kShakeSize = 0.12f;       // world units at its start
 constexpr float kBounceSpeedJump = 4.0f;  // m/s upward between two frames: a bounce
 constexpr float kBoardReach = 3.5f;       // a board this near under a bounce took it
 constexpr Vec4 kDust{0.93f, 0.88f, 0.78f, 1.0f};
+constexpr float kShakeEvery = 0.5f;    // s: fewer than three a second in any brawl
+constexpr float kHitStop = 0.08f;      // s the puncher and the one it hit hold still
+constexpr float kPuncherReach = 3.0f;  // world units from the sphere to its puncher
+constexpr float kFlySeconds = 0.35f;   // thrown back and over
+constexpr float kLieSeconds = 0.25f;
+constexpr float kSinkSeconds = 0.25f;
+constexpr float kThrowBack = 1.3f;  // world units along the ground
+constexpr float kThrowUp = 0.9f;    // world units at the top of the arc
+constexpr size_t kMostFallen = 32;  // drawn at once; the oldest go first in a landslide
+
+bool isFighter(const std::string& tag) { return tag == "PlayerFighter" || tag == "EnemyFighter"; }
 
 bool isBoard(const Entity& e) { return e.name().find("Tahta") != std::string::npos && !e.parent(); }
 
@@ -35,6 +50,12 @@ void HitFeel::clear() {
   upSpeed_.clear();
   flyers_.clear();
   spheres_.clear();
+  freshSpheres_.clear();
+  punchers_.clear();
+  holds_.clear();
+  fallen_.clear();
+  sinceShake_ = 10.0f;
+  primed_ = false;
   particles_.clear();
   shakeAge_ = 10.0f;
   shake_ = Vec3(0.0f);
@@ -55,11 +76,25 @@ void HitFeel::update(Engine& engine, float dt) {
     s.age += dt;
   }
   std::erase_if(springs_, [](const auto& kv) { return kv.second.age >= kSpringSeconds; });
+  for (auto& [serial, left] : holds_) {
+    left -= dt;
+  }
+  std::erase_if(holds_, [](const auto& kv) { return kv.second <= 0.0f; });
+  for (Fallen& f : fallen_) {
+    f.age += dt;
+  }
+  std::erase_if(fallen_, [](const Fallen& f) { return f.age >= kHitStop + kFlySeconds + kLieSeconds + kSinkSeconds; });
+  freshSpheres_.clear();
+  punchers_.clear();
+  std::vector<const Entity*> fighters;
+  std::vector<bool> byPlayer;  // by fresh sphere
 
   std::unordered_set<uint64_t> flyers, spheres;
   std::vector<Entity*> flying;
   std::unordered_map<uint64_t, float> upSpeed;
-  const bool primed = !upSpeed_.empty() || !flyers_.empty() || !spheres_.empty();
+  // What stands in a scene's first drawn frame was not just made.
+  const bool primed = primed_;
+  primed_ = true;
   int newSpheres = 0;
   Vec3 sphereAt(0.0f);
   for (Entity* e : sceneOf(engine).entities()) {
@@ -101,13 +136,40 @@ void HitFeel::update(Engine& engine, float dt) {
       if (!spheres_.count(e->serial())) {
         ++newSpheres;
         sphereAt = e->position();
+        if (primed) {
+          freshSpheres_.push_back(e->position());
+          byPlayer.push_back(tag == "RedSphere");  // the player's fighters leave red ones
+        }
       }
-    } else if ((tag == "PlayerFighter" || tag == "EnemyFighter") && flyers_.count(e->serial())) {
-      puff("dust", e->position() - Vec3(0.0f, 0.6f, 0.0f), kDust);  // a flyer landed in the ring
+    } else if (isFighter(tag)) {
+      fighters.push_back(e);
+      if (flyers_.count(e->serial())) {
+        puff("dust", e->position() - Vec3(0.0f, 0.6f, 0.0f), kDust);  // a flyer landed in the ring
+      }
     }
   }
+  for (size_t k = 0; k < freshSpheres_.size(); ++k) {
+    const char* by = byPlayer[k] ? "PlayerFighter" : "EnemyFighter";
+    const Entity* puncher = nullptr;
+    float best = kPuncherReach;
+    for (const Entity* f : fighters) {
+      const float d = glm::length(f->position() - freshSpheres_[k]);
+      if (f->tag() == by && !f->destroyPending() && d < best) {
+        best = d;
+        puncher = f;
+      }
+    }
+    punchers_.push_back(puncher ? puncher->position() : freshSpheres_[k]);
+    if (puncher && !calm_) {
+      holds_[puncher->serial()] = kHitStop;
+    }
+  }
+  sinceShake_ += dt;
   if (primed && newSpheres > 0) {
-    shakeAge_ = 0.0f;
+    if (sinceShake_ >= kShakeEvery) {
+      shakeAge_ = 0.0f;
+      sinceShake_ = 0.0f;
+    }
     puff("puff", sphereAt, Vec4(1.0f));
   }
   const EffectLog& log = stateOf<EffectLog>(engine);
@@ -152,6 +214,63 @@ void HitFeel::update(Engine& engine, float dt) {
     shake_ = kShakeSize * fade * fade * Vec3(std::sin(90.0f * clock_), std::sin(73.0f * clock_ + 1.3f), 0.0f);
   }
   particles_.update(dt);
+}
+
+bool HitFeel::knockedOut(const Entity& e) const {
+  if (freshSpheres_.empty() || !e.destroyPending() || !isFighter(e.tag())) {
+    return false;
+  }
+  return std::any_of(freshSpheres_.begin(), freshSpheres_.end(),
+                     [&](Vec3 at) { return glm::length(at - e.position()) < 1.0f; });
+}
+
+void HitFeel::keepKnockedOut(const Entity& e, std::span<const render::Instance> drawn) {
+  if (drawn.empty()) {
+    return;
+  }
+  Fallen f;
+  f.parts.assign(drawn.begin(), drawn.end());
+  float feet = e.position().y;
+  for (const render::Instance& i : drawn) {
+    feet = std::min(feet, i.model[3].y);
+  }
+  f.pivot = Vec3(e.position().x, feet, e.position().z);
+  // Away from the nearest puncher; a lone one falls back from where it faced.
+  Vec3 from = e.position() + e.forward();
+  float best = 1e9f;
+  for (size_t k = 0; k < freshSpheres_.size(); ++k) {
+    const float d = glm::length(freshSpheres_[k] - e.position());
+    if (d < best && glm::length(punchers_[k] - freshSpheres_[k]) > 1e-3f) {
+      best = d;
+      from = punchers_[k];
+    }
+  }
+  Vec3 away = e.position() - from;
+  away.y = 0.0f;
+  f.away = glm::length(away) > 1e-3f ? glm::normalize(away) : Vec3(0.0f, 0.0f, 1.0f);
+  if (fallen_.size() >= kMostFallen) {
+    fallen_.erase(fallen_.begin());
+  }
+  fallen_.push_back(std::move(f));
+}
+
+void HitFeel::drawKnockedOut(std::vector<render::Instance>& out) const {
+  const Vec3 up(0.0f, 1.0f, 0.0f);
+  for (const Fallen& f : fallen_) {
+    const float hold = calm_ ? 0.0f : kHitStop;
+    const float u = std::clamp((f.age - hold) / kFlySeconds, 0.0f, 1.0f);
+    const float over = 1.0f - (1.0f - u) * (1.0f - u);  // fast off the punch, settling as it lands
+    const float sink = std::clamp((f.age - hold - kFlySeconds - kLieSeconds) / kSinkSeconds, 0.0f, 1.0f);
+    // Calm: it only tips over where it stood.
+    const Vec3 thrown = calm_ ? Vec3(0.0f) : f.away * (kThrowBack * over) + up * (kThrowUp * 4.0f * u * (1.0f - u));
+    const Vec3 axis = glm::cross(up, f.away);  // turns its head away from the puncher
+    const Mat4 m = glm::translate(Mat4(1.0f), f.pivot + thrown) *
+                   glm::rotate(Mat4(1.0f), glm::radians(85.0f) * over, axis) *
+                   glm::scale(Mat4(1.0f), Vec3(1.0f - sink)) * glm::translate(Mat4(1.0f), -f.pivot);
+    for (const render::Instance& i : f.parts) {
+      out.push_back({i.mesh, m * i.model, i.color});
+    }
+  }
 }
 
 Vec3 HitFeel::scaleOf(const Entity& e) const {

@@ -224,7 +224,9 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parentIn, const PoseContex
     const PoseClip clip = clipOf(*anim);
     if (clip != PoseClip::None) {
       CharacterMemory& mem = characters_[e.serial()];
-      const float t = anim->clipTime(), len = anim->currentClip()->length;
+      // A fighter that just landed a punch holds its pose a moment: the hit-stop.
+      const bool hold = mem.clip == clip && feel_.held(e.serial());
+      const float t = hold ? mem.time : anim->clipTime(), len = anim->currentClip()->length;
       if (mem.clip != clip) {
         if (mem.clip != PoseClip::None) {
           mem.fromClip = mem.clip;
@@ -419,8 +421,13 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     rootsStamp_ = scene.layoutStamp();
   }
   for (Entity* e : roots_) {
+    const size_t from = out.instances.size();
     visit(w, *e, Mat4(1.0f), nullptr, false);
+    if (feel_.knockedOut(*e)) {
+      feel_.keepKnockedOut(*e, std::span(out.instances).subspan(from));
+    }
   }
+  feel_.drawKnockedOut(out.instances);
   shadows_.resolve(out.shadows);
   if (engine.state<PlayerSettings>().colourSafe) {
     for (render::Instance& i : out.instances) {

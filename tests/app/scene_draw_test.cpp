@@ -12,6 +12,7 @@
 #include "app/Session.h"
 #include "content/Content.h"
 #include "content/Skeleton.h"
+#include "flow/Settings.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
@@ -239,6 +240,61 @@ TEST_F(CharacterFixture, ItsShadowLiesOnTheHighestStaticTopBelowItsFeet) {
   who->setPosition(Vec3(40, 1, 0));  // over nothing
   models();
   EXPECT_TRUE(frame.shadows.empty());
+}
+
+// A landed uppercut: the fighter destroyed beside a fresh death sphere stays drawn a moment, thrown
+// back from its puncher and lying flat, then goes; with reduced motion it only tips over where it
+// stood.
+TEST_F(CharacterFixture, AKnockedOutFighterFallsAwayFromItsPuncherAndThenGoes) {
+  who->setActive(false);
+  float moved[2] = {0.0f, 0.0f};  // along the ground, away from the puncher: thrown, then calm
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "calm" : "moving");
+    engine.state<PlayerSettings>().reducedMotion = calm;
+    Entity& victim = engine.clone(*engine.findTemplate("PlayerChar1"), Vec3(4, 1, 0), identityRotation());
+    victim.setTag("EnemyFighter");
+    Entity& puncher = engine.clone(*engine.findTemplate("PlayerChar1"), Vec3(4, 1, -1), identityRotation());
+    puncher.setTag("PlayerFighter");
+    models();
+    const size_t parts = frame.instances.size() / 2;
+    // Of the victim's drawn part origins: how tall, and where on average.
+    const auto shape = [&](size_t from) {
+      float lo = 1e9f, hi = -1e9f;
+      Vec3 sum(0.0f);
+      for (size_t i = from; i < from + parts; ++i) {
+        const Vec3 p(frame.instances[i].model[3]);
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+        sum += p;
+      }
+      return std::pair(hi - lo, sum / float(parts));
+    };
+    const auto [standing, stood] = shape(0);
+    Entity& sphere = engine.create("RedSphere(Clone)");
+    sphere.setTag("RedSphere");
+    sphere.setPosition(victim.position());
+    engine.destroy(&victim);
+    models();                       // the frame of the punch
+    victim.setActive(false);        // gone at the frame's end
+    for (int f = 0; f < 27; ++f) {  // 0.45 s: thrown and fallen
+      models();
+    }
+    ASSERT_EQ(frame.instances.size(), 2 * parts) << "the puncher, and the knocked-out as it falls";
+    const auto [lying, lies] = shape(parts);
+    EXPECT_LT(lying, 0.6f * standing) << "it should lie flat";
+    EXPECT_NEAR(lies.x, stood.x, 0.2f) << "it falls straight away from its puncher";
+    moved[calm ? 1 : 0] = lies.z - stood.z;
+    for (int f = 0; f < 40; ++f) {
+      models();
+    }
+    EXPECT_EQ(frame.instances.size(), parts) << "the knocked-out should be gone within a second";
+    engine.destroy(&puncher);
+    engine.destroy(&sphere);
+    engine.frame(1.0 / 60.0);
+  }
+  EXPECT_GT(moved[1], 0.2f) << "even calm, it tips over away from the punch";
+  EXPECT_GT(moved[0] - moved[1], 1.0f) << "the punch should throw it back";
+  EXPECT_LT(moved[0] - moved[1], 2.0f);
 }
 
 TEST_F(CharacterFixture, OnlyCharacterTagsCastAShadow) {
