@@ -15,6 +15,7 @@ Entity& GameBehaviour::clone(const Template& t, Vec3 position) const { return en
 void GameBehaviour::destroy(Entity* e) const { engine().destroy(e); }
 void GameBehaviour::destroy(Component* c) const { engine().destroy(c); }
 const Template* GameBehaviour::loadResource(std::string_view name) const { return engine().loadResource(name); }
+uint64_t GameBehaviour::templatesRevision() const { return engine().templatesRevision(); }
 void GameBehaviour::loadScene(std::string_view name) const { engine().loadScene(name); }
 const Time& GameBehaviour::gameTime() const { return engine().time(); }
 void GameBehaviour::setTimeScale(float s) const { engine().setTimeScale(s); }

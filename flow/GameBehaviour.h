@@ -2,6 +2,7 @@
 // Base of the game's behaviours: the engine's Behaviour, the run's shared flags, and the few engine
 // calls the behaviours make, out of line. It leaves the engine's own header out, so that no
 // behaviour is rebuilt with every change to the engine.
+#include <cstdint>
 #include <string_view>
 
 #include "flow/SharedState.h"
@@ -34,6 +35,7 @@ class GameBehaviour : public Behaviour {
   void destroy(Entity* e) const;
   void destroy(Component* c) const;
   const Template* loadResource(std::string_view name) const;
+  uint64_t templatesRevision() const;
   void loadScene(std::string_view name) const;
   const Time& gameTime() const;
   void setTimeScale(float s) const;

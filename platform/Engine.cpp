@@ -202,6 +202,7 @@ void Engine::addTemplate(Template t) {
     withdrawn_.push_back(std::move(slot));
   }
   slot = std::make_unique<Template>(std::move(t));
+  ++templatesRevision_;
 }
 
 void Engine::removeTemplate(std::string_view name) {
@@ -211,6 +212,7 @@ void Engine::removeTemplate(std::string_view name) {
   }
   withdrawn_.push_back(std::move(it->second));
   templates_.erase(it);
+  ++templatesRevision_;
 }
 
 const Template* Engine::findTemplate(std::string_view name) const {

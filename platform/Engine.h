@@ -51,6 +51,9 @@ class Engine {
   const Template* findTemplate(std::string_view name) const;
   // "Loading a template by resource name"; nullptr when there is none.
   const Template* loadResource(std::string_view name) const { return findTemplate(name); }
+  // Rises with every template added or withdrawn: code that looks one up every frame keeps the
+  // answer while this stays.
+  uint64_t templatesRevision() const { return templatesRevision_; }
   void addScene(std::string name, std::function<void(Engine&)> build);
 
   // ---- scenes
@@ -247,6 +250,7 @@ class Engine {
   Scene scene_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::vector<std::unique_ptr<Template>> withdrawn_;
+  uint64_t templatesRevision_ = 0;
   std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
   std::string sceneName_;
   std::optional<std::string> pendingScene_;

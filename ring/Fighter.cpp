@@ -13,8 +13,6 @@
 
 namespace bb {
 
-namespace {
-
 // The opponents of one side as the search saw them this frame, with their grid. Raw pointers are
 // safe within the frame they were collected in: nothing is freed before the frame's end, and the key
 // (frame number and refresh epoch) forces a rebuild in any later frame.
@@ -73,7 +71,16 @@ struct FighterSearch {
   // Per side: rises whenever a fighter of the side sees an opponent, so that a bar-step wait that
   // began before can tell that it no longer carries the side's rhythm.
   uint64_t rhythm[2] = {0, 0};
+  // Per side: its death-effect template as last looked up, kept while no template comes or goes.
+  struct Death {
+    const char* name = nullptr;
+    uint64_t revision = 0;
+    const Template* found = nullptr;
+  };
+  Death death[2];
 };
+
+namespace {
 
 // The character, its agent and its target stand as the sibling that steered it left them, bit for
 // bit, so that the shortcut gives exactly what the full steps would.
@@ -119,6 +126,14 @@ void Fighter::runOwnOperation(size_t index) {
 
 void Fighter::refreshSearch(Engine& engine) { ++stateOf<FighterSearch>(engine).epoch; }
 
+// The engine's state lives as long as the engine, and so longer than any of its behaviours.
+FighterSearch& Fighter::searchState() {
+  if (!search_) {
+    search_ = &runState<FighterSearch>();
+  }
+  return *search_;
+}
+
 void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const {
   if (auto* a = animator_.get(entity())) {
     a->setBool(CharacterParams::of(engine()).*param, v);
@@ -126,9 +141,13 @@ void Fighter::setParam(Animator::ParamId CharacterParams::*param, bool v) const 
 }
 
 void Fighter::onUpdate() {
-  deathparti = loadResource(profile_.deathResource);
+  FighterSearch::Death& death = searchState().death[opponentSlot()];
+  if (death.name != profile_.deathResource || death.revision != templatesRevision()) {
+    death = {profile_.deathResource, templatesRevision(), loadResource(profile_.deathResource)};
+  }
+  deathparti = death.found;
   if (!deathparti) {
-    bool& reported = runState<FighterSearch>().reportedMissing[opponentSlot()];
+    bool& reported = searchState().reportedMissing[opponentSlot()];
     if (!reported) {
       std::fprintf(stderr, "bounce-brawl: %s: no template \"%s\"; punches remove nobody\n", profile_.owner,
                    profile_.deathResource);
@@ -144,7 +163,7 @@ void Fighter::onUpdate() {
 }
 
 Fighter* Fighter::closestOpponent(size_t& count) {
-  FighterSearch& search = runState<FighterSearch>();
+  FighterSearch& search = searchState();
   FighterSearch::Side& side = search.sides[opponentSlot()];
   const uint64_t frame = gameTime().frame;
   if (!side.valid || side.frame != frame || side.epoch != search.epoch) {
@@ -176,7 +195,7 @@ Fighter* Fighter::closestOpponent(size_t& count) {
 // Sibling behaviours turn their character toward the same target from the same spot: the rotation
 // is computed once per answer and direction.
 Quat Fighter::facing(Vec3 dir) {
-  FighterSearch& search = runState<FighterSearch>();
+  FighterSearch& search = searchState();
   FighterSearch::Answer& a = search.answers[entity().id().index];
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise sameness is the point
   if (!a.faced || std::memcmp(&a.facedAlong, &dir, sizeof dir) != 0) {
@@ -208,7 +227,7 @@ void Fighter::FindClosestEnemy() {
     return;
   }
 
-  ++runState<FighterSearch>().rhythm[1 - opponentSlot()];
+  ++searchState().rhythm[1 - opponentSlot()];
   flags.barbool = false;
   flags.barbooldelay = false;
   if (profile_.drivesFireworks) {
@@ -217,7 +236,7 @@ void Fighter::FindClosestEnemy() {
 
   // Every position is finite in play; a search that found no finite opponent leaves the agent be.
   const Vec3 me = entity().position();
-  FighterSearch::Answer& answer = runState<FighterSearch>().answers[entity().id().index];
+  FighterSearch::Answer& answer = searchState().answers[entity().id().index];
   if (target && answer.steered && sameSteer(answer.steer, *agent, entity(), target->entity(), opponentSlot())) {
     // A sibling behaviour steered this character this frame and nothing moved since: the agent, the
     // turn and the dance flag already hold what this one would set. Only its own hit is new.
@@ -270,7 +289,7 @@ void Fighter::FindClosestEnemy() {
 }
 
 const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
-  FighterSearch& search = runState<FighterSearch>();
+  FighterSearch& search = searchState();
   const EntityId id = entity().id();
   if (id.index >= search.rays.size()) {
     search.rays.resize(size_t(id.index) + 1);
@@ -298,7 +317,7 @@ const FighterHit& Fighter::forwardRay(Vec3 from, Vec3 along) {
 Routine Fighter::DelayBar() {
   FighterShared& flags = sideFlags();
   bool& request = barRequest();
-  const uint64_t& rhythm = runState<FighterSearch>().rhythm[1 - opponentSlot()];
+  const uint64_t& rhythm = searchState().rhythm[1 - opponentSlot()];
   flags.barbooldelay = true;
   PendingStep pending{flags, rhythm, rhythm};
   co_await wait(kBarStepWait);

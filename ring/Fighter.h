@@ -27,6 +27,7 @@ namespace bb {
 
 class Animator;
 struct CharacterParams;
+struct FighterSearch;
 
 // What the latest forward ray cast hit, held as handles so that it reads empty once destroyed.
 struct FighterHit {
@@ -113,7 +114,11 @@ class Fighter : public GameBehaviour {
   // for the character.
   const FighterHit& forwardRay(Vec3 from, Vec3 along);
 
+  // The run's search state (ring/Fighter.cpp), fetched once.
+  FighterSearch& searchState();
+
   FighterProfile profile_;
+  FighterSearch* search_ = nullptr;
   std::array<std::string_view, 2> operations_;  // upperCutEvent, animEndEvent
   // The entity's own components, read every frame (and by every hook); setParam() is const.
   mutable CachedComponent<Animator> animator_;
