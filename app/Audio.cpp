@@ -19,8 +19,9 @@
 #include "content/BoardKinds.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 #include "platform/render/Page.h"
 
 namespace bb {
@@ -669,7 +670,7 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
   std::unordered_set<std::uint64_t> flyers, spheres;
   std::unordered_map<std::uint64_t, float> upSpeed;
   int newSpheres = 0;
-  for (Entity* e : engine.scene().entities()) {
+  for (Entity* e : sceneOf(engine).entities()) {
     const std::string& tag = e->tag();
     const bool player = tag == "Player2", enemy = tag == "Enemy2";
     if (player || enemy) {
@@ -696,7 +697,7 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
     cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
   }
 
-  const EffectLog& log = engine.state<EffectLog>();
+  const EffectLog& log = stateOf<EffectLog>(engine);
   if (!effects_) {
     effects_ = log.end();
   }
@@ -712,12 +713,12 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
 
   // A button pressed by key or controller ticks as a pointer press on it does (the client plays
   // those as they land).
-  if (engine.buttonsClicked() > clicked_) {
+  if (buttonsClickedOf(engine) > clicked_) {
     cue(Sound::Click, kClickGain);
   }
-  clicked_ = engine.buttonsClicked();
+  clicked_ = buttonsClickedOf(engine);
 
-  const LevelOutcome& o = engine.state<LevelOutcome>();
+  const LevelOutcome& o = stateOf<LevelOutcome>(engine);
   if (o.decided && !decided_) {
     cue(o.winner == "player" ? Sound::Win : Sound::Loss, 1.0f);
   }

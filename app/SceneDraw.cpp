@@ -13,8 +13,10 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
-#include "platform/Engine.h"
+#include "platform/Prefs.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 #include "ring/Shield.h"
 
 namespace bb {
@@ -78,7 +80,7 @@ const render::Instance& pushMesh(SceneFrame& out, render::Mesh mesh, Vec4 color,
 // The arc shows only while its own character is held: a press that missed it, or one let go, must
 // not leave an arc behind (however the launcher's points were last left).
 void pushArc(Engine& engine, SceneFrame& out, const Entity& e, const LineRenderer& lr) {
-  if (lr.positionCount() < 2 || engine.pointerTarget() != &e) {
+  if (lr.positionCount() < 2 || pointerOf(engine).target != &e) {
     return;
   }
   SceneLine line;
@@ -318,7 +320,7 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parentIn, const PoseContex
 void SceneDraw::fallbackFallOutSea(Engine& engine, SceneFrame& out) {
   // The fall-out zone has no look of its own; water at its top gives the level something to float
   // over and the fallers somewhere to fall.
-  Entity* zone = engine.scene().findByName(looks::kSeaZone);
+  Entity* zone = sceneOf(engine).findByName(looks::kSeaZone);
   if (!zone) {
     return;
   }
@@ -373,7 +375,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   out.clear();
   // The rewards the player wears, as chosen on the unlock screen; a new choice dresses the crowd anew.
   looks::CrowdLook look;
-  const Prefs& prefs = engine.prefs();
+  const Prefs& prefs = prefsOf(engine);
   look.colour = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Colour) - 1;
   look.hat = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Hat) - 1;
   look.trail = chosenLook(prefs, tuning::kRewardTrack, LookSlot::Trail) - 1;
@@ -385,7 +387,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   }
   ++frame_;
   dt_ = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-  Scene& scene = engine.scene();
+  Scene& scene = sceneOf(engine);
   const uint64_t key = scene.entities().empty() ? 0 : scene.entities().front()->serial();
   if (key != sceneKey_) {
     // A new scene: nothing of the old one's effects or poses carries over.
@@ -397,11 +399,11 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
     feel_.clear();
   }
   feel_.update(engine, dt_);
-  effects_.setCalm(engine.state<PlayerSettings>().reducedMotion);
+  effects_.setCalm(stateOf<PlayerSettings>(engine).reducedMotion);
 
   if (Camera* cam = scene.first<Camera>()) {
     out.hasCamera = true;
-    out.camera = cam->lens(engine.screenSize());
+    out.camera = cam->lens(screenSizeOf(engine));
     out.camera.position += feel_.shake();  // drawn only: presses still go through the lens
     out.background = cam->background;
   }
@@ -429,7 +431,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   }
   feel_.drawKnockedOut(out.instances);
   shadows_.resolve(out.shadows);
-  if (engine.state<PlayerSettings>().colourSafe) {
+  if (stateOf<PlayerSettings>(engine).colourSafe) {
     for (render::Instance& i : out.instances) {
       i.color = looks::shownColour(i.color, true);
     }
@@ -437,7 +439,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   if (out.hasCamera) {
     // The arc has to read on a phone: dots at least kArcDotPixels across where the arc starts,
     // shrinking along it so it reads as going away.
-    const float screenH = std::max(1.0f, engine.screenSize().y);
+    const float screenH = std::max(1.0f, screenSizeOf(engine).y);
     const float perPixel = 2.0f * std::tan(glm::radians(out.camera.fovYDegrees) * 0.5f) / screenH;
     for (SceneLine& l : out.lines) {
       const float d = glm::dot(l.points.front() - out.camera.position, out.camera.forward());

@@ -7,7 +7,8 @@
 #include "content/Looks.h"
 #include "content/Tuning.h"
 #include "flow/Settings.h"
-#include "platform/Engine.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -206,12 +207,13 @@ bool isModalPanel(const Entity& e) {
 }
 
 void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
-  Scene& scene = engine.scene();
+  Scene& scene = sceneOf(engine);
   const double now = clock;
   const float t = float(now);  // the sky and the hints move on the real clock too
   ++frame_;
-  Entity* pressed = engine.pointerHeld() ? engine.buttonAt(engine.pointerPosition()) : nullptr;
-  const PlayerSettings& settings = engine.state<PlayerSettings>();
+  const PointerState pointer = pointerOf(engine);
+  Entity* pressed = pointer.held ? buttonAt(scene, pointer.position, screenSizeOf(engine)) : nullptr;
+  const PlayerSettings& settings = stateOf<PlayerSettings>(engine);
   const bool colourSafe = settings.colourSafe;
   const float textScale = float(settings.textScale) / 100.0f;
   // Seconds since an entity was (last) shown, on the real clock.
@@ -256,7 +258,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     }
     const bool down = pressed && (&e == pressed || e.parent() == pressed);
     const Vec2 sink(0.0f, down ? -8.0f : 0.0f);
-    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink + rect->edgeShift(engine.screenSize());
+    const Vec2 centre = popCentre + (rect->center - popCentre) * pop + sink + rect->edgeShift(screenSizeOf(engine));
     const Rect r = Rect::centered(centre, rect->size * pop * ownPop);
     const Panel* panel = e.get<Panel>();
     if (const Button* b = e.get<Button>()) {

@@ -12,8 +12,9 @@
 #include "flow/Settings.h"
 #include "platform/Camera.h"
 #include "platform/Catalogue.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 #include "platform/UI.h"
 #include "ring/BossHealth.h"
 #include "ring/RingScript.h"
@@ -138,11 +139,11 @@ bool WorldHud::floaterText(Floater& f) {
 }
 
 bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit) {
-  const Camera* cam = engine.scene().first<Camera>();
+  const Camera* cam = sceneOf(engine).first<Camera>();
   if (!cam) {
     return false;
   }
-  const Vec2 screen = engine.screenSize();
+  const Vec2 screen = screenSizeOf(engine);
   Vec2 px;
   if (!cam->worldToScreen(world, screen, px)) {
     return false;
@@ -164,12 +165,12 @@ bool worldToReference(const Engine& engine, Vec3 world, Vec2& at, float& perUnit
 
 void WorldHud::update(Engine& engine, float dt) {
   dt = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
-  watch_.observe(engine.scene());
+  watch_.observe(sceneOf(engine));
   for (Floater& f : floaters_) {
     f.age += dt;
   }
   std::erase_if(floaters_, [](const Floater& f) { return f.age >= kFloaterSeconds; });
-  const EffectLog& log = engine.state<EffectLog>();
+  const EffectLog& log = stateOf<EffectLog>(engine);
   if (!cursor_) {
     cursor_ = log.end();  // a fresh look starts from now
   }
@@ -199,14 +200,14 @@ void WorldHud::update(Engine& engine, float dt) {
 std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   std::vector<HudItem> out;
   // The run's language, made on first use like any engine state.
-  const Translation& tr = const_cast<Engine&>(engine).state<Translation>();
-  const PlayerSettings& settings = const_cast<Engine&>(engine).state<PlayerSettings>();
+  const Translation& tr = stateOf<Translation>(const_cast<Engine&>(engine));
+  const PlayerSettings& settings = stateOf<PlayerSettings>(const_cast<Engine&>(engine));
   const bool colourSafe = settings.colourSafe;
   const bool calm = settings.reducedMotion;  // counts and shouts change size without a bounce
   Vec2 at;
   float perUnit = 0.0f;
-  const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(engine.screenSize()).scale);  // in reference units
-  for (const WorldLabel* l : engine.scene().componentsOf<WorldLabel>()) {
+  const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(screenSizeOf(engine)).scale);  // in reference units
+  for (const WorldLabel* l : sceneOf(engine).componentsOf<WorldLabel>()) {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) {
       continue;
     }
@@ -233,15 +234,15 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     HudItem& badge = out.emplace_back(
         HudItem{HudItem::Kind::Badge, std::to_string(c.count), side, at + Vec2(0.0f, 0.6f * size), size,
                 looks::shownColour(c.player ? looks::kPlayerBadge : looks::kEnemyBadge, colourSafe),
-                engine.pointerTarget() == &e ? 0.3f : 1.0f});
+                pointerOf(engine).target == &e ? 0.3f : 1.0f});
     badge.rank = rankOf(c.player ? Tier::PlayerCount : Tier::EnemyCount, perUnit);
     badge.key = e.serial();
     badge.own = c.player;
   }
-  if (const RingScript* ring = engine.scene().first<RingScript>()) {
+  if (const RingScript* ring = sceneOf(engine).first<RingScript>()) {
     // Who holds the ring, counted and in words, on its near apron under the fight.
     int fighters[2] = {0, 0};
-    for (const Entity* e : engine.scene().entities()) {
+    for (const Entity* e : sceneOf(engine).entities()) {
       if (e->destroyPending() || !e->activeInHierarchy()) {
         continue;
       }
@@ -276,7 +277,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       out.push_back(std::move(it));
     }
   }
-  for (const BossHealth* b : engine.scene().componentsOf<BossHealth>()) {
+  for (const BossHealth* b : sceneOf(engine).componentsOf<BossHealth>()) {
     const Entity& e = b->entity();
     if (e.destroyPending() ||
         !worldToReference(engine, e.position() + Vec3(0.0f, kMeterAbove * e.localScale().y, 0.0f), at, perUnit)) {
@@ -350,7 +351,7 @@ LabelRect hudItemBox(const HudItem& it, const TextMeasure& measure) {
 
 std::vector<LabelRect> hudObstacles(const Engine& engine) {
   std::vector<LabelRect> out;
-  for (const UIRect* r : engine.scene().componentsOf<UIRect>()) {
+  for (const UIRect* r : sceneOf(engine).componentsOf<UIRect>()) {
     const Entity& e = r->entity();
     const Panel* panel = e.get<Panel>();
     const bool widget = e.get<Button>() || e.get<Slider>() || e.get<Text>() || (panel && panel->icon.empty());
@@ -361,7 +362,7 @@ std::vector<LabelRect> hudObstacles(const Engine& engine) {
     if (const Text* t = e.get<Text>(); t && t->text.empty()) {
       continue;
     }
-    out.push_back(LabelRect::around(r->placedCenter(engine.screenSize()), size));
+    out.push_back(LabelRect::around(r->placedCenter(screenSizeOf(engine)), size));
   }
   return out;
 }
@@ -382,7 +383,7 @@ std::vector<HudItem> WorldHud::laidOut(const Engine& engine, const TextMeasure& 
     const LabelRect r = hudItemBox(it, measure);
     boxes.push_back({0.5f * (r.min + r.max), r.max - r.min, it.rank, it.key});
   }
-  const std::vector<LabelPlace> places = layout_.place(boxes, hudObstacles(engine), hudSafeArea(engine.screenSize()));
+  const std::vector<LabelPlace> places = layout_.place(boxes, hudObstacles(engine), hudSafeArea(screenSizeOf(engine)));
   std::vector<HudItem> out;
   out.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {

@@ -14,8 +14,9 @@
 #include "crowds/EnemySpawn.h"
 #include "platform/Animator.h"
 #include "platform/Effects.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Scene.h"
 
 namespace bb {
 
@@ -26,13 +27,13 @@ std::vector<const Template*> templates(Engine& e, const std::string& prefix) {
   std::vector<const Template*> v;
   for (int n = 0; n < 6; ++n) {
     // NOLINTNEXTLINE(performance-inefficient-vector-operation): a handful of items
-    v.push_back(e.findTemplate(prefix + std::to_string(n)));
+    v.push_back(templateOf(e, prefix + std::to_string(n)));
   }
   return v;
 }
 
 EntityRef point(Engine& e, Entity& group, const std::string& name, Vec3 at) {
-  Entity& p = e.create(name, &group);
+  Entity& p = sceneOf(e).create(name, &group);
   p.setPosition(at);
   return &p;
 }
@@ -62,7 +63,7 @@ std::vector<EntityRef> twoXPoints(Engine& e, Entity& group, const std::string& p
 }
 
 void indicator(Engine& e, const char* name, Vec3 spot, Vec4 color) {
-  Entity& ring = e.create(name);
+  Entity& ring = sceneOf(e).create(name);
   ring.setPosition(spot - Vec3(0.0f, kIndicatorDrop, 0.0f));
   ring.add<MeshVisual>(MeshKind::Cylinder, color, kIndicatorSize);
   ring.add<Animator>().addBool(CrowdSpawner::kBar, false);
@@ -73,23 +74,23 @@ void buildCrowds(Engine& e, LevelRefs&) {
   indicator(e, "CircularSimple", layout::kPlayerLaunchSpot, kPlayerIndicator);
   indicator(e, "EnemyCircle", layout::kEnemyLaunchSpot, kEnemyIndicator);
 
-  Entity& zone = e.create("ackapadestroyer");
+  Entity& zone = sceneOf(e).create("ackapadestroyer");
   zone.setPosition(layout::kPlayerLaunchSpot);
   zone.add<Collider>(ColliderShape::Box, kAckapaSize, Vec3(0.0f), true);
   zone.add<Destroyer>();
   zone.setActive(false);
 
-  Entity& playerSide = e.create("CharacterSpawn");
+  Entity& playerSide = sceneOf(e).create("CharacterSpawn");
   auto& player = playerSide.add<CharacterSpawn>();
   player.Chars = templates(e, "PlayerChar");
-  player.Character2x = e.findTemplate("PlayerChar2x");
+  player.Character2x = templateOf(e, "PlayerChar2x");
   player.CharsPosition = spawnPoints(e, playerSide, "PlayerSpawnPoint", layout::kPlayerLaunchSpot, 0.0f);
   player.Left2XPos = twoXPoints(e, playerSide, "PlayerLeft2XPos", layout::kPlayerLeftSlot);
   player.Middle2XPos = twoXPoints(e, playerSide, "PlayerMiddle2XPos", layout::kPlayerMiddleSlot);
   player.Right2XPos = twoXPoints(e, playerSide, "PlayerRight2XPos", layout::kPlayerRightSlot);
   player.ackapadestroyer = &zone;
 
-  Entity& enemySide = e.create("EnemySpawn");
+  Entity& enemySide = sceneOf(e).create("EnemySpawn");
   auto& enemy = enemySide.add<EnemySpawn>();
   enemy.Chars = templates(e, "EnemyChar");
   enemy.CharsPosition = spawnPoints(e, enemySide, "EnemySpawnPoint", layout::kEnemyLaunchSpot, kEnemySpawnEuler.y);
@@ -99,9 +100,9 @@ void buildCrowds(Engine& e, LevelRefs&) {
   enemy.Right2XPos = twoXPoints(e, enemySide, "EnemyRight2XPos", layout::kEnemyRightSlot);
 
   // The level's pace.
-  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  const LevelRecipe& recipe = stateOf<CurrentLevel>(e).recipe;
   enemy.stepSeconds = recipe.enemyStepSeconds;
-  auto& ai = e.create("EnemyAI").add<EnemyAI>();
+  auto& ai = sceneOf(e).create("EnemyAI").add<EnemyAI>();
   ai.launchMin = recipe.launchMin;
   ai.launchMax = recipe.launchMax;
   ai.relaunchSeconds = recipe.relaunchSeconds;

@@ -90,6 +90,8 @@ class Behaviour : public Component {
     }
     return -1;
   }
+  // Kills every timed routine it still has (it is being freed).
+  void killRoutines();
   friend class Engine;
   friend class Scene;
   friend struct Routine::promise_type;

@@ -1,7 +1,6 @@
 // Game-facing state of bodies, colliders and agents. Setters record; the physics and navigation
 // systems pick the changes up before their next step, so game code never waits on them.
 #include "platform/Catalogue.h"
-#include "platform/Engine.h"
 #include "platform/NavAgent.h"
 #include "platform/RigidBody.h"
 #include "platform/UI.h"
@@ -61,12 +60,6 @@ RigidBody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {
-  RaycastHit hit;
-  engine.raycast(origin, direction, length, hit);
-  return hit;
-}
-
 void NavAgent::onAttach() {}
 void NavAgent::onDetach() {
   if (backend) {
@@ -97,6 +90,23 @@ void NavAgent::setDestination(Vec3 d) {
 }  // namespace bb
 
 namespace bb {
+
+Entity* buttonAt(const Scene& scene, Vec2 p, Vec2 screen) {
+  Entity* best = nullptr;
+  int bestLayer = -1;
+  for (Button* b : scene.componentsOf<Button>()) {
+    auto* r = b->entity().get<UIRect>();
+    if (!r || !r->contains(p, screen)) {
+      continue;
+    }
+    // Later (and higher layer) widgets are drawn on top, so they take the press.
+    if (r->layer >= bestLayer) {
+      best = &b->entity();
+      bestLayer = r->layer;
+    }
+  }
+  return best;
+}
 
 void translateTexts(Scene& scene, const Catalogue& catalogue) {
   for (Text* t : scene.componentsOf<Text>(false)) {

@@ -168,6 +168,12 @@ std::vector<std::string> Behaviour::operationNames() const {
   return out;
 }
 
+void Behaviour::killRoutines() {
+  for (uint64_t r : std::vector<uint64_t>(routines_)) {
+    engine().killRoutine(r);
+  }
+}
+
 float Behaviour::deltaTime() const { return engine().dt(); }
 
 // ---------------------------------------------------------------- engine
@@ -175,11 +181,19 @@ float Behaviour::deltaTime() const { return engine().dt(); }
 void* findState(Engine& e, TypeKey key) { return e.findState(key); }
 void* keepState(Engine& e, TypeKey key, std::shared_ptr<void> object) { return e.keepState(key, std::move(object)); }
 Scene& sceneOf(Engine& e) { return e.scene(); }
+const Scene& sceneOf(const Engine& e) { return e.scene(); }
 const Time& timeOf(const Engine& e) { return e.time(); }
 Prefs& prefsOf(Engine& e) { return e.prefs(); }
 Vec2 screenSizeOf(const Engine& e) { return e.screenSize(); }
+const Template* templateOf(const Engine& e, std::string_view name) { return e.findTemplate(name); }
 uint32_t paramIdOf(Engine& e, std::string_view name) { return e.paramId(name); }
+RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {
+  RaycastHit hit;
+  engine.raycast(origin, direction, length, hit);
+  return hit;
+}
 PointerState pointerOf(const Engine& e) { return {e.pointerHeld(), e.pointerPosition(), e.pointerTarget()}; }
+uint64_t buttonsClickedOf(const Engine& e) { return e.buttonsClicked(); }
 
 Engine::Engine(uint64_t seed) : scene_(*this), random_(seed) { trace_.setClock(&time_); }
 
@@ -430,22 +444,7 @@ void Engine::pointerCall(std::function<void()> f) {
   pointerQueue_.push_back({PointerRaw::Call, pointerPos_, std::move(f)});
 }
 
-Entity* Engine::buttonAt(Vec2 p) const {
-  Entity* best = nullptr;
-  int bestLayer = -1;
-  for (Button* b : scene_.componentsOf<Button>()) {
-    auto* r = b->entity().get<UIRect>();
-    if (!r || !r->contains(p, screen_)) {
-      continue;
-    }
-    // Later (and higher layer) widgets are drawn on top, so they take the press.
-    if (r->layer >= bestLayer) {
-      best = &b->entity();
-      bestLayer = r->layer;
-    }
-  }
-  return best;
-}
+Entity* Engine::buttonAt(Vec2 p) const { return bb::buttonAt(scene_, p, screen_); }
 
 namespace {
 

@@ -17,6 +17,7 @@ class Engine;
 class Entity;
 class Prefs;
 class Scene;
+struct Template;
 struct Time;
 
 // A state that needs the engine to set itself up (ids interned there) is built with it.
@@ -42,10 +43,12 @@ T& stateOf(Engine& e) {
   return *static_cast<T*>(keepState(e, typeKey<T>(), makeState<T>(e)));
 }
 
-Scene& sceneOf(Engine& e);            // Engine::scene
-const Time& timeOf(const Engine& e);  // Engine::time
-Prefs& prefsOf(Engine& e);            // Engine::prefs
-Vec2 screenSizeOf(const Engine& e);   // Engine::screenSize
+Scene& sceneOf(Engine& e);  // Engine::scene
+const Scene& sceneOf(const Engine& e);
+const Time& timeOf(const Engine& e);                                 // Engine::time
+Prefs& prefsOf(Engine& e);                                           // Engine::prefs
+Vec2 screenSizeOf(const Engine& e);                                  // Engine::screenSize
+const Template* templateOf(const Engine& e, std::string_view name);  // Engine::findTemplate
 // Engine::paramId: the name's small number.
 uint32_t paramIdOf(Engine& e, std::string_view name);
 
@@ -56,5 +59,8 @@ struct PointerState {
   Entity* target = nullptr;  // the world entity a held press went down on
 };
 PointerState pointerOf(const Engine& e);
+// Engine::buttonsClicked: buttons pressed other than by the pointer (keys, scenarios, the built-in
+// player) so far.
+uint64_t buttonsClickedOf(const Engine& e);
 
 }  // namespace bb

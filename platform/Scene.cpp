@@ -9,7 +9,6 @@
 #include <span>
 
 #include "platform/Behaviour.h"
-#include "platform/Engine.h"
 
 namespace bb {
 
@@ -137,9 +136,7 @@ void Scene::retire(Component* c, std::vector<Component*>& dead) {
   layoutChanged();
   c->onDetach();
   if (Behaviour* b = c->asBehaviour(); b && !b->routines_.empty()) {
-    for (uint64_t r : std::vector<uint64_t>(b->routines_)) {
-      engine_.killRoutine(r);
-    }
+    b->killRoutines();
   }
   dead.push_back(c);
 }

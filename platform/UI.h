@@ -114,6 +114,10 @@ class WorldLabel : public Component {
   std::string key;  // the catalogue message `text` was translated from
 };
 
+// The entity of the shown button a press at pixel P reaches on a screen of that size (the topmost
+// where buttons overlap), or nullptr.
+Entity* buttonAt(const Scene& scene, Vec2 p, Vec2 screen);
+
 class Catalogue;
 // Translates every Text and WorldLabel of the scene that has a key (inactive ones too) anew.
 void translateTexts(Scene& scene, const Catalogue& catalogue);

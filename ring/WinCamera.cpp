@@ -1,13 +1,13 @@
 #include "ring/WinCamera.h"
 
 #include "flow/Settings.h"
-#include "platform/Engine.h"
 #include "platform/Entity.h"
+#include "platform/RunState.h"
 
 namespace bb {
 
 void WinCamera::onUpdate() {
-  if (engine().state<PlayerSettings>().reducedMotion) {
+  if (stateOf<PlayerSettings>(engine()).reducedMotion) {
     return;  // a calm screen: the end shot holds still
   }
   const Vec3 offset = entity().position() - target;
