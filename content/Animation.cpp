@@ -21,7 +21,7 @@ std::shared_ptr<const AnimatorController> build(const char* upperCutEvent, const
       Clip{"Dance", kDanceClip, true, {}},
       Clip{"UpperCut", kUpperCutClip, true, {{lands, upperCutEvent}, {kUpperCutEnds, animEndEvent}}},
   };
-  c->choose = [](const Animator& a) -> std::string {
+  c->choose = [](const Animator& a) -> std::string_view {
     const CharacterParams& ids = CharacterParams::of(a.engine());
     if (a.getBool(ids.upperCut)) {
       return "UpperCut";

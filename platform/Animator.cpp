@@ -54,7 +54,7 @@ void Animator::advance(float dt) {
     return;
   }
   if (controller_->choose) {
-    const std::string want = controller_->choose(*this);
+    const std::string_view want = controller_->choose(*this);
     if (!want.empty() && (!clip_ || clip_->name != want)) {
       if (const Clip* c = controller_->find(want)) {
         clip_ = c;

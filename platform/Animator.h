@@ -27,7 +27,8 @@ struct Clip {
 struct AnimatorController {
   std::vector<Clip> clips;
   // Picks the clip to play from the parameters; an empty name or an unknown one keeps the current.
-  std::function<std::string(const class Animator&)> choose;
+  // The name must outlive the call (a literal, or a clip's own name): it is asked every frame.
+  std::function<std::string_view(const class Animator&)> choose;
   const Clip* find(std::string_view name) const {
     for (const auto& c : clips) {
       if (c.name == name) {
