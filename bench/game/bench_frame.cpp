@@ -5,9 +5,11 @@
 // own step ("bullet_ms", and the frame's cost over it, "ratio"), inside Bullet's ray walks with their
 // shape tests ("ray_ms", and "rays" cast), the navigation system's step and Detour's crowd update
 // within it ("nav_ms", "crowd_ms"), and what is left for everything else, our share, as a percentage
-// of the frame ("ours_pct"); the frames that ran a physics step on their own ("step_frame_ms", the
-// 50 of 60 at 60 Hz that carry the load), the distinct fighting characters ("fighters") and their
-// fighter behaviours ("behaviours"; a character gets one more each time its ring contact begins
+// of the frame ("ours_pct"); within our share, Bullet's own box refresh that the first ray after a
+// step runs for the bodies that step moved ("aabb_ms": work the next step would do otherwise); the
+// frames that ran a physics step on their own ("step_frame_ms", the 50 of 60 at 60 Hz that carry
+// the load), the distinct fighting characters ("fighters") and their fighter behaviours
+// ("behaviours"; a character gets one more each time its ring contact begins
 // again), and the heap allocations per frame ("allocs").
 //
 // - BM_LevelFrame: N characters dropped onto the ring as crowd members become fighters through the
@@ -222,7 +224,7 @@ NavSystem::Stats navigationStats(Engine& engine) {
 
 // Frame, Bullet and navigation time of the timed frames, as counters.
 struct FrameClock {
-  double frame = 0.0, bullet = 0.0, ray = 0.0, nav = 0.0, crowd = 0.0, stepping = 0.0;
+  double frame = 0.0, bullet = 0.0, ray = 0.0, aabb = 0.0, nav = 0.0, crowd = 0.0, stepping = 0.0;
   uint64_t allocations = 0, rays = 0;
   int frames = 0, steppingFrames = 0;
   template <class F>
@@ -238,6 +240,7 @@ struct FrameClock {
     const phys::WorldStats p1 = physicsStats(engine);
     bullet += p1.bulletSeconds - p0.bulletSeconds;
     ray += p1.raySeconds - p0.raySeconds;
+    aabb += p1.aabbSeconds - p0.aabbSeconds;
     rays += p1.rays - p0.rays;
     if (engine.system<PhysicsSystem>()->world().stepCount() != s0) {
       stepping += t;
@@ -258,6 +261,7 @@ struct FrameClock {
     state.counters["ratio"] = bullet > 0.0 ? frame / bullet : 0.0;
     state.counters["ray_ms"] = 1e3 * ray / frames;
     state.counters["rays"] = double(rays) / frames;
+    state.counters["aabb_ms"] = 1e3 * aabb / frames;
     state.counters["nav_ms"] = 1e3 * nav / frames;
     state.counters["crowd_ms"] = 1e3 * crowd / frames;
     state.counters["ours_pct"] = frame > 0.0 ? 100.0 * (frame - bullet - ray - crowd) / frame : 0.0;

@@ -72,6 +72,7 @@ WorldStats PhysicsWorld::stats() const {
           static_cast<uint32_t>(impl_->previous.size()),
           impl_->bulletSeconds,
           impl_->raySeconds,
+          impl_->aabbSeconds,
           impl_->rays};
 }
 

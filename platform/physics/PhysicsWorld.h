@@ -138,6 +138,9 @@ struct WorldStats {
   // library's. Both stay 0 unless setCostClock(true).
   double bulletSeconds = 0.0;
   double raySeconds = 0.0;
+  // Time in Bullet's box refresh that the first ray after a step runs (the moved bodies' boxes and
+  // the pairs they meet: what that step's successor would do first otherwise); 0 unless timed.
+  double aabbSeconds = 0.0;
   uint64_t rays = 0;  // ray casts that reached Bullet, counted always
 };
 

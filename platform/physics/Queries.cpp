@@ -256,7 +256,13 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   }
   const glm::vec3 dir = direction / std::sqrt(len2);
   if (w.aabbsStale) {
-    w.refreshActiveAabbs();
+    if (w.costClock) {
+      const auto t0 = std::chrono::steady_clock::now();
+      w.refreshActiveAabbs();
+      w.aabbSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+      w.refreshActiveAabbs();
+    }
     w.aabbsStale = false;
   }
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);

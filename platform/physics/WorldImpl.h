@@ -155,6 +155,7 @@ struct PhysicsWorld::Impl {
   bool costClock = false;               // time the step and the ray walks
   double bulletSeconds = 0.0;           // thread CPU time inside stepSimulation
   double raySeconds = 0.0;              // time inside Bullet's ray walks
+  double aabbSeconds = 0.0;             // time refreshing the boxes for the rays
   uint64_t rays = 0;                    // ray walks
   bool aabbsStale = false;              // active objects moved since Bullet last refreshed their AABBs
 
