@@ -203,7 +203,8 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
   const Translation& tr = stateOf<Translation>(const_cast<Engine&>(engine));
   const PlayerSettings& settings = stateOf<PlayerSettings>(const_cast<Engine&>(engine));
   const bool colourSafe = settings.colourSafe;
-  const bool calm = settings.reducedMotion;  // counts and shouts change size without a bounce
+  const bool calm = settings.reducedMotion;                    // counts and shouts change size without a bounce
+  const float textScale = float(settings.textScale) / 100.0f;  // the layout makes room for bigger labels
   Vec2 at;
   float perUnit = 0.0f;
   const float pixel = 1.0f / std::max(1e-3f, UiLayout::fit(screenSizeOf(engine)).scale);  // in reference units
@@ -211,8 +212,9 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     if (!worldToReference(engine, l->entity().position() + l->offset, at, perUnit)) {
       continue;
     }
-    HudItem& it = out.emplace_back(HudItem{HudItem::Kind::Sign, l->text, "", at,
-                                           std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
+    HudItem& it =
+        out.emplace_back(HudItem{HudItem::Kind::Sign, l->text, "", at,
+                                 textScale * std::max(l->minPixels * pixel, l->height * perUnit / 1.35f), l->color});
     it.rank = rankOf(Tier::Sign, perUnit);
     it.key = l->entity().serial();
   }
@@ -222,7 +224,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     if (!worldToReference(engine, e.position() + Vec3(0.0f, kBadgeAbove * scale, 0.0f), at, perUnit)) {
       continue;
     }
-    float size = std::max(kBadgeMinPixels * pixel, kBadgeHeight * perUnit);
+    float size = textScale * std::max(kBadgeMinPixels * pixel, kBadgeHeight * perUnit);
     auto it = bumps_.find(e.serial());
     if (it != bumps_.end() && it->second.age < kBumpSeconds && !calm) {
       const float k = it->second.age / kBumpSeconds;
@@ -287,7 +289,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     it.kind = HudItem::Kind::Meter;
     it.text = std::string(tr.tr(looks::kBossMeterLabel));
     it.at = at;
-    it.size = std::max(kBadgeMinPixels * pixel, kMeterHeight * perUnit);
+    it.size = textScale * std::max(kBadgeMinPixels * pixel, kMeterHeight * perUnit);
     it.color = looks::shownColour(looks::kEnemyBadge, colourSafe);
     it.fill = b->fraction();
     it.rank = rankOf(Tier::Sign, perUnit);  // the boss's health before the crowds' counts
@@ -306,7 +308,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
                       : f.age < 0.15f ? 0.6f + 0.6f * f.age / 0.15f
                                       : 1.2f - 0.2f * smooth(0.0f, 1.0f, (f.age - 0.15f) / 0.2f);
     // The "+N" under it is 0.7 of this: neither may sink under what a small window can outline.
-    it.size = std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
+    it.size = textScale * std::max(f.event.player ? 92.0f : 60.0f, kFloaterMinPixels * pixel) * pop;
     it.alpha = 1.0f - smooth(0.0f, 1.0f, (life - 0.65f) / 0.35f);
     it.text = std::string(tr.tr(f.text));
     it.sub = f.sub;

@@ -54,6 +54,12 @@ inline constexpr float kSettingsControlWidth = 400.0f;
 inline constexpr float kSettingsGap = 16.0f;
 inline constexpr Vec2 kSettingsCloseAt{540.0f, 360.0f};
 inline constexpr Vec2 kSettingsCloseSize{420.0f, 130.0f};
+// The pause panel: the title, the settings panel's sound, vibration and volume rows, then Resume and
+// Retry, big enough for a thumb and kept apart so a slip lands on neither.
+inline constexpr Vec2 kPausePanelAt{540.0f, 920.0f};  // clear of the bars and their marks over it
+inline constexpr Vec2 kPausePanelSize{1000.0f, 1240.0f};
+inline constexpr Vec2 kPauseActionSize{560.0f, 160.0f};
+inline constexpr float kPauseActionGap = 40.0f;
 // The drag hint, from the launch character's place on the screen (reference pixels).
 inline constexpr Vec2 kDragHandOffset{30.0f, -60.0f};
 inline constexpr Vec2 kDragCaptionOffset{0.0f, -350.0f};

@@ -98,6 +98,26 @@ void toggles(Engine& e, Entity& panel, MenuManager& menu, const Row& sound, cons
   holder(holders[3], "VibrationOn", vibration, kGreen, "vibration");
 }
 
+// The two volume rows from `y` down, each a label, a step down, the level and a step up; the pause
+// panel has them too (its entities' names start with "Pause").
+void volumeRows(Engine& e, Entity& panel, SettingsMenu& menu, float y, int layer, const std::string& prefix,
+                Ref<Slider>& music, Ref<Slider>& effects) {
+  const float controlX = kSettingsControlX, h = kSettingsRowHeight, w = kSettingsControlWidth;
+  auto volume = [&](const char* name, const char* msgid, const char* down, const char* up, Ref<Slider>& into) {
+    label(e, &panel, (prefix + name).c_str(), Vec2(kSettingsLabelX, y), msgid, kSettingsTextSize, kWhite, layer,
+          kSettingsLabelWidth);
+    button(e, &panel, &menu, down, Vec2(controlX - 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "-", "", layer + 1);
+    button(e, &panel, &menu, up, Vec2(controlX + 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "+", "", layer + 1);
+    const float track = w - 2.0f * h - 2.0f * kSettingsGap;
+    Entity& level =
+        node(e, &panel, (prefix + name + "Level").c_str(), Vec2(controlX, y), Vec2(track, 0.4f * h), layer + 1);
+    into = &level.add<Slider>(0.0f, 100.0f, kGreen);
+    y -= kSettingsRowStep;
+  };
+  volume("MusicLabel", N_("MUSIC"), "MusicDown", "MusicUp", music);
+  volume("EffectsLabel", N_("EFFECTS"), "EffectsDown", "EffectsUp", effects);
+}
+
 // The settings panel's rows under sound and vibration: the two volumes (a step down, the level, a
 // step up) and one button per other setting, which steps it and shows its value.
 void settingsRows(Engine& e, Entity& panel, SettingsMenu& menu, int layer) {
@@ -106,25 +126,14 @@ void settingsRows(Engine& e, Entity& panel, SettingsMenu& menu, int layer) {
   auto rowLabel = [&](const char* name, const char* msgid, float y) {
     label(e, &panel, name, Vec2(labelX, y), msgid, kSettingsTextSize, kWhite, layer, kSettingsLabelWidth);
   };
-  auto volume = [&](const char* name, const char* msgid, float y, const char* down, const char* up, Ref<Slider>& into) {
-    rowLabel(name, msgid, y);
-    button(e, &panel, &menu, down, Vec2(controlX - 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "-", "", layer + 1);
-    button(e, &panel, &menu, up, Vec2(controlX + 0.5f * (w - h), y), Vec2(h, h), kPanelDark, "+", "", layer + 1);
-    const float track = w - 2.0f * h - 2.0f * kSettingsGap;
-    Entity& level =
-        node(e, &panel, (std::string(name) + "Level").c_str(), Vec2(controlX, y), Vec2(track, 0.4f * h), layer + 1);
-    into = &level.add<Slider>(0.0f, 100.0f, kGreen);
-  };
   auto stepper = [&](const char* name, const char* msgid, float y, const char* op, Ref<Text>& into) {
     rowLabel(name, msgid, y);
     Entity& b = button(e, &panel, &menu, op, Vec2(controlX, y), Vec2(w, h), kPanelDark, " ", "", layer + 1);
     into = b.find("Caption")->get<Text>();
   };
   float y = kSettingsFirstRowY - 2.0f * kSettingsRowStep;
-  volume("MusicLabel", N_("MUSIC"), y, "MusicDown", "MusicUp", menu.musicValue);
-  y -= kSettingsRowStep;
-  volume("EffectsLabel", N_("EFFECTS"), y, "EffectsDown", "EffectsUp", menu.effectsValue);
-  y -= kSettingsRowStep;
+  volumeRows(e, panel, menu, y, layer, "", menu.musicValue, menu.effectsValue);
+  y -= 2.0f * kSettingsRowStep;
   stepper("LanguageLabel", N_("LANGUAGE"), y, "Language", menu.languageValue);
   y -= kSettingsRowStep;
   stepper("ColoursLabel", N_("COLOURS"), y, "Colours", menu.coloursValue);
@@ -369,15 +378,23 @@ void buildUi(Engine& e, LevelRefs& r) {
       button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, N_("II"));
   pauseButton.get<UIRect>()->edge = 1;
   pauseButton.setActive(false);
-  Entity& pausePanel = panel(e, &canvas, "PausePanel", Vec2(540, 1000), Vec2(820, 1080), kPanelDark, "", 10);
-  label(e, &pausePanel, "PauseTitle", Vec2(540, 1420), N_("PAUSED"), 84.0f, kWhite, 11);
-  toggles(e, pausePanel, menu, Row{1220, 380, 420, 760, 150, 60}, Row{1030, 380, 420, 760, 150, 60}, 11,
+  // The settings panel's rows, as wide as there, so every language fits as it does there.
+  Entity& pausePanel = panel(e, &canvas, "PausePanel", kPausePanelAt, kPausePanelSize, kPanelDark, "", 10);
+  const float pauseTop = kPausePanelAt.y + 0.5f * kPausePanelSize.y;
+  label(e, &pausePanel, "PauseTitle", Vec2(540, pauseTop - 110.0f), N_("PAUSED"), 84.0f, kWhite, 11,
+        kPausePanelSize.x - 2.0f * kCaptionPadding);
+  const float pauseRow = pauseTop - 260.0f;
+  toggles(e, pausePanel, menu, settingsRow(pauseRow), settingsRow(pauseRow - kSettingsRowStep), 11,
           {{{"pauseVolumeOff", &pause.pauseVolumeOff},
             {"pauseVolumeOn", &pause.pauseVolumeOn},
             {"pauseVibOff", &pause.pauseVibOff},
             {"pauseVibOn", &pause.pauseVibOn}}});
-  button(e, &pausePanel, &pause, "Resume", Vec2(540, 820), Vec2(560, 170), kGreen, N_("RESUME"), "", 12);
-  button(e, &pausePanel, &menu, "Retry", Vec2(540, 610), Vec2(560, 170), kButtonYellow, N_("RETRY"), "", 12);
+  volumeRows(e, pausePanel, settingsMenu, pauseRow - 2.0f * kSettingsRowStep, 11, "Pause", settingsMenu.pauseMusicValue,
+             settingsMenu.pauseEffectsValue);
+  const float resumeY = pauseRow - 4.0f * kSettingsRowStep - 50.0f;
+  button(e, &pausePanel, &pause, "Resume", Vec2(540, resumeY), kPauseActionSize, kGreen, N_("RESUME"), "", 12);
+  button(e, &pausePanel, &menu, "Retry", Vec2(540, resumeY - kPauseActionSize.y - kPauseActionGap), kPauseActionSize,
+         kButtonYellow, N_("RETRY"), "", 12);
   pausePanel.setActive(false);
   pause.PauseButton = &pauseButton;
   pause.PausePanel = &pausePanel;

@@ -1,6 +1,6 @@
 #pragma once
 // The pause during play: a button on the play screen freezes the game (the engine's pause) and shows
-// a panel with Resume, Retry and the sound and vibration toggles. Retry and the toggles are the
+// a panel with Resume, Retry, the sound and vibration toggles and the two volumes. Retry and the toggles are the
 // menu's own operations, bound to the panel's buttons as the start screen binds them; this behaviour
 // only freezes, thaws and keeps the panel's icons in step with the settings.
 #include "flow/GameBehaviour.h"

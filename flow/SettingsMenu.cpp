@@ -93,11 +93,15 @@ void SettingsMenu::show() {
       }
     }
   }
-  if (Slider* m = musicValue.get()) {
-    m->setValue(float(s.musicVolume));
+  for (const Ref<Slider>* level : {&musicValue, &pauseMusicValue}) {
+    if (Slider* m = level->get()) {
+      m->setValue(float(s.musicVolume));
+    }
   }
-  if (Slider* e = effectsValue.get()) {
-    e->setValue(float(s.effectsVolume));
+  for (const Ref<Slider>* level : {&effectsValue, &pauseEffectsValue}) {
+    if (Slider* m = level->get()) {
+      m->setValue(float(s.effectsVolume));
+    }
   }
 }
 

@@ -21,6 +21,8 @@ class SettingsMenu : public GameBehaviour {
   Ref<Text> textSizeValue;
   Ref<Slider> musicValue;
   Ref<Slider> effectsValue;
+  Ref<Slider> pauseMusicValue;  // the pause panel's own levels of the same volumes
+  Ref<Slider> pauseEffectsValue;
 
   void onStart() override;
 

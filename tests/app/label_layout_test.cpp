@@ -12,6 +12,7 @@
 #include "app/LabelLayout.h"
 #include "app/Session.h"
 #include "app/WorldHud.h"
+#include "flow/Settings.h"
 #include "platform/Engine.h"
 #include "platform/UiLayout.h"
 
@@ -55,7 +56,8 @@ struct Shape {
   const char* name;
   Vec2 size;
   const char* lang = "";
-  int level = 0;  // 0: the first
+  int level = 0;        // 0: the first
+  int textScale = 100;  // percent, the player's text size
 };
 
 class LabelsOnAShape : public ::testing::TestWithParam<Shape> {};
@@ -79,6 +81,7 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
   std::ostringstream out, err;
   Session s(o, out, err);
   ASSERT_TRUE(s.init()) << err.str();
+  s.engine().state<PlayerSettings>().textScale = shape.textScale;
   WorldHud hud;
   const double moments[] = {3.4, 4.5, 6.0, 8.0, 10.0, 13.0, 16.0, 20.0, 26.0, 33.0};
   std::size_t next = 0;
@@ -104,6 +107,17 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
       boxes.push_back(hudItemBox(it, estimateTextWidth));
     }
     seen += int(boxes.size());
+    // Every label, before the layout, is the player's text size times what it is at the normal size.
+    PlayerSettings& settings = engine.state<PlayerSettings>();
+    settings.textScale = 100;
+    const std::vector<HudItem> normal = hud.items(engine);
+    settings.textScale = shape.textScale;
+    const std::vector<HudItem> sized = hud.items(engine);
+    ASSERT_EQ(normal.size(), sized.size());
+    for (std::size_t i = 0; i < sized.size(); ++i) {
+      EXPECT_NEAR(sized[i].size, normal[i].size * float(shape.textScale) / 100.0f, 1e-3f * sized[i].size)
+          << sized[i].text;
+    }
     const std::vector<LabelRect> widgets = hudObstacles(engine);
     const LabelRect screen = hudSafeArea(engine.screenSize());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -129,7 +143,10 @@ TEST_P(LabelsOnAShape, NeverCoverEachOtherOrTheUiOverAPlayedLevel) {
 INSTANTIATE_TEST_SUITE_P(WorldHud, LabelsOnAShape,
                          ::testing::Values(Shape{"phone", {540, 960}}, Shape{"phone_hd", {1080, 1920}},
                                            Shape{"landscape", {1280, 720}}, Shape{"tall", {400, 1000}},
-                                           Shape{"russian_bumpers", {540, 960}, "ru", 9}),
+                                           Shape{"russian_bumpers", {540, 960}, "ru", 9},
+                                           Shape{"phone_large_text", {540, 960}, "", 0, 150},
+                                           Shape{"landscape_large_text", {1280, 720}, "", 0, 150},
+                                           Shape{"russian_bumpers_large_text", {540, 960}, "ru", 9, 150}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
