@@ -55,10 +55,19 @@ std::vector<LabelPlace> LabelLayout::place(std::span<const LabelBox> boxes, std:
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return boxes[a].rank < boxes[b].rank; });
   std::vector<LabelRect> taken(obstacles.begin(), obstacles.end());
   std::unordered_map<uint64_t, int> now;
+  // A box wider or taller than the bounds (large text, a long translation) is shrunk to fit them.
+  const auto fitOf = [&](const LabelBox& b) {
+    if (!bounds || b.size.x <= 0.0f || b.size.y <= 0.0f) {
+      return 1.0f;
+    }
+    const Vec2 room = bounds->max - bounds->min;
+    return std::clamp(std::min(room.x / b.size.x, room.y / b.size.y), 0.0f, 1.0f);
+  };
+  const auto scaleOf = [&](const LabelBox& b, int c) { return candidates()[size_t(c)].scale * fitOf(b); };
   // The candidate's centre, slid inside the bounds.
   const auto centreOf = [&](const LabelBox& b, int c) {
     const Candidate& k = candidates()[size_t(c)];
-    const Vec2 size = b.size * k.scale;
+    const Vec2 size = b.size * scaleOf(b, c);
     Vec2 at = b.centre + k.step * (size + Vec2(gap));
     if (bounds) {
       const Vec2 lo = bounds->min + 0.5f * size, hi = bounds->max - 0.5f * size;
@@ -69,7 +78,7 @@ std::vector<LabelPlace> LabelLayout::place(std::span<const LabelBox> boxes, std:
     return at;
   };
   const auto rectOf = [&](const LabelBox& b, int c) {
-    return LabelRect::around(centreOf(b, c), b.size * candidates()[size_t(c)].scale + Vec2(gap));
+    return LabelRect::around(centreOf(b, c), b.size * scaleOf(b, c) + Vec2(gap));
   };
   const auto fits = [&](const LabelRect& r) {
     return std::none_of(taken.begin(), taken.end(), [&](const LabelRect& t) { return r.overlap(t) > 0.0f; });
@@ -90,7 +99,7 @@ std::vector<LabelPlace> LabelLayout::place(std::span<const LabelBox> boxes, std:
       out[i].shown = false;
       continue;
     }
-    out[i].scale = candidates()[size_t(chosen)].scale;
+    out[i].scale = scaleOf(b, chosen);
     out[i].offset = centreOf(b, chosen) - b.centre;
     taken.push_back(rectOf(b, chosen));
     if (b.key) {

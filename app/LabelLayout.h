@@ -40,7 +40,7 @@ struct LabelRect {
 class LabelLayout {
  public:
   // Places `boxes` (any count, any order) around the fixed `obstacles`, each inside `bounds` where
-  // given (a box larger than the bounds is centred on them); one place per box, in the boxes'
+  // given (a box larger than the bounds is shrunk to fit); one place per box, in the boxes'
   // order. `gap` is kept between any two, reference units.
   std::vector<LabelPlace> place(std::span<const LabelBox> boxes, std::span<const LabelRect> obstacles,
                                 std::optional<LabelRect> bounds = std::nullopt, float gap = 4.0f);

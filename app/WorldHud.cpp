@@ -267,7 +267,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
         worldToReference(engine, Vec3(floor.position().x, top, nearZ), at, perUnit)) {
       HudItem it;
       it.kind = HudItem::Kind::Tally;
-      it.size = std::max(kTallyMinPixels * pixel, kTallyHeight * perUnit);
+      it.size = textScale * std::max(kTallyMinPixels * pixel, kTallyHeight * perUnit);
       it.text = std::string(tr.tr(N_("YOU"))) + " " + std::to_string(fighters[0]);
       it.sub = std::to_string(fighters[1]) + " " + std::string(tr.tr(N_("CPU")));
       it.at = at - Vec2(0.0f, 0.9f * it.size);
