@@ -11,12 +11,27 @@
 #include "flow/SharedState.h"
 #include "platform/Engine.h"
 #include "platform/ThreadClock.h"
+#include "platform/nav/NavSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "ring/Enemy.h"
 #include "ring/PLAYERAI.h"
 
 namespace bb {
 
 namespace {
+
+// The libraries' time so far: Bullet's step, its ray walks and Detour's crowd update.
+double librarySeconds(Engine& engine) {
+  double s = 0.0;
+  if (auto* physics = engine.system<PhysicsSystem>()) {
+    const phys::WorldStats w = physics->world().stats();
+    s += w.bulletSeconds + w.raySeconds;
+  }
+  if (auto* nav = engine.system<NavSystem>()) {
+    s += nav->stats().crowdSeconds;
+  }
+  return s;
+}
 
 size_t fighterCount(const Scene& scene) {
   std::set<const Entity*> seen;
@@ -87,24 +102,38 @@ LevelCost playLevel(const LevelRun& run) {
     player.pointerStage();
     grower.pointerStage();
   };
+  engine.setCostCounters(true);
   engine.startScene(kLevelScene);
   const auto& outcome = engine.state<LevelOutcome>();
-  std::vector<double> frames;
+  struct Frame {
+    double seconds, library;
+    bool operator<(const Frame& o) const { return seconds < o.seconds; }
+  };
+  std::vector<Frame> frames;
   LevelCost cost;
+  double total = 0.0, library = 0.0;
   while (!outcome.decided && engine.time().time < run.capSeconds) {
+    const double l0 = librarySeconds(engine);
     const double t0 = threadSeconds();
     engine.frame(kFrame);
-    frames.push_back(threadSeconds() - t0);
+    const double t = threadSeconds() - t0;
+    // A world made anew within the frame (a reload) starts its counters again.
+    const double l = std::max(0.0, librarySeconds(engine) - l0);
+    frames.push_back({t, l});
+    total += t;
+    library += l;
     if (engine.time().frame % 30 == 0) {
       cost.peakFighters = std::max(cost.peakFighters, fighterCount(engine.scene()));
     }
   }
   std::sort(frames.begin(), frames.end());
   if (!frames.empty()) {
-    cost.busiestMs = 1e3 * frames.back();
-    cost.p99Ms = 1e3 * frames[frames.size() * 99 / 100];
-    cost.p50Ms = 1e3 * frames[frames.size() / 2];
+    cost.busiestMs = 1e3 * frames.back().seconds;
+    cost.busiestLibraryMs = 1e3 * frames.back().library;
+    cost.p99Ms = 1e3 * frames[frames.size() * 99 / 100].seconds;
+    cost.p50Ms = 1e3 * frames[frames.size() / 2].seconds;
   }
+  cost.oursPct = total > 0.0 ? 100.0 * (total - library) / total : 0.0;
   cost.frames = frames.size();
   cost.decided = outcome.decided;
   return cost;

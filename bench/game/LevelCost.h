@@ -1,7 +1,7 @@
 #pragma once
 // One real level of the ladder played from Play to its outcome by the built-in player, every frame's
-// CPU time taken: what BM_LateLadderLevel reports on the desktop, and what the web build's node
-// runner (web-bench) reports for the page's code.
+// CPU time taken, and the libraries' part of it: what BM_LateLadderLevel reports on the desktop, and
+// what the web build's node runner (web-bench) reports for the page's code.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +19,10 @@ struct LevelRun {
 };
 
 struct LevelCost {
-  double busiestMs = 0.0;   // the busiest frame
+  double busiestMs = 0.0;  // the busiest frame
+  // The libraries' part of it: Bullet's step and ray walks, Detour's crowd update.
+  double busiestLibraryMs = 0.0;
+  double oursPct = 0.0;     // the share of every frame's time outside those libraries
   double p99Ms = 0.0;       // the 99th percentile of the frames
   double p50Ms = 0.0;       // the median
   size_t peakFighters = 0;  // the most characters with a fighter behaviour at once (sampled twice a second)

@@ -12,9 +12,11 @@
 //   lets the enemy's crowds pile up) from Play to its outcome, each flight of either side grown by
 //   the third argument's characters as 2x gates grow it (0: the ladder's own crowds; kLateCrowd: the
 //   crowds of 50 and more per launch of the late ladder, about 300 in the ring): the busiest frame
-//   ("busiest_ms"), the 99th percentile ("p99_ms") and the median ("p50_ms") of every frame's thread
-//   CPU time, the most characters with a fighter behaviour at once ("peak_fighters"), and the frames
-//   played (bench/game/LevelCost.h; the web build plays the same, make web-bench).
+//   ("busiest_ms", and Bullet's step and ray walks and Detour's crowd update within it,
+//   "busiest_lib_ms"), the 99th percentile ("p99_ms") and the median ("p50_ms") of every frame's
+//   thread CPU time, the share of it outside those libraries over the level ("ours_pct"), the most
+//   characters with a fighter behaviour at once ("peak_fighters"), and the frames played
+//   (bench/game/LevelCost.h; the web build plays the same, make web-bench).
 // Run pinned to one core (taskset -c N) for numbers that compare.
 #include <benchmark/benchmark.h>
 
@@ -95,6 +97,8 @@ void BM_LateLadderLevel(benchmark::State& state) {
   for (auto _ : state) {
     const LevelCost cost = playLevel(run);
     state.counters["busiest_ms"] = cost.busiestMs;
+    state.counters["busiest_lib_ms"] = cost.busiestLibraryMs;
+    state.counters["ours_pct"] = cost.oursPct;
     state.counters["p99_ms"] = cost.p99Ms;
     state.counters["p50_ms"] = cost.p50Ms;
     state.counters["peak_fighters"] = double(cost.peakFighters);

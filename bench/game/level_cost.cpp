@@ -36,12 +36,13 @@ int main(int argc, char** argv) {
   if (skills.empty()) {
     skills = {"lazy", "casual", "expert"};
   }
-  std::printf("level  skill   grow  frames  peak_fighters  p50_ms  p99_ms  busiest_ms\n");
+  std::printf("level  skill   grow  frames  peak_fighters  p50_ms  p99_ms  busiest_ms  busiest_lib_ms  ours_pct\n");
   for (const std::string& s : skills) {
     run.skill = s.c_str();
     const bb::LevelCost c = bb::playLevel(run);
-    std::printf("%5d  %-6s  %4d  %6zu  %13zu  %6.2f  %6.2f  %10.2f%s\n", run.level, run.skill, run.grow, c.frames,
-                c.peakFighters, c.p50Ms, c.p99Ms, c.busiestMs, c.decided ? "" : "  (no outcome)");
+    std::printf("%5d  %-6s  %4d  %6zu  %13zu  %6.2f  %6.2f  %10.2f  %14.2f  %8.1f%s\n", run.level, run.skill, run.grow,
+                c.frames, c.peakFighters, c.p50Ms, c.p99Ms, c.busiestMs, c.busiestLibraryMs, c.oursPct,
+                c.decided ? "" : "  (no outcome)");
     std::fflush(stdout);
   }
   return 0;
