@@ -54,7 +54,8 @@ inline constexpr float kArcWidth = 0.15f;
 inline constexpr float kPhysicsGravity = 9.81f;
 // Drag straight down that lands the launch character on the player's slot line. The pad stands above
 // the boards, so the landing grows little faster than the drag and the long boards take every pull
-// from about 140 to 310 pixels; shorter ones drop off the pad's edge (and the cycle starts over).
+// from about 120 to 340 pixels, longer ones the ring; shorter ones drop off the pad's edge (and the
+// cycle starts over).
 inline constexpr float kAimDragPixels = 242.0f;
 inline constexpr int32_t kArcSegments = 20;
 inline constexpr float kBoardTop = layout::kPlayerMiddleSlot.y + kBoardSize.y * 0.5f;  // where a flight meets them

@@ -7,10 +7,11 @@
 namespace bb::tuning {
 
 // ---- boards: a flat box centred on its slot, wide and long enough to catch a flight. The player's
-// run from just past the pad's front (a board's push from there still reaches the ring) to well short
-// of the ring (a fighter knocked off the ring falls past them); the enemy's fixed launch comes down
-// in one place, so its boards keep the short length.
-inline constexpr Vec3 kBoardSize{3.5f, 0.5f, 10.0f};
+// run from just past the pad's front (a board's push from there still reaches the ring) to a stride
+// short of the ring, so that every pull from about 120 to 440 pixels comes down on a board or on the
+// ring beyond them; between two boards a gap narrower than a character. The enemy's fixed launch
+// comes down in one place, so its boards keep the short length.
+inline constexpr Vec3 kBoardSize{4.25f, 0.5f, 13.0f};
 inline constexpr Vec3 kEnemyBoardSize{3.5f, kBoardSize.y, 7.0f};
 // A plain board is a working springboard in its side's colour, never grey: grey reads as switched off.
 inline constexpr Vec4 kBoardPlain{0.18f, 0.5f, 1.0f, 1.0f};       // player: blue

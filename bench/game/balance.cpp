@@ -10,15 +10,18 @@
 //   p90, max), the characters each side brought into the ring per level (mean), the levels without an
 //   outcome (with their seeds, to replay), and the share of the player's launches off the pad that
 //   came down in the ring; then the levels of the ladder that had a level without an outcome.
-// - The drag sweep: straight downward drags of 100-300 px on a 20 px grid with the full crowd on the
-//   default screen, each on a few seeds: the share whose launch lands in the ring, and whether a next
-//   launch comes after every one; then sideways drags, and the board each of them meets first; then
-//   drags far outside that range or the wrong way, which must still give a next launch.
+// - The drag sweep: straight downward drags of 100-440 px on a 10 px grid with the full crowd on the
+//   default screen, each on a few seeds: the share whose launch lands in the ring, whether a next
+//   launch comes after every one, and the board each meets first; then a map of drags 140-300 px down
+//   with side offsets up to +-170 px; then drags far outside that range or the wrong way, which must
+//   still give a next launch; last the dead bands, the drags a player may well pull (straight 140-400
+//   px, sideways 140-300 px down by up to +-150 px) that reach neither a board nor the ring.
 // Levels run in J forked worker processes (3 by default); every level is its own engine.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -315,18 +318,26 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
   std::fflush(stdout);
 }
 
+// Every drag a player may well pull must reach a board or the ring: straight down over kStraight,
+// and down over kSidewaysDown with a side offset up to kSidewaysMax either way. A drag whose launch
+// meets neither on any seed is a dead band and is listed at the end.
+constexpr int kStraight[] = {140, 400}, kSidewaysDown[] = {140, 300}, kSidewaysMax = 150;
+constexpr int kSweepStep = 10;
+
 void dragSweep(int jobs) {
   constexpr int kSeeds = 5;
   std::vector<Drag> drags;
-  for (int dy = 100; dy <= 300; dy += 20) {
+  for (int dy = 100; dy <= 440; dy += kSweepStep) {
     for (int s = 1; s <= kSeeds; ++s) {
       drags.push_back({0.0f, -float(dy), s});
     }
   }
   const size_t straight = drags.size();
-  for (int dx = -240; dx <= 240; dx += 40) {
-    for (int s = 1; s <= kSeeds; ++s) {
-      drags.push_back({float(dx), -200.0f, s});
+  for (int dy = kSidewaysDown[0]; dy <= kSidewaysDown[1]; dy += 2 * kSweepStep) {
+    for (int dx = -kSidewaysMax - 2 * kSweepStep; dx <= kSidewaysMax + 2 * kSweepStep; dx += kSweepStep) {
+      for (int s = 1; s <= kSeeds; ++s) {
+        drags.push_back({float(dx), -float(dy), s});
+      }
     }
   }
   const size_t sideways = drags.size();
@@ -343,47 +354,96 @@ void dragSweep(int jobs) {
     return std::to_string(r.launched) + " " + std::to_string(r.ring) + " " + std::to_string(r.nextLaunch) + " " +
            (r.board.empty() ? "-" : r.board);
   });
-  // One row per drag: the seeds' results in ring, with a next launch, and the boards met first.
+  // One drag on its seeds: how many came down in the ring, gave a next launch, met neither a board
+  // nor the ring, and the boards met first.
   struct Row {
-    int ring = 0, next = 0;
-  };
-  auto row = [&](size_t k, float shown) {
-    Row t;
+    int ring = 0, next = 0, dead = 0;
     std::map<std::string, int> boards;
+  };
+  auto row = [&](size_t k) {
+    Row t;
     for (size_t j = k; j < k + kSeeds; ++j) {
       DragResult r;
       std::istringstream in(lines[j]);
       in >> r.launched >> r.ring >> r.nextLaunch >> r.board;
       t.ring += r.ring;
       t.next += r.nextLaunch;
-      ++boards[r.board == "-" ? "none" : r.board];
+      t.dead += r.board == "-" && !r.ring;
+      ++t.boards[r.board == "-" ? "none" : r.board];
     }
-    std::string b;
-    for (auto& [name, count] : boards) {
-      b += name + "x" + std::to_string(count) + " ";
-    }
-    std::printf("%8.0f %5d/%d %8d/%d   %s\n", shown, t.ring, kSeeds, t.next, kSeeds, b.c_str());
     return t;
   };
+  auto print = [&](const Row& t) {
+    std::string b;
+    for (const auto& [name, count] : t.boards) {
+      b += name + "x" + std::to_string(count) + " ";
+    }
+    std::printf(" %5d/%d %8d/%d   %s\n", t.ring, kSeeds, t.next, kSeeds, b.c_str());
+  };
+  auto within = [](int v, const int(&range)[2]) { return v >= range[0] && v <= range[1]; };
+  std::string dead;
+  int noNext = 0;
   std::printf("\ndrag sweep: straight down, full crowd, %d seeds each, 540x960\n", kSeeds);
   std::printf("%8s %8s %10s   %s\n", "drag px", "in ring", "next launch", "first board");
-  int inRing = 0, noNext = 0;
   for (size_t k = 0; k < straight; k += kSeeds) {
-    const Row t = row(k, -drags[k].dy);
-    inRing += t.ring;
+    const Row t = row(k);
+    const int dy = int(-drags[k].dy);
+    std::printf("%8d", dy);
+    print(t);
     noNext += kSeeds - t.next;
+    if (t.dead > 0 && within(dy, kStraight)) {
+      dead += " 0," + std::to_string(dy);
+    }
   }
-  std::printf("straight drags 100-300 px into the ring: %.0f%%; without a next launch: %d\n",
-              100.0 * inRing / double(straight), noNext);
-  std::printf("\nsideways, 200 px down\n%8s %8s %10s   %s\n", "dx px", "in ring", "next launch", "first board");
-  for (size_t k = straight; k < sideways; k += kSeeds) {
-    row(k, drags[k].dx);
+  // The sideways grid as a map: the first board met (l, m, r; * when the seeds differ), the ring
+  // without a board (o), or neither on some seed (.); in capitals where some seed's launch met it but
+  // did not come down in the ring. A row per drag down and a column per side offset.
+  std::printf(
+      "\nsideways: first board l/m/r (* differs by seed), the ring without one o, neither on some seed .;\n"
+      "capitals where a launch met it but missed the ring\n%8s ",
+      "dy \\ dx");
+  const int columns = (2 * kSidewaysMax + 4 * kSweepStep) / kSweepStep + 1;
+  for (int c = 0; c < columns; c += 5) {
+    std::printf("%-5d", -kSidewaysMax - 2 * kSweepStep + c * kSweepStep);
+  }
+  std::printf("\n");
+  for (size_t k = straight; k < sideways; k += size_t(kSeeds * columns)) {
+    std::printf("%8d ", int(-drags[k].dy));
+    for (int c = 0; c < columns; ++c) {
+      const size_t at = k + size_t(c * kSeeds);
+      const Row t = row(at);
+      noNext += kSeeds - t.next;
+      char mark = 'o';
+      if (t.dead > 0) {
+        mark = '.';
+      } else if (t.boards.size() == 1 && t.boards.begin()->first != "none") {
+        mark = t.boards.begin()->first[0];
+      } else if (t.boards.size() > 1) {
+        mark = '*';  // different boards on different seeds
+      }
+      if (t.ring < kSeeds && mark != '.') {
+        mark = char(std::toupper(mark));  // met, but the crowd did not always make the ring
+      }
+      std::putchar(mark);
+      const int dx = int(drags[at].dx), dy = int(-drags[at].dy);
+      if (t.dead > 0 && std::abs(dx) <= kSidewaysMax && within(dy, kSidewaysDown)) {
+        dead += " " + std::to_string(dx) + "," + std::to_string(dy);
+      }
+    }
+    std::printf("\n");
   }
   std::printf("\nother drags, y up\n%14s %8s %10s   %s\n", "dx, dy px", "in ring", "next launch", "first board");
   for (size_t k = sideways; k < drags.size(); k += kSeeds) {
-    std::printf("%5.0f,", drags[k].dx);
-    row(k, drags[k].dy);
+    const Row t = row(k);
+    std::printf("%5.0f,%8.0f", drags[k].dx, drags[k].dy);
+    print(t);
+    noNext += kSeeds - t.next;
   }
+  std::printf(
+      "\ndead bands (dx,dy px reaching neither a board nor the ring; straight %d-%d, sideways %d-%d by +-%d):%s\n",
+      kStraight[0], kStraight[1], kSidewaysDown[0], kSidewaysDown[1], kSidewaysMax,
+      dead.empty() ? " none" : dead.c_str());
+  std::printf("drags without a next launch: %d\n", noNext);
 }
 
 int usage(const char* why) {

@@ -110,9 +110,9 @@ uint64_t digest(const fs::path& file) {
   return h;
 }
 
-// Traces of the game without the ladder: level 1 must play them again byte for byte, from a fresh
-// counter and with --level 1 alike. A deliberate change of level 1's play (tuning, physics) takes new
-// digests here, as it takes a new table in `make balance`.
+// Traces of level 1 as the game plays it: a fresh counter and --level 1 must play them byte for
+// byte. A deliberate change of level 1's play (tuning, physics, the course) takes new digests here,
+// as it takes a new table in `make balance`; the last was the course laid out without dead bands.
 TEST(LadderLevelOne, PlaysTheTracesOfTheGameBeforeTheLadder) {
   struct Case {
     const char* skill;
@@ -120,9 +120,9 @@ TEST(LadderLevelOne, PlaysTheTracesOfTheGameBeforeTheLadder) {
     uint64_t before;
   };
   const Case cases[] = {
-      {"lazy", 1, 0xd02525be009eef5aull},
-      {"casual", 2, 0x742fc8af1bc99df7ull},
-      {"expert", 3, 0xa820b071457279a7ull},
+      {"lazy", 1, 0x9a73b38225381c54ull},
+      {"casual", 2, 0xedaf35159d618b28ull},
+      {"expert", 3, 0x26b76c4a8a7791b8ull},
   };
   for (const Case& c : cases) {
     for (const char* level : {"", " --level 1"}) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "app/SceneDraw.h"
+#include "content/CourseTuning.h"
+#include "content/Layout.h"
 #include "flow/EffectEvents.h"
 #include "platform/Camera.h"
 #include "platform/UI.h"
@@ -273,13 +275,17 @@ TEST(PlayCameraFraming, TheRingBoardsAndPadAreInViewOnEveryWindowShape) {
     g.engine.setScreenSize(size);
     const Camera& cam = playCamera(g);
     std::vector<Vec3> corners;
-    for (const float x : {-8.0f, 8.0f}) {
-      for (const float z : {-8.0f, 8.0f}) {
-        corners.push_back(Vec3(x, 1.0f, z));  // the ring's floor
+    const float ring = layout::kRingHalf, boardX = layout::kPlayerRightSlot.x + 0.5f * tuning::kBoardSize.x;
+    for (const float x : {-ring, ring}) {
+      for (const float z : {-ring, ring}) {
+        corners.push_back(Vec3(x, layout::kRingTop, z));  // the ring's floor
       }
     }
-    for (const float x : {-5.75f, 5.75f}) {
-      corners.push_back(Vec3(x, 0.25f, -23.5f));  // the outer boards
+    for (const float x : {-boardX, boardX}) {
+      // the outer boards' near and far corners
+      for (const float z : {-0.45f * tuning::kBoardSize.z, 0.45f * tuning::kBoardSize.z}) {
+        corners.push_back(Vec3(x, 0.25f, layout::kPlayerSlotZ + z));
+      }
     }
     corners.push_back(Vec3(0.0f, 0.0f, -29.0f));  // the pad's near edge
     for (const Vec3 c : corners) {
@@ -292,7 +298,7 @@ TEST(PlayCameraFraming, TheRingBoardsAndPadAreInViewOnEveryWindowShape) {
     }
     // The phone's shape keeps the lens the game was laid out for, so the drag feels the same.
     if (size.x * 16.0f == size.y * 9.0f) {
-      EXPECT_NEAR(cam.fovFor(size), cam.fov, 1.5f);
+      EXPECT_NEAR(cam.fovFor(size), cam.fov, 1.5f) << "fits at " << cam.fovFor(size);
     }
   }
 }

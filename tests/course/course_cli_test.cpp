@@ -22,12 +22,12 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 // The player's launch: vibration taps on, Play, the launch character dragged straight down and let go
 // (the first trampoline's launch of `pixels` lands on the board slots for the default drag).
-std::string launch(double at, int pixels) {
+std::string launch(double at, int pixels, int sideways = 0) {
   std::ostringstream s;
   s << "at 3.4 invoke VibrationOff\n"
     << "at 3.5 click Play\n"
     << "at " << at << " press Char0\n"
-    << "at " << at + 0.1 << " drag 0 " << -pixels << "\n"
+    << "at " << at + 0.1 << " drag " << sideways << " " << -pixels << "\n"
     << "at " << at + 0.3 << " release\n";
   return s.str();
 }
@@ -254,10 +254,10 @@ TEST(CourseCli, AHitBoardIsReplacedOnceOnePointFiveSecondsLater) {
   EXPECT_EQ(playerEntity(*landed, "Char0")["tag"], "PlayerFighter");
 }
 
-// A launch that overshoots the boards falls out: the character and its rider go, the launcher opens
-// and a new launch character stands at the launch spot while play goes on.
+// A launch pulled far past the side of the boards falls out: the character and its rider go, the
+// launcher opens and a new launch character stands at the launch spot while play goes on.
 TEST(CourseCli, AFallOutRestartsThePlayersLaunchCycle) {
-  auto cli = runCli(launch(5.1, 320) + dumps(5.5, 10.0, 0.1), "--seed 5 --trace -", "course-fallout");
+  auto cli = runCli(launch(5.1, 300, 250) + dumps(5.5, 10.0, 0.1), "--seed 5 --trace -", "course-fallout");
   ASSERT_EQ(cli.exitCode, 0) << cli.err;
   const RunOutput r(cli);
   double fell = -1;

@@ -155,15 +155,16 @@ TEST(LaunchCli, AWeakLaunchReopensTheLauncherSixTenthsAfterTheReleaseAndTheCrowd
 }
 
 TEST(LaunchCli, AHopThatComesToRestShortOfTheRingGivesANewLaunchCharacter) {
-  // Weak straight drags send the character off the trampoline's trigger (it loses its launcher) and
-  // down short of the boards: off the pad's front edge into the fall-out zone, or onto that edge,
-  // where it rests and counts as fallen out. Either way, within 3 s of its flight ending a new launch
-  // character stands at the launch spot, ready to be launched.
+  // Weak drags far to the side send the character off the trampoline's trigger (it loses its
+  // launcher) and down beside the boards: off the pad's edge into the fall-out zone, or onto that
+  // edge, where it rests and counts as fallen out. Either way, within 3 s of its flight ending a new
+  // launch character stands at the launch spot, ready to be launched.
   int shortOfTheRing = 0;
-  for (const int drag : {100, 105, 110, 115, 120, 125, 130}) {
-    SCOPED_TRACE("drag " + std::to_string(drag));
+  const Vec2 drags[] = {{-260, 100}, {-230, 110}, {-200, 120}, {200, 120}, {300, 130}};
+  for (const Vec2 drag : drags) {
+    SCOPED_TRACE("drag " + std::to_string(drag.x) + "," + std::to_string(drag.y));
     std::ostringstream s;
-    s << "at 3.5 click Play\nat 11.6 press Char0\nat 11.7 drag 0 " << -drag << "\nat 12.1 release\n";
+    s << "at 3.5 click Play\nat 11.6 press Char0\nat 11.7 drag " << drag.x << " " << -drag.y << "\nat 12.1 release\n";
     for (int k = 0; k <= 32; ++k) {
       s << "at " << 12.25 + 0.25 * k << " dump\n";
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "content/Layout.h"
 #include "content/Level.h"
 #include "content/RingTuning.h"
 #include "platform/Engine.h"
@@ -24,11 +25,14 @@ struct MeshCase {
   std::vector<Vec2> on, off;  // floor points (x, z) on the mesh and off it
 };
 
+// Just inside and just outside the edges: the standard ring's and the small one's (three quarters).
+constexpr float kIn = layout::kRingHalf - 0.6f, kOut = layout::kRingHalf + 0.6f;
+constexpr float kSmallIn = 0.75f * layout::kRingHalf - 0.6f, kSmallOut = 0.75f * layout::kRingHalf + 0.6f;
 const MeshCase kMeshCases[] = {
-    {"standard", {{0, 0}, {7.4f, 0}, {-7.4f, -7.4f}, {1, 1}}, {{8.6f, 0}, {0, -9}}},
-    {"small", {{0, 0}, {5.4f, 0}, {-5.4f, 5.4f}}, {{6.6f, 0}, {7.4f, 0}, {0, -7.4f}}},
-    {"pit", {{0, -2}, {2, 0}, {-2, 2}, {7.4f, 0}}, {{0, 0}, {1, 1}, {-1.3f, 0}, {0, 1.3f}}},
-    {"no such variant: standard", {{0, 0}, {7.4f, 0}}, {{8.6f, 0}}},
+    {"standard", {{0, 0}, {kIn, 0}, {-kIn, -kIn}, {1, 1}}, {{kOut, 0}, {0, -kOut - 0.4f}}},
+    {"small", {{0, 0}, {kSmallIn, 0}, {-kSmallIn, kSmallIn}}, {{kSmallOut, 0}, {kIn, 0}, {0, -kIn}}},
+    {"pit", {{0, -2}, {2, 0}, {-2, 2}, {kIn, 0}}, {{0, 0}, {1, 1}, {-1.3f, 0}, {0, 1.3f}}},
+    {"no such variant: standard", {{0, 0}, {kIn, 0}}, {{kOut, 0}}},
 };
 
 std::string caseName(const testing::TestParamInfo<MeshCase>& info) {
