@@ -502,11 +502,14 @@ WindowFrame frameOf(SDL_Window* window, bool windowManager) {
   const Uint64 end = SDL_GetTicks64() + Uint64(tuning::kWindowFrameWaitMs);
   while (windowManager) {
     SDL_PumpEvents();  // the frame arrives as a property change; the events stay queued
-    if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
-        f.top + f.left + f.bottom + f.right > 0) {
+    const int told = SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right);
+    if (told == 0 && f.top + f.left + f.bottom + f.right > 0) {
       break;
     }
     f = WindowFrame{};
+    if (told != 0) {
+      break;  // a driver that cannot tell a frame (a browser's canvas) never will
+    }
     if (SDL_GetTicks64() >= end) {
       break;
     }
@@ -802,6 +805,34 @@ Uint64 stepGame(Run& r) {
   return now;
 }
 
+// The page's link that saves the recording, under the pause panel while the panel shows (the
+// desktop keeps its sessions' recordings by itself).
+void offerRecording(Run& r) {
+  if (!render::page::kOnPage) {
+    return;
+  }
+  const std::string file = r.session.recordingFile().string();
+  const Entity* panel = r.engine.scene().findByName("PausePanel");
+  const UIRect* rect = panel && panel->activeInHierarchy() && !file.empty() ? panel->get<UIRect>() : nullptr;
+  if (!rect) {
+    static constexpr float kNowhere[4] = {};
+    render::page::offerRecording(false, kNowhere, {}, file);
+    return;
+  }
+  r.session.flushRecording();  // the link saves the file as it stands
+  const Vec2 screen = r.engine.screenSize();
+  const UiLayout m = UiLayout::fit(screen);
+  const Vec2 half = 0.5f * tuning::kSaveRecordingSize;
+  const Vec2 panelAt = rect->center + rect->edgeShift(screen);
+  const float under = panelAt.y - 0.5f * rect->size.y - tuning::kSaveRecordingGap - half.y;
+  // Kept on the screen however low the panel reaches.
+  const float lowest = (tuning::kSaveRecordingGap - m.offset.y) / std::max(m.scale, 1e-6f) + half.y;
+  const Vec2 c = m.toPixels(Vec2(panelAt.x, std::max(under, lowest))), h = m.scale * half;
+  const float where[4] = {(c.x - h.x) / screen.x, 1.0f - (c.y + h.y) / screen.y, 2.0f * h.x / screen.x,
+                          2.0f * h.y / screen.y};
+  render::page::offerRecording(true, where, std::string(r.engine.state<Translation>().tr(N_("SAVE RECORDING"))), file);
+}
+
 // From Play to the level's outcome: the page keeps the screen on meanwhile.
 bool levelInPlay(Engine& e) {
   return e.state<SharedState>().MenuManager.StartGameBool && !e.state<LevelOutcome>().decided;
@@ -876,6 +907,7 @@ bool pass(Run& r) {
   }
   const Uint64 start = stepGame(r);
   render::page::levelPlaying(levelInPlay(r.engine));
+  offerRecording(r);
   playSounds(r);
   takeScreenshot(r);
   chooseScale(r, present(r, start));

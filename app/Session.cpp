@@ -193,6 +193,11 @@ bool Session::beginRecording() {
   return true;
 }
 
+const std::filesystem::path& Session::recordingFile() const {
+  static const std::filesystem::path none;
+  return recorder_.active() ? recorder_.file() : none;
+}
+
 // Scenario times run on the program's clock, which goes on through a pause (game time stands still
 // then, and a scenario must still be able to resume); without a pause the two are the same.
 bool Session::due(const ScenarioCommand& c) const { return !c.done && c.at <= engine_->time().unscaledTime + 1e-9; }

@@ -49,6 +49,10 @@ class Session {
   const Options& options() const { return opts_; }
   // Keyboard and controller play (see KeyControl.h); the client feeds it.
   KeyControl& keys() { return *keys_; }
+  // The file this run records into (empty when it records nothing), and bringing it up to date on
+  // disk (it is written in batches).
+  const std::filesystem::path& recordingFile() const;
+  void flushRecording() { recorder_.flush(); }
   // Prints the end-of-run summary line (autoplay / --until outcome).
   void summary();
   // Ends the run: reports the scenario steps that failed and flushes the output and the trace.

@@ -29,6 +29,9 @@ inline constexpr Vec4 kGreen{0.25f, 0.85f, 0.35f, 1.0f};
 // ---- pause button, top left of the play screen (clear of the bars and the level counter)
 inline constexpr Vec2 kPauseButtonAt{110.0f, 1790.0f};
 inline constexpr Vec2 kPauseButtonSize{140.0f, 140.0f};
+// The page's link under the pause panel that saves the run's recording.
+inline constexpr Vec2 kSaveRecordingSize{560.0f, 120.0f};
+inline constexpr float kSaveRecordingGap = 40.0f;
 
 inline constexpr float kTitleY = 1500.0f;
 // Text is drawn no wider than its place: a label across the screen, a caption inside its button.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/render/Gl.h"
+#include "platform/render/Page.h"
 
 namespace bb::render {
 
@@ -49,6 +50,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   SDL_GL_MakeCurrent(w->window_, w->context_);
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   w->renderer_ = name ? name : "";
+  if (const std::string gpu = page::glRenderer(); !gpu.empty()) {
+    w->renderer_ = gpu;
+  }
   w->software_ = isSoftwareRenderer(w->renderer_);
   w->samples_ = w->software_ && o.plainOnSoftware ? 0 : std::max(0, o.msaaSamples);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
