@@ -12,6 +12,7 @@
 #include "content/Ladder.h"
 #include "content/Layout.h"
 #include "content/Level.h"
+#include "content/SceneryTuning.h"
 #include "course/Bumper.h"
 #include "course/Destroyer.h"
 #include "course/MultiplierGate.h"
@@ -196,25 +197,55 @@ void buildFallOut(Engine& e) {
   zone.add<Destroyer>();
 }
 
+// One stand: kStandSteps steps rising away from the course, each a concrete block from the water
+// up to its top with a seat-coloured edge and a row of spectators. `out` points away from the course
+// and `along` down the row; `at` is the middle of the lowest step's front edge.
+void buildStand(Engine& e, const char* name, Vec3 at, Vec3 out, Vec3 along, float length, Vec4 seats) {
+  Entity& stand = e.create(name);
+  stand.setPosition(at);
+  const float water = layout::kFallOutTop;
+  const Vec3 span = glm::abs(along) * length + glm::abs(out) * kStandStepDepth;
+  uint32_t seat = 0;
+  for (int k = 0; k < kStandSteps; ++k) {
+    const float top = kStandFirstTop + kStandStepRise * float(k), height = top - water;
+    const Vec3 mid = out * (kStandStepDepth * (float(k) + 0.5f));
+    stand.add<MeshVisual>(MeshKind::Box, kStandConcrete, Vec3(span.x, height, span.z),
+                          mid + Vec3(0.0f, water + 0.5f * height - at.y, 0.0f));
+    const Vec3 edge = out * (kStandStepDepth * float(k) + 0.5f * kStandTrim);
+    stand.add<MeshVisual>(MeshKind::Box, seats,
+                          glm::abs(along) * length + glm::abs(out) * kStandTrim + Vec3(0.0f, 0.08f, 0.0f),
+                          edge + Vec3(0.0f, top + 0.04f - at.y, 0.0f));
+    const int count = int(length / kSeatSpacing);
+    for (int s = 0; s < count; ++s, ++seat) {
+      const uint32_t h = (seat + 1u) * 2654435761u;
+      if ((h >> 7) % uint32_t(kEmptySeatOneIn) == 0) {
+        continue;
+      }
+      const Vec3 place = mid + along * (kSeatSpacing * (float(s) + 0.5f) - 0.5f * length) +
+                         Vec3(0.0f, top + 0.5f * kSpectator.y - at.y, 0.0f);
+      stand.add<MeshVisual>(MeshKind::Sphere, kShirts[(h >> 13) % std::size(kShirts)], kSpectator, place);
+    }
+  }
+}
+
 void buildScenery(Engine& e) {
+  const float back = kStandFront + kStandStepDepth * float(kStandSteps);
+  const float sideLength = kStandFarEnd - kStandNearEnd;
+  const float sideMid = 0.5f * (kStandFarEnd + kStandNearEnd);
+  buildStand(e, "StandLeft", Vec3(-kStandFront, kStandFirstTop, sideMid), Vec3(-1, 0, 0), Vec3(0, 0, 1), sideLength,
+             kStandSeats[0]);
+  buildStand(e, "StandRight", Vec3(kStandFront, kStandFirstTop, sideMid), Vec3(1, 0, 0), Vec3(0, 0, 1), sideLength,
+             kStandSeats[1]);
   int n = 0;
-  for (const Vec3& isle : kIslands) {
-    Entity& island = e.create("Island" + std::to_string(++n));
-    island.setPosition(Vec3(isle.x, kIslandTop, isle.y));
-    const float d = 2.0f * isle.z;
-    island.add<MeshVisual>(MeshKind::Cylinder, kIslandSand, Vec3(d, kIslandDepth, d),
-                           Vec3(0.0f, -0.5f * kIslandDepth, 0.0f));
-    island.add<MeshVisual>(MeshKind::Cylinder, kIslandGrass, Vec3(0.6f * d, 0.2f, 0.6f * d), Vec3(0.0f, 0.1f, 0.0f));
-    // A palm leaning out over the water, its leaves a tuft of flattened spheres.
-    Entity& palm = e.create("Palm", &island);
-    palm.setLocalPosition(Vec3(0.15f * isle.z, 0.0f, -0.1f * isle.z));
-    palm.setLocalRotation(fromEuler(Vec3(0.0f, 0.0f, isle.x < 0.0f ? 10.0f : -10.0f)));
-    palm.add<MeshVisual>(MeshKind::Cylinder, kPalmTrunk, Vec3(0.45f, kPalmHeight, 0.45f),
-                         Vec3(0.0f, 0.5f * kPalmHeight, 0.0f));
-    for (int k = 0; k < 5; ++k) {
-      const float a = glm::radians(72.0f * float(k));
-      palm.add<MeshVisual>(MeshKind::Sphere, kPalmLeaves, Vec3(2.2f, 0.5f, 2.2f),
-                           Vec3(1.1f * std::cos(a), kPalmHeight, 1.1f * std::sin(a)));
+  for (const float x : {-back, back}) {
+    for (const float z : kMastsAt) {
+      Entity& mast = e.create("Floodlight" + std::to_string(++n));
+      mast.setPosition(Vec3(x, layout::kFallOutTop, z));
+      mast.add<MeshVisual>(MeshKind::Cylinder, kMastColour, Vec3(2.0f * kMastRadius, kMastHeight, 2.0f * kMastRadius),
+                           Vec3(0.0f, 0.5f * kMastHeight, 0.0f));
+      // The lamps face the ring.
+      mast.setRotation(fromEuler(Vec3(0.0f, glm::degrees(std::atan2(-x, -z)), 0.0f)));
+      mast.add<MeshVisual>(MeshKind::Box, kLampColour, kMastLamps, Vec3(0.0f, kMastHeight, 0.0f));
     }
   }
 }

@@ -77,19 +77,6 @@ inline constexpr Vec4 kBoardSign10x{0.78f, 0.55f, 0.02f, 1.0f};
 
 // ---- fall-out zone: layout::kPlayHalf, kFallOutTop, kPlayCeiling, kFallOutThickness
 
-// ---- scenery: sandy islands with palms off both sides of the course, outside the phone's view and
-// clear of every flight, so a wide window shows a place around the level instead of empty water.
-// Looks only: no colliders. Each island is x, z (centre) and radius.
-inline constexpr Vec3 kIslands[] = {
-    {-29.0f, -7.0f, 7.5f}, {29.0f, -4.0f, 10.0f}, {-30.0f, 14.0f, 10.0f}, {27.0f, 20.0f, 8.0f}};
-inline constexpr float kIslandTop = -1.6f;
-inline constexpr float kIslandDepth = 1.2f;
-inline constexpr Vec4 kIslandSand{0.98f, 0.86f, 0.58f, 1.0f};
-inline constexpr Vec4 kIslandGrass{0.36f, 0.8f, 0.36f, 1.0f};
-inline constexpr Vec4 kPalmTrunk{0.62f, 0.42f, 0.24f, 1.0f};
-inline constexpr Vec4 kPalmLeaves{0.2f, 0.7f, 0.3f, 1.0f};
-inline constexpr float kPalmHeight = 6.0f;
-
 // ---- spinner ("Firildak"): a pole by the ring's far left corner with four sails turning about it,
 // in full view on every window (half out of the frame its turning sails flicker at the edge)
 inline constexpr Vec3 kSpinnerPosition{-(layout::kRingHalf + 2.5f), 0.0f, layout::kRingHalf + 2.0f};
