@@ -242,10 +242,11 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     badge.own = c.player;
   }
   if (const RingScript* ring = sceneOf(engine).first<RingScript>()) {
-    // Who holds the ring, counted and in words, on its near apron under the fight.
+    // Who holds the ring, counted and in words, on its near apron under the fight. A crowd still
+    // riding its leader carries the fighter's tag too, but fights only once the ring has let it go.
     int fighters[2] = {0, 0};
     for (const Entity* e : sceneOf(engine).entities()) {
-      if (e->destroyPending() || !e->activeInHierarchy()) {
+      if (e->destroyPending() || !e->activeInHierarchy() || e->parent()) {
         continue;
       }
       if (e->tag() == "PlayerFighter") {

@@ -10,9 +10,9 @@
 
 namespace bb::tuning {
 
-inline constexpr float kStandFront = 32.0f;      // |x| of the side stands' lowest step
-inline constexpr float kStandNearEnd = -50.0f;  // the side stands run along z from here
-inline constexpr float kStandFarEnd = 100.0f;   // to here, lost in the haze
+inline constexpr float kStandFront = 32.0f;           // |x| of the side stands' lowest step
+inline constexpr float kStandNearEnd = -50.0f;        // the side stands run along z from here
+inline constexpr float kStandFarEnd = 100.0f;         // to here, lost in the haze
 inline constexpr float kMastsAt[] = {-40.0f, 35.0f};  // z of the masts on either side
 inline constexpr int kStandSteps = 5;
 inline constexpr float kStandStepDepth = 2.6f;

@@ -170,6 +170,45 @@ TEST(WorldHudCrowd, TheCounterShowsTheCrowdOnThePadAndInFlightAndBumpsAtAGate) {
   EXPECT_GT(doubled, 0) << "the flight met no gate; the test proves little";
 }
 
+// The ring's tally counts the fighters in the ring, each side in words: not a crowd still riding its
+// leader (it carries the fighter's tag already), nor one knocked out this frame.
+TEST(WorldHudRing, TheTallyCountsEachSidesFightersInTheRing) {
+  test::Game g(3);
+  g.frame();
+  const Template* t = g.engine.findTemplate("PlayerChar1");
+  ASSERT_NE(t, nullptr);
+  const auto fighter = [&](const char* tag, Vec3 at, Entity* rides = nullptr) -> Entity& {
+    Entity& e = g.engine.clone(*t, at, identityRotation());
+    e.setTag(tag);
+    if (rides) {
+      e.setParent(rides);
+    }
+    return e;
+  };
+  fighter("PlayerFighter", Vec3(-1, 2, 0));
+  fighter("PlayerFighter", Vec3(1, 2, 0));
+  fighter("PlayerFighter", Vec3(0, 3, -26), &fighter("Player", Vec3(0, 3, -26)));  // on the pad
+  fighter("EnemyFighter", Vec3(0, 2, 2));
+  g.engine.destroy(&fighter("EnemyFighter", Vec3(0, 2, 3)));
+  WorldHud hud;
+  hud.update(g.engine, float(g.dt));
+  const auto tally = [&]() -> HudItem {
+    for (const HudItem& it : hud.items(g.engine)) {
+      if (it.kind == HudItem::Kind::Tally) {
+        return it;
+      }
+    }
+    return {};
+  };
+  const HudItem shown = tally();
+  EXPECT_EQ(shown.text, "YOU 2");
+  EXPECT_EQ(shown.sub, "1 CPU");
+  const UiLayout m = UiLayout::fit(g.engine.screenSize());
+  const Vec2 ring = (onScreen(g, Vec3(0.0f)) - m.offset) / m.scale;
+  EXPECT_LT(shown.at.y, ring.y) << "under the fight, on the ring's near side";
+  EXPECT_TRUE(shown.own) << "never left out for another label";
+}
+
 // ---------------------------------------------------------------- arc
 
 TEST(WorldHudArc, TheArcShowsOnlyUnderAHeldPressOnTheLaunchCharacter) {
