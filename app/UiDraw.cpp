@@ -39,13 +39,7 @@ void drawText(render::Ui& ui, const Text& t, Vec2 at, float scale, float textSca
   if (t.text.empty()) {
     return;
   }
-  float size = t.size * scale * textScale;
-  if (t.width > 0.0f) {
-    const float wide = ui.measureText(t.text, size);
-    if (wide > t.width * scale) {
-      size *= t.width * scale / wide;
-    }
-  }
+  const float size = scale * fittedTextSize(t, textScale, [&](float s) { return ui.measureText(t.text, s); });
   TextStyle st;
   // Light text takes the ink outline and a shadow; dark text (on a light face) stands as it is,
   // where an outline of its own colour would fill the gaps between its letters.
@@ -196,6 +190,17 @@ std::vector<Entity*> uiDrawOrder(const Scene& scene) {
     out.push_back(it.e);
   }
   return out;
+}
+
+float fittedTextSize(const Text& t, float textScale, const std::function<float(float)>& wideAt) {
+  const float size = t.size * textScale;
+  if (t.width > 0.0f && size > 0.0f) {
+    const float wide = wideAt(size);
+    if (wide > t.width) {
+      return size * t.width / wide;
+    }
+  }
+  return size;
 }
 
 bool isModalPanel(const Entity& e) {

@@ -3,6 +3,7 @@
 // its parent), then creation order: the order the engine routes presses by, so what is drawn on top
 // is what takes the press. A big plain panel is a dialog: it dims the game and pops in.
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace bb {
 class Engine;
 class Entity;
 class Scene;
+class Text;
 
 // The shown UI entities in drawing order: by layer (a child never below its parent), then by
 // creation order, which is also the order the engine gives presses to overlapping buttons.
@@ -20,6 +22,10 @@ std::vector<Entity*> uiDrawOrder(const Scene& scene);
 
 // The face a button is drawn with: its colour, lifted towards the UI's blue when it is dark.
 Vec4 buttonFace(Vec4 colour);
+
+// The size a text is drawn at (reference units, before a dialog's pop): its own times the player's
+// text size, shrunk where it would run wider than its place; `wideAt(size)` is its width at a size.
+float fittedTextSize(const Text& t, float textScale, const std::function<float(float)>& wideAt);
 
 // A plain panel big enough to be a dialog (settings, the end panels): it dims the game behind it.
 bool isModalPanel(const Entity& e);

@@ -169,9 +169,9 @@ void buildLevelMap(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
   map.isBoss = [](int level) { return levelRecipe(level).boss; };
   Entity& screen = panel(e, &canvas, "LevelMapPanel", kLooksPanelAt, kLooksPanelSize, kPanelDark, "", 4);
   const float top = kLooksPanelAt.y + 0.5f * kLooksPanelSize.y;
-  label(e, &screen, "LevelMapTitle", Vec2(540, top - 90.0f), N_("LEVELS"), 84.0f, kWhite, 5);
-  label(e, &screen, "NextBossCaption", Vec2(460, top - 190.0f), N_("NEXT BOSS:"), 44.0f, kWhite, 5, 500.0f);
-  Entity& nextBoss = label(e, &screen, "NextBossText", Vec2(800, top - 190.0f), "", 56.0f, kButtonYellow, 5);
+  label(e, &screen, "LevelMapTitle", Vec2(540, top - 85.0f), N_("LEVELS"), 84.0f, kWhite, 5);
+  label(e, &screen, "NextBossCaption", Vec2(460, top - 195.0f), N_("NEXT BOSS:"), 44.0f, kWhite, 5, 500.0f);
+  Entity& nextBoss = label(e, &screen, "NextBossText", Vec2(800, top - 195.0f), "", 56.0f, kButtonYellow, 5);
   for (int k = 0; k < kMapRows; ++k) {
     const Vec2 at(540, top - 310.0f - kMapRowStep * float(k));
     const std::string name = "MapRow" + std::to_string(k + 1);
@@ -359,7 +359,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& hand = panel(e, &dragHint, "DragHand", Vec2(540, 500), Vec2(170, 170), Vec4(1, 1, 1, 0.95f), "hand", 4);
   Entity& dragText = label(e, &dragHint, "DragText", Vec2(540, 200), N_("DRAG BACK & RELEASE!"), 64.0f, kWhite, 4);
   Entity& clickClose =
-      label(e, &dragText, "ClickCloseBtn", Vec2(540, 130), N_("AIM FOR THE RING"), 46.0f, kButtonYellow, 4);
+      label(e, &dragText, "ClickCloseBtn", Vec2(540, 115), N_("AIM FOR THE RING"), 46.0f, kButtonYellow, 4);
   r.clickCloseBtn = &clickClose;
   auto& hint = e.create("DragHintPlacer").add<DragHint>();
   hint.hint = &dragHint;

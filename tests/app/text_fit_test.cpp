@@ -4,11 +4,14 @@
 // with every language's name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/Client.h"
+#include "app/LabelLayout.h"
 #include "app/UiDraw.h"
 #include "content/Content.h"
 #include "content/Languages.h"
@@ -17,7 +20,10 @@
 #include "flow/SettingsMenu.h"
 #include "platform/Engine.h"
 #include "platform/UI.h"
+#include "platform/UiLayout.h"
 #include "platform/render/Font.h"
+#include "ring/RingBar.h"
+#include "tests/support/Game.h"
 
 using namespace bb;
 
@@ -134,3 +140,161 @@ TEST(TouchTargets, EveryButtonIsAtLeastAFingerWide) {
   }
   EXPECT_GT(checked, 15);
 }
+
+namespace {
+
+// The screens a player sees at once, each opened from a fresh level as a player would: by the
+// buttons' own operations.
+void pressOperation(test::Game& g, std::string_view op) {
+  for (Button* b : g.scene().componentsOf<Button>()) {
+    if (b->operation == op && b->entity().activeInHierarchy()) {
+      b->press();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no shown button does " << op;
+}
+struct PlayerScreen {
+  const char* name;
+  void (*open)(test::Game&);
+};
+const PlayerScreen kPlayerScreens[] = {
+    {"start", [](test::Game&) {}},
+    {"settings", [](test::Game& g) { pressOperation(g, "Settings"); }},
+    {"levels", [](test::Game& g) { pressOperation(g, "Levels"); }},
+    {"looks", [](test::Game& g) { pressOperation(g, "Looks"); }},
+    {"play",
+     [](test::Game& g) {
+       g.play();
+       g.run(1.0);  // the title has slid away
+     }},
+    {"pause",
+     [](test::Game& g) {
+       g.play();
+       g.run(1.0);
+       pressOperation(g, "Pause");
+     }},
+    {"won",
+     [](test::Game& g) {
+       g.play();
+       RingBar& bar = *g.scene().first<RingBar>();
+       bar.mavıcan = 200;
+       bar.kırmızıcan = -100;
+       EXPECT_TRUE(g.runUntil([&] { return g.find("NextLevelPanel") != nullptr; }, 10.0));
+     }},
+    {"lost",
+     [](test::Game& g) {
+       g.play();
+       RingBar& bar = *g.scene().first<RingBar>();
+       bar.kırmızıcan = 200;
+       bar.mavıcan = -100;
+       EXPECT_TRUE(g.runUntil([&] { return g.find("GameOverPanel") != nullptr; }, 10.0));
+     }},
+};
+
+// A shown widget's box on a 540 x 960 window, in its pixels.
+LabelRect shownBox(const Entity& e, Vec2 screen) {
+  const UIRect& r = *e.get<UIRect>();
+  const UiLayout m = UiLayout::fit(screen);
+  return LabelRect::around(m.toPixels(r.placedCenter(screen)), r.shownSize() * m.scale);
+}
+float apart(const LabelRect& a, const LabelRect& b) {
+  return std::max(std::max(a.min.x - b.max.x, b.min.x - a.max.x), std::max(a.min.y - b.max.y, b.min.y - a.max.y));
+}
+bool within(const Entity& e, const Entity& of) {
+  for (const Entity* p = &e; p; p = p->parent()) {
+    if (p == &of) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class OnEveryScreen : public ::testing::TestWithParam<PlayerScreen> {};
+
+// Every two buttons shown together are 8 pixels apart at least (a density-independent pixel at
+// 540 x 960), so a finger meant for one never takes the other; and every text, at the normal and
+// the largest text size, measured with the font, stays inside its button and clear of every other
+// text and button. In every language.
+TEST_P(OnEveryScreen, ButtonsHaveRoomBetweenThemAndTextsKeepToTheirPlaces) {
+  const render::FontAtlas& font = uiFont();
+  ASSERT_TRUE(font.loaded());
+  const Vec2 screen(540.0f, 960.0f);
+  const float pixel = UiLayout::fit(screen).scale;
+  constexpr float kApart = 8.0f, kSlack = 1.0f;
+  for (size_t lang = 0; lang < languages().size(); ++lang) {
+    for (const int textScale : {PlayerSettings::kTextScales[0], std::end(PlayerSettings::kTextScales)[-1]}) {
+      SCOPED_TRACE(std::string(languages()[lang].code) + " at " + std::to_string(textScale) + "%");
+      test::Game g(4);
+      g.engine.setScreenSize(screen);
+      useLanguage(g.engine, languages(), int(lang));
+      g.engine.state<PlayerSettings>().textScale = textScale;
+      g.frame();
+      GetParam().open(g);
+      g.frames(2);
+      // What the topmost dialog covers is out of sight behind it.
+      const std::vector<Entity*> order = uiDrawOrder(g.scene());
+      size_t dialog = 0;
+      for (size_t k = 0; k < order.size(); ++k) {
+        dialog = isModalPanel(*order[k]) ? k + 1 : dialog;
+      }
+      const auto hidden = [&](const Entity& e) {
+        const auto at = std::find(order.begin(), order.end(), &e);
+        if (dialog == 0 || at == order.end() || size_t(at - order.begin()) >= dialog - 1) {
+          return false;
+        }
+        const LabelRect d = shownBox(*order[dialog - 1], screen), box = shownBox(e, screen);
+        return box.min.x >= d.min.x && box.min.y >= d.min.y && box.max.x <= d.max.x && box.max.y <= d.max.y;
+      };
+      std::vector<Entity*> buttons;
+      for (Button* b : g.scene().componentsOf<Button>()) {
+        if (b->entity().activeInHierarchy() && !hidden(b->entity())) {
+          buttons.push_back(&b->entity());
+        }
+      }
+      ASSERT_FALSE(buttons.empty());
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+          EXPECT_GE(apart(shownBox(*buttons[i], screen), shownBox(*buttons[j], screen)), kApart)
+              << buttons[i]->name() << " and " << buttons[j]->name();
+        }
+      }
+      struct Drawn {
+        const Text* text;
+        LabelRect box;
+      };
+      std::vector<Drawn> texts;
+      for (Text* t : g.scene().componentsOf<Text>()) {
+        if (t->text.empty() || !t->entity().activeInHierarchy() || hidden(t->entity())) {
+          continue;
+        }
+        const std::u32string s = render::decodeUtf8(t->text);
+        const float size = fittedTextSize(*t, float(textScale) / 100.0f, [&](float z) { return font.measure(s, z); });
+        const UIRect& r = *t->entity().get<UIRect>();
+        const Vec2 centre = UiLayout::fit(screen).toPixels(r.placedCenter(screen));
+        texts.push_back({t, LabelRect::around(centre, Vec2(font.measure(s, size), size) * pixel)});
+      }
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const Entity& owner = texts[i].text->entity();
+        for (const Entity* b : buttons) {
+          const LabelRect face = shownBox(*b, screen);
+          if (within(owner, *b)) {
+            const Vec2 out = glm::max(face.min - texts[i].box.min, texts[i].box.max - face.max);
+            EXPECT_LE(std::max(out.x, out.y), kSlack) << "\"" << texts[i].text->text << "\" runs off " << b->name();
+          } else {
+            EXPECT_LE(texts[i].box.overlap(face), kSlack) << "\"" << texts[i].text->text << "\" covers " << b->name();
+          }
+        }
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+          EXPECT_LE(texts[i].box.overlap(texts[j].box), kSlack)
+              << "\"" << texts[i].text->text << "\" and \"" << texts[j].text->text << "\"";
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TouchTargets, OnEveryScreen, ::testing::ValuesIn(kPlayerScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
