@@ -1,6 +1,6 @@
 #include "course/Destroyer.h"
 
-#include "platform/Engine.h"
+#include "platform/RunState.h"
 namespace bb {
 
 void Destroyer::onCollisionEnter(const Collision& c) {
@@ -12,8 +12,8 @@ void Destroyer::onCollisionEnter(const Collision& c) {
 void Destroyer::onTriggerEnter(Entity& other) { fallOut(engine(), other); }
 
 void Destroyer::fallOut(Engine& engine, Entity& e) {
-  engine.destroy(&e);
-  SharedState& s = engine.state<SharedState>();
+  destroyIn(engine, &e);
+  SharedState& s = stateOf<SharedState>(engine);
   // One entity has one tag, so at most one of these resets.
   if (e.compareTag("PlayerFighter")) {
     resetPlayerLaunchCycle(s);

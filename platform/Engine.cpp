@@ -182,10 +182,10 @@ void* findState(Engine& e, TypeKey key) { return e.findState(key); }
 void* keepState(Engine& e, TypeKey key, std::shared_ptr<void> object) { return e.keepState(key, std::move(object)); }
 Scene& sceneOf(Engine& e) { return e.scene(); }
 const Scene& sceneOf(const Engine& e) { return e.scene(); }
-const Time& timeOf(const Engine& e) { return e.time(); }
 Prefs& prefsOf(Engine& e) { return e.prefs(); }
 Vec2 screenSizeOf(const Engine& e) { return e.screenSize(); }
 const Template* templateOf(const Engine& e, std::string_view name) { return e.findTemplate(name); }
+void destroyIn(Engine& e, Entity* entity) { e.destroy(entity); }
 uint32_t paramIdOf(Engine& e, std::string_view name) { return e.paramId(name); }
 RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {
   RaycastHit hit;

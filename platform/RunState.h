@@ -1,7 +1,7 @@
 #pragma once
-// What code outside the engine reads of the running game, for files that do not include the engine's
+// What code outside the engine asks of the running game, for files that do not include the engine's
 // header (and so are not rebuilt with its every change): the per-run state store (Engine::state), the
-// scene, time, prefs, the screen, the pointer and interned names. Each call is the engine's own, as
+// scene, prefs, the screen, the pointer and interned names. Each call is the engine's own, as
 // Engine documents it; the engine keeps one state object per type, made on first use.
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,6 @@ class Entity;
 class Prefs;
 class Scene;
 struct Template;
-struct Time;
 
 // A state that needs the engine to set itself up (ids interned there) is built with it.
 template <class T>
@@ -43,13 +42,14 @@ T& stateOf(Engine& e) {
   return *static_cast<T*>(keepState(e, typeKey<T>(), makeState<T>(e)));
 }
 
-Scene& sceneOf(Engine& e);  // Engine::scene
+// Engine::scene, prefs, screenSize, findTemplate, destroy (at the end of the frame) and paramId (the
+// name's small number).
+Scene& sceneOf(Engine& e);
 const Scene& sceneOf(const Engine& e);
-const Time& timeOf(const Engine& e);                                 // Engine::time
-Prefs& prefsOf(Engine& e);                                           // Engine::prefs
-Vec2 screenSizeOf(const Engine& e);                                  // Engine::screenSize
-const Template* templateOf(const Engine& e, std::string_view name);  // Engine::findTemplate
-// Engine::paramId: the name's small number.
+Prefs& prefsOf(Engine& e);
+Vec2 screenSizeOf(const Engine& e);
+const Template* templateOf(const Engine& e, std::string_view name);
+void destroyIn(Engine& e, Entity* entity);
 uint32_t paramIdOf(Engine& e, std::string_view name);
 
 // The pointer as the engine last handled it (Engine::pointerHeld, pointerPosition, pointerTarget).
