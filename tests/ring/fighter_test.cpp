@@ -129,6 +129,38 @@ TEST(FighterSearch, SiblingBehavioursShareOneRayPerStepAndChooseFromWhereTheySta
   EXPECT_EQ(first.entity().get<NavAgent>()->destination(), aside.position());
 }
 
+// A sibling skips the steering that its character already has from the first this frame; what game
+// code changed in between (the target, the turn, the agent) it steers anew, as the first would.
+TEST(FighterSearch, ASiblingSteersAnewWhatChangedSinceTheFirst) {
+  struct Change {
+    const char* name;
+    void (*apply)(Entity& me, Entity& foe, NavAgent& agent);
+  };
+  const Change kChanges[] = {
+      {"the target moved", [](Entity&, Entity& foe, NavAgent&) { foe.setPosition(at(1, 3)); }},
+      {"the character was turned",
+       [](Entity& me, Entity&, NavAgent&) { me.setRotation(lookRotation(Vec3(-1, 0, 0), Vec3(0, 1, 0))); }},
+      {"the destination was moved", [](Entity&, Entity&, NavAgent& a) { a.setDestination(at(-4, -4)); }},
+      {"the speed was changed", [](Entity&, Entity&, NavAgent& a) { a.setSpeed(1.0f); }},
+  };
+  for (const Change& c : kChanges) {
+    SCOPED_TRACE(c.name);
+    Arena arena;
+    Fighter& first = arena.fighter(kPlayer, at(0, 0), Vec3(1, 0, 0));
+    Fighter& second = first.entity().add<PLAYERAI>();
+    Entity& foe = arena.fighter(kEnemy, at(0, 2), Vec3(0, 0, -1)).entity();
+    arena.frame();
+    NavAgent& agent = *first.entity().get<NavAgent>();
+    first.FindClosestEnemy();
+    c.apply(first.entity(), foe, agent);
+    second.FindClosestEnemy();
+    EXPECT_EQ(agent.destination(), foe.position());
+    EXPECT_FLOAT_EQ(agent.speed(), 8.0f);
+    EXPECT_TRUE(agent.enabled());
+    EXPECT_LT(angleBetween(first.entity().forward(), foe.position() - first.entity().position()), 1e-3f);
+  }
+}
+
 TEST(FighterSearch, OnlyAnOpponentInFrontWithinThreeStartsAPunch) {
   struct Case {
     const char* name;
