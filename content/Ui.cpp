@@ -21,7 +21,7 @@
 #include "flow/SettingsMenu.h"
 #include "flow/TitleExit.h"
 #include "platform/Animator.h"
-#include "platform/Engine.h"
+#include "platform/RunState.h"
 
 namespace bb {
 
@@ -29,7 +29,7 @@ namespace {
 using namespace tuning;
 
 Entity& node(Engine& e, Entity* parent, const char* name, Vec2 center, Vec2 size, int layer = 0) {
-  Entity& n = e.create(name, parent);
+  Entity& n = sceneOf(e).create(name, parent);
   n.add<UIRect>(center, size, layer);
   return n;
 }
@@ -42,7 +42,7 @@ Entity& panel(Engine& e, Entity* parent, const char* name, Vec2 c, Vec2 s, Vec4 
 // A text from the catalogue, shown in the run's language; `width` is the most it may take across.
 Entity& label(Engine& e, Entity* parent, const char* name, Vec2 c, const char* msgid, float size, Vec4 color = kWhite,
               int layer = 1, float width = 0.0f) {
-  const std::string shown(e.state<Translation>().tr(msgid));
+  const std::string shown(stateOf<Translation>(e).tr(msgid));
   const float across = width > 0.0f ? width : size * 0.6f * float(shown.size());
   Entity& n = node(e, parent, name, c, Vec2(across, size), layer);
   Text& t = n.add<Text>(shown, size, color);
@@ -149,7 +149,7 @@ namespace {
 // slot with a tile per reward (its button named after its operation, ChooseLook1...), and CLOSE.
 // The daily level's button with the day's best stars under it.
 void buildDailyButton(Engine& e, MenuManager& menu, Entity& buttons) {
-  auto& daily = e.create("DailyLevel").add<DailyLevel>();
+  auto& daily = sceneOf(e).create("DailyLevel").add<DailyLevel>();
   daily.Menu = &menu;
   daily.litColour = kStarLit;
   daily.unlitColour = kStarUnlit;
@@ -165,7 +165,7 @@ void buildDailyButton(Engine& e, MenuManager& menu, Entity& buttons) {
 // The level map: a row per level around the one reached (its number, best stars, a boss mark, a
 // lock on those ahead), the next boss, and CLOSE.
 void buildLevelMap(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
-  auto& map = e.create("LevelMap").add<LevelMap>();
+  auto& map = sceneOf(e).create("LevelMap").add<LevelMap>();
   map.isBoss = [](int level) { return levelRecipe(level).boss; };
   Entity& screen = panel(e, &canvas, "LevelMapPanel", kLooksPanelAt, kLooksPanelSize, kPanelDark, "", 4);
   const float top = kLooksPanelAt.y + 0.5f * kLooksPanelSize.y;
@@ -207,7 +207,7 @@ void buildLevelMap(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
 }
 
 void buildLooksScreen(Engine& e, Entity& canvas, Entity& start, Entity& buttons) {
-  Entity& holder = e.create("LooksMenu");
+  Entity& holder = sceneOf(e).create("LooksMenu");
   auto& looks = holder.add<LooksMenu>();
   looks.setTrack(kRewardTrack);
   Entity& screen = panel(e, &canvas, "LooksPanel", kLooksPanelAt, kLooksPanelSize, kPanelDark, "", 4);
@@ -257,9 +257,9 @@ void buildLooksScreen(Engine& e, Entity& canvas, Entity& start, Entity& buttons)
 }  // namespace
 
 void buildUi(Engine& e, LevelRefs& r) {
-  Entity& canvas = e.create("Canvas");
+  Entity& canvas = sceneOf(e).create("Canvas");
   r.canvas = &canvas;
-  Entity& menuHolder = e.create("Menu");
+  Entity& menuHolder = sceneOf(e).create("Menu");
   auto& menu = menuHolder.add<MenuManager>();
   menu.tutorialWait = kTutorialHintSeconds;
   menu.levelCountWait = kLevelCountDelay;
@@ -294,7 +294,7 @@ void buildUi(Engine& e, LevelRefs& r) {
             {"volumeOn", &menu.volumeOn},
             {"vibOff", &menu.vibOff},
             {"vibOn", &menu.vibOn}}});
-  auto& settingsMenu = e.create("SettingsMenu").add<SettingsMenu>();
+  auto& settingsMenu = sceneOf(e).create("SettingsMenu").add<SettingsMenu>();
   settingsMenu.languages = languages();
   settingsRows(e, settings, settingsMenu, 5);
   Entity& closeHolder = node(e, &canvas, "SettingsButtonOff", kSettingsCloseAt, kSettingsCloseSize, 6);
@@ -361,7 +361,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   Entity& clickClose =
       label(e, &dragText, "ClickCloseBtn", Vec2(540, 115), N_("AIM FOR THE RING"), 46.0f, kButtonYellow, 4);
   r.clickCloseBtn = &clickClose;
-  auto& hint = e.create("DragHintPlacer").add<DragHint>();
+  auto& hint = sceneOf(e).create("DragHintPlacer").add<DragHint>();
   hint.hint = &dragHint;
   hint.hand = &hand;
   hint.caption = &dragText;
@@ -372,7 +372,7 @@ void buildUi(Engine& e, LevelRefs& r) {
 
   // Pause: a button on the play overlay, and a panel over everything with Resume, the menu's Retry
   // and the same settings rows as the settings panel.
-  Entity& pauseHolder = e.create("PauseMenu");
+  Entity& pauseHolder = sceneOf(e).create("PauseMenu");
   auto& pause = pauseHolder.add<PauseMenu>();
   Entity& pauseButton =
       button(e, &closeDragPanel, &pause, "Pause", kPauseButtonAt, kPauseButtonSize, kPanelDark, N_("II"));
@@ -400,7 +400,7 @@ void buildUi(Engine& e, LevelRefs& r) {
   pause.PausePanel = &pausePanel;
 
   // The card that introduces a new kind: under the bars, clear of the pad and the arc, pressed away.
-  Entity& introHolder = e.create("IntroCardHolder");
+  Entity& introHolder = sceneOf(e).create("IntroCardHolder");
   auto& intro = introHolder.add<IntroCard>();
   intro.showSeconds = kIntroCardSeconds;
   Entity& card = node(e, &canvas, "IntroCard", kIntroCardAt, kIntroCardSize, 6);
