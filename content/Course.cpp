@@ -223,7 +223,9 @@ void buildStand(Engine& e, const char* name, Vec3 at, Vec3 out, Vec3 along, floa
       }
       const Vec3 place = mid + along * (kSeatSpacing * (float(s) + 0.5f) - 0.5f * length) +
                          Vec3(0.0f, top + 0.5f * kSpectator.y - at.y, 0.0f);
-      stand.add<MeshVisual>(MeshKind::Sphere, kShirts[(h >> 13) % std::size(kShirts)], kSpectator, place);
+      stand.add<MeshVisual>(MeshKind::Box, kShirts[(h >> 13) % std::size(kShirts)], kSpectator, place);
+      stand.add<MeshVisual>(MeshKind::Box, kSkins[(h >> 19) % std::size(kSkins)], kSpectatorHead,
+                            place + Vec3(0.0f, 0.5f * (kSpectator.y + kSpectatorHead.y), 0.0f));
     }
   }
 }

@@ -22,9 +22,13 @@ inline constexpr Vec4 kStandConcrete{0.86f, 0.86f, 0.9f, 1.0f};
 inline constexpr Vec4 kStandSeats[2] = {{0.2f, 0.36f, 0.72f, 1.0f}, {0.85f, 0.26f, 0.3f, 1.0f}};  // blue, red
 inline constexpr float kStandTrim = 0.35f;  // the seat-coloured band along each step's edge
 
-// Spectators: a squat ball per seat in a bright shirt, some seats left empty.
+// Spectators: a block in a bright shirt and a head on top per seat, some seats left empty. Blocks,
+// not balls: a stand seats hundreds, and a ball costs forty times the triangles. Each is narrower
+// than anything a shadow lands on.
 inline constexpr float kSeatSpacing = 2.0f;
-inline constexpr Vec3 kSpectator{0.95f, 1.25f, 0.95f};
+inline constexpr Vec3 kSpectator{0.75f, 0.9f, 0.6f};
+inline constexpr Vec3 kSpectatorHead{0.45f, 0.45f, 0.45f};
+inline constexpr Vec4 kSkins[] = {{0.98f, 0.82f, 0.66f, 1.0f}, {0.8f, 0.58f, 0.4f, 1.0f}, {0.5f, 0.34f, 0.22f, 1.0f}};
 inline constexpr int kEmptySeatOneIn = 4;
 inline constexpr Vec4 kShirts[] = {{1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.3f, 0.8f, 0.4f, 1.0f},
                                    {1.0f, 0.5f, 0.2f, 1.0f},  {0.4f, 0.7f, 1.0f, 1.0f}, {0.95f, 0.4f, 0.7f, 1.0f}};
