@@ -238,8 +238,11 @@ void AutoPlayer::pointerStage() {
     // A first guess from the aim's side; the arc corrects it.
     pull_ = Vec2(-(aim_.x - launcher->position().x) * kAimSidewaysPerUnit, -kAimFirstPull);
   } else {
-    pull_ =
-        Vec2(random_.range(-skill_.dragSideways, skill_.dragSideways), -random_.range(skill_.dragMin, skill_.dragMax));
+    // Drawn one at a time: the order of a call's arguments is the compiler's choice, and the page's
+    // compiler picks another than the desktop's.
+    const float pull = random_.range(skill_.dragMin, skill_.dragMax);
+    const float side = random_.range(-skill_.dragSideways, skill_.dragSideways);
+    pull_ = Vec2(side, -pull);
   }
   phase_ = Phase::Dragging;
 }
