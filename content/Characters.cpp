@@ -19,8 +19,9 @@
 #include "launch/FirstTranbolines.h"
 #include "platform/Animator.h"
 #include "platform/Effects.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Template.h"
 #include "ring/BossHealth.h"
 #include "ring/StrandedFighter.h"
 
@@ -104,13 +105,13 @@ void registerSide(Engine& e, bool enemy) {
   const char* prefix = enemy ? "EnemyChar" : "PlayerChar";
   for (int n = 0; n < 6; ++n) {
     const bool launcher = n == 0;
-    e.addTemplate(Template{prefix + std::to_string(n), [enemy, launcher](Entity& root) {
-                             if (launcher) {
-                               buildLaunchCharacter(root, enemy);
-                             } else {
-                               buildCrowdMember(root, enemy);
-                             }
-                           }});
+    addTemplate(e, Template{prefix + std::to_string(n), [enemy, launcher](Entity& root) {
+                              if (launcher) {
+                                buildLaunchCharacter(root, enemy);
+                              } else {
+                                buildCrowdMember(root, enemy);
+                              }
+                            }});
   }
 }
 
@@ -202,21 +203,21 @@ void buildBoss(Entity& root) {
 }
 
 void registerCharacterTemplates(Engine& e) {
-  e.addTemplate(Template{"EnemyBoss", buildBoss});
+  addTemplate(e, Template{"EnemyBoss", buildBoss});
   registerSide(e, false);
   registerSide(e, true);
-  e.addTemplate(Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});
+  addTemplate(e, Template{"PlayerChar2x", [](Entity& root) { buildCrowdMember(root, false); }});
   // The pads take the colours of the level being played.
-  e.addTemplate(Template{"FirstTranbolin", [&e](Entity& root) {
-                           buildTrampoline(root, e.state<CurrentLevel>().recipe.theme.playerPad,
-                                           tuning::kPlayerPadShift);
-                           root.add<FirstTranbolines>();
-                         }});
+  addTemplate(e, Template{"FirstTranbolin", [&e](Entity& root) {
+                            buildTrampoline(root, stateOf<CurrentLevel>(e).recipe.theme.playerPad,
+                                            tuning::kPlayerPadShift);
+                            root.add<FirstTranbolines>();
+                          }});
   // The enemy's crowd leaves without it: the trampoline's hand-over answers to the player's tags only,
   // and its `closedrag` would raise the player's hint for every enemy launch.
-  e.addTemplate(Template{"EnemyFirstTranbolin", [&e](Entity& root) {
-                           buildTrampoline(root, e.state<CurrentLevel>().recipe.theme.enemyPad, Vec3(0.0f));
-                         }});
+  addTemplate(e, Template{"EnemyFirstTranbolin", [&e](Entity& root) {
+                            buildTrampoline(root, stateOf<CurrentLevel>(e).recipe.theme.enemyPad, Vec3(0.0f));
+                          }});
 }
 
 }  // namespace bb

@@ -22,8 +22,9 @@
 #include "platform/Animator.h"
 #include "platform/Catalogue.h"
 #include "platform/Effects.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Template.h"
 #include "platform/UI.h"
 
 namespace bb {
@@ -156,7 +157,7 @@ void buildBoard(Entity& root, const BoardSide& side, const BoardKind& kind) {
     }
   }
   if (*kind.sign) {
-    const Translation& tr = root.engine().state<Translation>();
+    const Translation& tr = stateOf<Translation>(root.engine());
     root.add<WorldLabel>(std::string(tr.tr(kind.sign)), kind.signColour, kBoardSignOffset, kBoardSignHeight).key =
         kind.sign;
   }
@@ -170,21 +171,21 @@ std::vector<const Template*> boardSet(Engine& e, const BoardSide& side, const Bo
   std::vector<const Template*> set;
   for (const BoardKind& k : kBoardKinds) {
     for (int32_t n = 0; n < mix[size_t(k.id)]; ++n) {
-      set.push_back(e.findTemplate(boardName(side, k)));
+      set.push_back(templateOf(e, boardName(side, k)));
     }
   }
   return set;
 }
 
 EntityRef point(Engine& e, const char* name, Vec3 at) {
-  Entity& p = e.create(name);
+  Entity& p = sceneOf(e).create(name);
   p.setPosition(at);
   return &p;
 }
 
 void buildFallOut(Engine& e) {
   using namespace layout;
-  Entity& zone = e.create("FallOutZone");
+  Entity& zone = sceneOf(e).create("FallOutZone");
   const float t = kFallOutThickness, span = 2.0f * (kPlayHalf + t), wall = kPlayCeiling - kFallOutTop;
   const float wallY = 0.5f * (kPlayCeiling + kFallOutTop), wallAt = kPlayHalf + 0.5f * t;
   auto box = [&](Vec3 size, Vec3 center) { zone.add<Collider>(ColliderShape::Box, size, center, true); };
@@ -201,7 +202,7 @@ void buildFallOut(Engine& e) {
 // up to its top with a seat-coloured edge and a row of spectators. `out` points away from the course
 // and `along` down the row; `at` is the middle of the lowest step's front edge.
 void buildStand(Engine& e, const char* name, Vec3 at, Vec3 out, Vec3 along, float length, Vec4 seats) {
-  Entity& stand = e.create(name);
+  Entity& stand = sceneOf(e).create(name);
   stand.setPosition(at);
   const float water = layout::kFallOutTop;
   const Vec3 span = glm::abs(along) * length + glm::abs(out) * kStandStepDepth;
@@ -241,7 +242,7 @@ void buildScenery(Engine& e) {
   int n = 0;
   for (const float x : {-back, back}) {
     for (const float z : kMastsAt) {
-      Entity& mast = e.create("Floodlight" + std::to_string(++n));
+      Entity& mast = sceneOf(e).create("Floodlight" + std::to_string(++n));
       mast.setPosition(Vec3(x, layout::kFallOutTop, z));
       mast.add<MeshVisual>(MeshKind::Cylinder, kMastColour, Vec3(2.0f * kMastRadius, kMastHeight, 2.0f * kMastRadius),
                            Vec3(0.0f, 0.5f * kMastHeight, 0.0f));
@@ -253,13 +254,13 @@ void buildScenery(Engine& e) {
 }
 
 void buildSpinner(Engine& e) {
-  Entity& spinner = e.create("Firildak");
+  Entity& spinner = sceneOf(e).create("Firildak");
   spinner.setPosition(kSpinnerPosition);
   spinner.add<MeshVisual>(MeshKind::Cylinder, kSpinnerPole,
                           Vec3(2.0f * kSpinnerPoleRadius, kSpinnerPoleHeight, 2.0f * kSpinnerPoleRadius),
                           Vec3(0.0f, kSpinnerPoleHeight * 0.5f, 0.0f));
   for (int k = 0; k < 4; ++k) {
-    Entity& sail = e.create("Sail" + std::to_string(k + 1), &spinner);
+    Entity& sail = sceneOf(e).create("Sail" + std::to_string(k + 1), &spinner);
     sail.setLocalPosition(Vec3(0.0f, kSpinnerPoleHeight - kSpinnerSail.y * 0.5f, 0.0f));
     sail.setLocalRotation(fromEuler(Vec3(0.0f, 90.0f * float(k), 0.0f)));
     sail.add<MeshVisual>(MeshKind::Box, kSpinnerSails[k], kSpinnerSail, Vec3(kSpinnerSail.x * 0.5f, 0.0f, 0.0f));
@@ -271,19 +272,19 @@ void buildSpinner(Engine& e) {
 void registerCourseTemplates(Engine& e) {
   for (const BoardSide* side : {&kPlayerBoards, &kEnemyBoards}) {
     for (const BoardKind& kind : kBoardKinds) {
-      e.addTemplate(Template{boardName(*side, kind), [side, &kind](Entity& root) { buildBoard(root, *side, kind); }});
+      addTemplate(e, Template{boardName(*side, kind), [side, &kind](Entity& root) { buildBoard(root, *side, kind); }});
     }
   }
 }
 
 void buildCourse(Engine& e, LevelRefs& refs) {
-  Entity& holder = e.create("RandomTranbolin");
+  Entity& holder = sceneOf(e).create("RandomTranbolin");
   auto& course = holder.add<RandomTranbolin>();
-  const LevelRecipe& recipe = e.state<CurrentLevel>().recipe;
+  const LevelRecipe& recipe = stateOf<CurrentLevel>(e).recipe;
   course.Tranbolins = boardSet(e, kPlayerBoards, recipe.playerMix);
   course.TranbolinsEnemy = boardSet(e, kEnemyBoards, recipe.enemyMix);
-  course.FirstTranbolin = e.findTemplate("FirstTranbolin");
-  course.EnemyFirstTranbolin = e.findTemplate("EnemyFirstTranbolin");
+  course.FirstTranbolin = templateOf(e, "FirstTranbolin");
+  course.EnemyFirstTranbolin = templateOf(e, "EnemyFirstTranbolin");
   course.MainAreaCharacter = point(e, "MainAreaCharacter", Vec3(0.0f));
   course.MainAreaEnemy = point(e, "MainAreaEnemy", Vec3(0.0f));
   course.FirstArea = point(e, "FirstArea", layout::kPlayerFirstArea);

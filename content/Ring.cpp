@@ -11,8 +11,9 @@
 #include "content/RingTuning.h"
 #include "platform/Camera.h"
 #include "platform/Effects.h"
-#include "platform/Engine.h"
 #include "platform/RigidBody.h"
+#include "platform/RunState.h"
+#include "platform/Template.h"
 #include "platform/UI.h"
 #include "ring/BossArrival.h"
 #include "ring/RingBar.h"
@@ -45,7 +46,7 @@ void splash(Entity& root, Vec4 colour) {
 void buildRingFloor(Entity& floor, const RingShape& shape) {
   const float h = shape.half, p = std::clamp(shape.pitHalf, 0.0f, 0.9f * h), top = layout::kRingTop;
   const float t = kRingFloorThickness, y = top - 0.5f * t;
-  const Vec4 canvas = floor.engine().state<CurrentLevel>().recipe.theme.ring;
+  const Vec4 canvas = stateOf<CurrentLevel>(floor.engine()).recipe.theme.ring;
   auto piece = [&](Vec3 size, Vec3 center) {
     Collider::boxOn(floor, size, center)->walkable = true;
     floor.add<MeshVisual>(MeshKind::Box, canvas, size, center);
@@ -75,7 +76,7 @@ void buildRingGeometry(Engine& e, Entity& floor, const RingShape& shape) {
   floor.add<MeshVisual>(MeshKind::Box, kRingApron, Vec3(2.0f * h + 0.2f, kRingApronHeight, 2.0f * h + 0.2f),
                         Vec3(0.0f, top - kRingFloorThickness - kRingApronHeight * 0.5f, 0.0f));
   // Posts at the corners: blue on the player's end (-z), red on the enemy's.
-  Entity& posts = e.create("RingPosts", &floor);
+  Entity& posts = sceneOf(e).create("RingPosts", &floor);
   for (const float x : {-h, h}) {
     for (const float z : {-h, h}) {
       auto& post = posts.add<MeshVisual>(MeshKind::Cylinder, z < 0.0f ? kRingPostBlue : kRingPostRed,
@@ -84,7 +85,7 @@ void buildRingGeometry(Engine& e, Entity& floor, const RingShape& shape) {
       post.castsShadow = true;
     }
   }
-  Entity& ropes = e.create("RingRopes", &floor);
+  Entity& ropes = sceneOf(e).create("RingRopes", &floor);
   for (const float y : kRingRopeHeights) {
     const float t = kRingRopeThickness;
     for (const float s : {-h, h}) {
@@ -95,7 +96,7 @@ void buildRingGeometry(Engine& e, Entity& floor, const RingShape& shape) {
 }
 
 Entity& effect(Engine& e, const char* name, Vec3 at, const char* kind, Vec4 colour, bool playing) {
-  Entity& n = e.create(name);
+  Entity& n = sceneOf(e).create(name);
   n.setPosition(at);
   n.add<ParticleEffect>(kind, colour, playing);
   return n;
@@ -104,17 +105,17 @@ Entity& effect(Engine& e, const char* name, Vec3 at, const char* kind, Vec4 colo
 }  // namespace
 
 void registerRingTemplates(Engine& e) {
-  e.addTemplate(Template{"RedSphere", [](Entity& r) { deathEffect(r, "RedSphere", kRedSphere); }});
-  e.addTemplate(Template{"BlueSphere", [](Entity& r) { deathEffect(r, "BlueSphere", kBlueSphere); }});
+  addTemplate(e, Template{"RedSphere", [](Entity& r) { deathEffect(r, "RedSphere", kRedSphere); }});
+  addTemplate(e, Template{"BlueSphere", [](Entity& r) { deathEffect(r, "BlueSphere", kBlueSphere); }});
   const Quat up = fromEuler(kSplashEuler);
-  e.addTemplate(Template{"bluesplash", [](Entity& r) { splash(r, kBlueSphere); }, up});
-  e.addTemplate(Template{"redsplash", [](Entity& r) { splash(r, kRedSphere); }, up});
+  addTemplate(e, Template{"bluesplash", [](Entity& r) { splash(r, kBlueSphere); }, up});
+  addTemplate(e, Template{"redsplash", [](Entity& r) { splash(r, kRedSphere); }, up});
 }
 
 void buildBossArrival(Engine& e) {
-  Entity& holder = e.create("BossArrival");
+  Entity& holder = sceneOf(e).create("BossArrival");
   auto& arrival = holder.add<BossArrival>();
-  arrival.boss = e.findTemplate("EnemyBoss");
+  arrival.boss = templateOf(e, "EnemyBoss");
   arrival.dropAt = kBossDropAt;
   arrival.afterPlay = kBossAfterPlay;
   arrival.hits = kBossHits;
@@ -122,15 +123,15 @@ void buildBossArrival(Engine& e) {
 }
 
 void buildRing(Engine& e, LevelRefs& refs, const RingShape& shape) {
-  Entity& floor = e.create("Ring");
+  Entity& floor = sceneOf(e).create("Ring");
   buildRingGeometry(e, floor, shape);
   auto& ring = floor.add<RingScript>();
-  ring.bluesplash = e.findTemplate("bluesplash");
-  ring.redsplash = e.findTemplate("redsplash");
+  ring.bluesplash = templateOf(e, "bluesplash");
+  ring.redsplash = templateOf(e, "redsplash");
   ring.ClickCloseBtn = refs.clickCloseBtn;
 
   // End-of-level camera, switched on by either sequence.
-  Entity& winCam = e.create("CameraAnimWin");
+  Entity& winCam = sceneOf(e).create("CameraAnimWin");
   winCam.setPosition(kWinCameraPosition);
   winCam.setRotation(lookRotation(kWinCameraTarget - kWinCameraPosition));
   winCam.add<Camera>(kWinCameraFov);
@@ -149,7 +150,7 @@ void buildRing(Engine& e, LevelRefs& refs, const RingShape& shape) {
   Entity& fireworks = effect(e, "Havaifısekmavi", kFireworksPosition, "fireworks", kFireworksColour, false);
   Entity& pinwheel = effect(e, "FirildakEffect", kPinwheelPosition, "pinwheel", kPinwheelColour, false);
 
-  Entity& holder = e.create("RingBar");
+  Entity& holder = sceneOf(e).create("RingBar");
   auto& bar = holder.add<RingBar>();
   bar.RedBar = refs.redBar ? refs.redBar->get<Slider>() : nullptr;
   bar.BlueBar = refs.blueBar ? refs.blueBar->get<Slider>() : nullptr;

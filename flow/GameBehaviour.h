@@ -11,7 +11,7 @@
 
 namespace bb {
 
-struct Template;  // platform/Engine.h: behaviours keep the templates they clone
+struct Template;  // platform/Template.h: behaviours keep the templates they clone
 class Haptics;
 class Prefs;
 class Random;

@@ -185,6 +185,7 @@ const Scene& sceneOf(const Engine& e) { return e.scene(); }
 Prefs& prefsOf(Engine& e) { return e.prefs(); }
 Vec2 screenSizeOf(const Engine& e) { return e.screenSize(); }
 const Template* templateOf(const Engine& e, std::string_view name) { return e.findTemplate(name); }
+void addTemplate(Engine& e, Template t) { e.addTemplate(std::move(t)); }
 void destroyIn(Engine& e, Entity* entity) { e.destroy(entity); }
 uint32_t paramIdOf(Engine& e, std::string_view name) { return e.paramId(name); }
 RaycastHit raycast(Engine& engine, Vec3 origin, Vec3 direction, float length) {

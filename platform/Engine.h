@@ -22,19 +22,13 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/StringHash.h"
+#include "platform/Template.h"
 #include "platform/WorldSystem.h"
 
 namespace bb {
 
 class Animator;
 struct RaycastHit;
-
-// A named factory of an entity tree. `build` fills the root entity it is given (already named).
-struct Template {
-  std::string name;
-  std::function<void(Entity& root)> build;
-  Quat rotation = identityRotation();  // the template's own rotation, for clones that keep it
-};
 
 class Engine {
  public:

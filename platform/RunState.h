@@ -42,13 +42,14 @@ T& stateOf(Engine& e) {
   return *static_cast<T*>(keepState(e, typeKey<T>(), makeState<T>(e)));
 }
 
-// Engine::scene, prefs, screenSize, findTemplate, destroy (at the end of the frame) and paramId (the
-// name's small number).
+// Engine::scene, prefs, screenSize, findTemplate, addTemplate, destroy (at the end of the frame) and
+// paramId (the name's small number).
 Scene& sceneOf(Engine& e);
 const Scene& sceneOf(const Engine& e);
 Prefs& prefsOf(Engine& e);
 Vec2 screenSizeOf(const Engine& e);
 const Template* templateOf(const Engine& e, std::string_view name);
+void addTemplate(Engine& e, Template t);
 void destroyIn(Engine& e, Entity* entity);
 uint32_t paramIdOf(Engine& e, std::string_view name);
 
