@@ -274,7 +274,8 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       it.at = at - Vec2(0.0f, 0.9f * it.size);
       it.color = looks::shownColour(looks::kPlayerBadge, colourSafe);
       it.other = looks::shownColour(looks::kEnemyBadge, colourSafe);
-      it.rank = rankOf(Tier::PlayerCount, perUnit);
+      // Placed before any other label: pushed aside by a passing count it would climb onto the fight.
+      it.rank = -1;
       it.key = floor.serial();
       it.own = true;
       out.push_back(std::move(it));
