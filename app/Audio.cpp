@@ -455,8 +455,7 @@ bool Audio::open(std::string& error) {
   // In a browser the page plays what pump() mixes through its AudioWorklet; SDL's output there is
   // a deprecated script processor on the page's main thread.
   if (render::page::audioOpen(kSampleRate)) {
-    prepare();
-    pageOut_ = true;
+    pageOut_ = true;  // the sounds are made a frame at a time by pump()
     return true;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -528,7 +527,13 @@ void Audio::close() {
 void Audio::play(Sound sound, float gain) {
   adopt(true);
   const int k = int(sound);
-  if (k < 0 || k >= kSoundCount || sounds_[size_t(k)].empty()) {
+  if (k < 0 || k >= kSoundCount) {
+    return;
+  }
+  if (pageOut_ && sounds_[size_t(k)].empty()) {
+    sounds_[size_t(k)] = synthesize(sound);  // wanted before pump() came to it
+  }
+  if (sounds_[size_t(k)].empty()) {
     return;
   }
   if (device_) {
@@ -581,10 +586,26 @@ void Audio::setVolumes(float music, float effects) {
   }
 }
 
+// The page has no thread to make the sounds beside the game: one a frame, the music last, so the
+// start is no single long stall of the page.
+void Audio::synthesizeNext() {
+  for (int k = 0; k < kSoundCount; ++k) {
+    if (sounds_[size_t(k)].empty()) {
+      sounds_[size_t(k)] = synthesize(Sound(k));
+      return;
+    }
+  }
+  if (music_.empty()) {
+    music_ = synthesizeMusic();
+    musicOn_ = musicWanted_ && !music_.empty();
+  }
+}
+
 void Audio::pump(double frameSeconds) {
   if (!pageOut_) {
     return;
   }
+  synthesizeNext();
   // Enough queued to outlast the frame after this one, and a floor for a steady 60 Hz.
   const double ahead = std::clamp(2.5 * frameSeconds, kPageAheadMin, kPageAheadMax);
   const int want = int(ahead * kSampleRate) - render::page::audioQueued();

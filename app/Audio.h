@@ -67,9 +67,9 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
 
   // Opens the default output and starts synthesising the sounds beside the main thread (they cost
-  // about as much as the rest of the start); false with the reason when there is no device (the
-  // game then plays silently). The table is taken up by the first play(), setMusic() or
-  // setMuted() (called every frame) after it is done; play() waits for it, so no sound is lost.
+  // about as much as the rest of the start; in a browser pump() makes them, one a frame); false
+  // with the reason when there is no device (the game then plays silently). The table is taken up by the first play(),
+  // setMusic() or setMuted() (called every frame) after it is done; play() waits for it, so no sound is lost.
   bool open(std::string& error);
   void close();
   bool isOpen() const { return device_ != 0 || pageOut_; }
@@ -103,6 +103,8 @@ class Audio {
   static Table synthesizeAll();
   // Takes up the table being synthesised when it is done (or, waiting, once it is).
   void adopt(bool wait);
+  // In a browser: makes the next sound of the table not made yet.
+  void synthesizeNext();
   std::future<Table> pending_;
   std::array<std::vector<float>, kSoundCount> sounds_;
   std::vector<float> music_;
