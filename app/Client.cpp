@@ -221,11 +221,15 @@ WindowAction KeyInput::handle(const SDL_Event& e, KeyControl& keys) {
 }
 
 // Every language can be picked in the settings at any time, so the atlas holds the glyphs of all
-// their catalogues and names; the Japanese font draws those the UI font has not.
-render::FontExtras catalogueFontExtras() {
+// their catalogues and names; the Japanese font draws those the UI font has not. With `only`, the
+// catalogue of that language alone (and every name, for the language row).
+render::FontExtras catalogueFontExtras(std::string_view only) {
   render::FontExtras extras;
   for (const LanguageEntry& l : languages()) {
     extras.glyphs += render::decodeUtf8(l.name);
+    if (!only.empty() && l.code != only) {
+      continue;
+    }
     const Catalogue catalogue = Catalogue::parse(l.po);
     for (const auto& [id, str] : catalogue.messages()) {
       extras.glyphs += render::decodeUtf8(str);
@@ -448,7 +452,8 @@ struct Run {
   ScreenRect windowed;        // the place to remember, kept out of fullscreen
 
   std::optional<Parts> parts;
-  bool autoScale = false;  // the scene scale follows the frame times
+  std::string atlasLanguage;  // the one language the font atlas holds; empty: all of them
+  bool autoScale = false;     // the scene scale follows the frame times
 
   bool quit = false, minimised = false, unfocused = false, shot = false, showFrameTimes = false;
   double frequency = 1.0;
@@ -641,6 +646,19 @@ void removeOldAtlases(const std::filesystem::path& old, const std::filesystem::p
   std::filesystem::remove(old, ec);  // only when empty
 }
 
+// An atlas of one language's glyphs is baked again once another language is shown.
+void followLanguage(Run& r) {
+  const std::string& shown = r.engine.state<Translation>().code;
+  if (r.atlasLanguage.empty() || shown == r.atlasLanguage) {
+    return;
+  }
+  r.atlasLanguage = shown;
+  std::string error;
+  if (!r.parts->renderer.setFontExtras(catalogueFontExtras(shown), error)) {
+    std::fprintf(stderr, "bounce-brawl: %s\n", error.c_str());
+  }
+}
+
 // Builds the renderer, sound and rumble, and hands the engine its draw stage and haptics. False
 // when the renderer cannot start (reported); without sound the game plays on silently.
 bool startParts(Run& r) {
@@ -651,7 +669,12 @@ bool startParts(Run& r) {
   if (const auto& prefsFile = r.engine.prefs().path(); !prefsFile.empty()) {
     removeOldAtlases(prefsFile.parent_path() / "cache", ro.fontCacheDir);
   }
-  ro.fontExtras = catalogueFontExtras();
+  // The page bakes its atlas at every first visit and has no thread to do it beside the game: it
+  // bakes the shown language's glyphs only, and again when the language changes.
+  if (render::page::kOnPage) {
+    r.atlasLanguage = r.engine.state<Translation>().code;
+  }
+  ro.fontExtras = catalogueFontExtras(r.atlasLanguage);
   if (!p.renderer.init(r.error, ro)) {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     return false;
@@ -668,6 +691,7 @@ bool startParts(Run& r) {
   watchSize(r);
   r.showFrameTimes = r.opts.showFps;
   r.engine.drawHook = [&r, &p] {
+    followLanguage(r);
     p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime, r.engine.time().unscaledDeltaTime);
     focusRing(p.renderer.ui(), r.engine, r.session.keys().focused());
     if (r.showFrameTimes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Math.h"
 #include "platform/render/Font.h"
@@ -19,9 +20,9 @@ class KeyControl;
 // Runs the session in a window until it finishes or the window is closed; returns the exit code.
 int runWindowed(Session& session);
 
-// What the UI font needs beyond its own set: every glyph of every catalogue and language name, and
-// the Japanese font that draws those it has not.
-render::FontExtras catalogueFontExtras();
+// What the UI font needs beyond its own set: every glyph of every catalogue (or only of language
+// `only`, by its code) and language name, and the Japanese font that draws those it has not.
+render::FontExtras catalogueFontExtras(std::string_view only = {});
 
 // The scene scale the player pinned: --render-scale (`option`: a scale, or 0 to let the window
 // choose), else the preferences' RenderScale in percent (absent or 0: the window chooses).

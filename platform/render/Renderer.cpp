@@ -81,6 +81,8 @@ struct Renderer::Impl {
   Camera camera;
   Lighting lighting;
   FontAtlas font;
+  std::string fontFile;  // the font file the atlas was baked from, and where bakes are kept
+  std::filesystem::path fontCacheDir;
   Ui ui;
   Diagnostics diag;
   FrameStats stats;
@@ -97,6 +99,13 @@ struct Renderer::Impl {
   static constexpr std::size_t kSlots = static_cast<std::size_t>(kMeshCount * kDetailLevels);  // kind * levels + detail
   std::array<MeshGpu, kSlots> meshes{};
   Stream shadowStream, billboardStream, ribbonStream, uiStream;
+
+  void uploadAtlas() const {
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.width(), font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.pixels().data());
+  }
 
   std::array<std::vector<MeshInstanceGpu>, kSlots> opaque, translucent;
   float lowDetailBelowPixels = 28.0f;
@@ -241,6 +250,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
     if (!m.font.load(options.fontPath, error, options.fontCacheDir, options.fontExtras)) {
       return false;
     }
+    m.fontFile = options.fontPath;
   } else {
     // The player's $BB_FONT first; one that is not a usable font is said so and the default serves.
     const std::vector<std::string> candidates = defaultFontPaths();
@@ -253,6 +263,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
       error = found.error;
       return false;
     }
+    m.fontFile = found.path;
     if (!m.font.load(found.path, error, options.fontCacheDir, options.fontExtras)) {
       const FontLookup fallback = findFont(nullptr, candidates);
       if (!chosen || found.path != chosen || fallback.path.empty()) {
@@ -262,6 +273,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
       if (!m.font.load(fallback.path, error, options.fontCacheDir, options.fontExtras)) {
         return false;
       }
+      m.fontFile = fallback.path;
     }
   }
   if (!m.buildPrograms(error)) {
@@ -271,11 +283,9 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
   m.buildMeshes();
   m.buildStreams();
 
+  m.fontCacheDir = options.fontCacheDir;
   glGenTextures(1, &m.atlas);
-  glBindTexture(GL_TEXTURE_2D, m.atlas);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, m.font.width(), m.font.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-               m.font.pixels().data());
+  m.uploadAtlas();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -776,6 +786,17 @@ void Renderer::endFrame() {
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 const Camera& Renderer::camera() const { return impl_->camera; }
 const FontAtlas& Renderer::font() const { return impl_->font; }
+
+bool Renderer::setFontExtras(const FontExtras& extras, std::string& error) {
+  Impl& m = *impl_;
+  FontAtlas next;
+  if (!m.ready || !next.load(m.fontFile, error, m.fontCacheDir, extras)) {
+    return false;
+  }
+  m.font = std::move(next);
+  m.uploadAtlas();
+  return true;
+}
 Diagnostics& Renderer::diagnostics() { return impl_->diag; }
 
 bool Renderer::screenshot(const std::string& path, std::string& error) const {

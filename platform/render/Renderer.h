@@ -87,6 +87,9 @@ class Renderer {
   bool screenshot(const std::string& path, std::string& error) const;
   const Camera& camera() const;
   const FontAtlas& font() const;
+  // Bakes the atlas again from the same font file with other extras (kept in the same cache);
+  // false with the reason, the atlas unchanged, when it cannot.
+  bool setFontExtras(const FontExtras& extras, std::string& error);
   Diagnostics& diagnostics();
 
  private:

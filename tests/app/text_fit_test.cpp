@@ -1,7 +1,8 @@
 // Every text of the splash and the level fits its place in every language, measured with the UI
 // font the window draws with (and the Japanese glyphs beside it), at the normal text size: a
 // translation that runs long is shortened, not squeezed. The settings' language button is tried
-// with every language's name.
+// with every language's name. Each language's texts are also in the page's atlas of that language
+// alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,11 +42,22 @@ const render::FontAtlas& uiFont() {
   return atlas;
 }
 
-void expectFits(const render::FontAtlas& font, const Text& t, std::string_view where) {
+// The glyphs the page's atlas of one language holds (it bakes that language's alone).
+std::u32string oneLanguageGlyphs(std::string_view code) {
+  std::u32string g = render::defaultGlyphs() + catalogueFontExtras(code).glyphs;
+  std::sort(g.begin(), g.end());
+  return g;
+}
+
+void expectFits(const render::FontAtlas& font, const Text& t, std::string_view where,
+                const std::u32string& ownGlyphs = {}) {
   const std::u32string text = render::decodeUtf8(t.text);
   for (char32_t c : text) {
     EXPECT_TRUE(font.has(c)) << where << ": \"" << t.text << "\" has a glyph the font lacks (U+" << std::hex
                              << uint32_t(c) << ")";
+    EXPECT_TRUE(ownGlyphs.empty() || std::binary_search(ownGlyphs.begin(), ownGlyphs.end(), c))
+        << where << ": \"" << t.text << "\" has a glyph its language's own atlas lacks (U+" << std::hex << uint32_t(c)
+        << ")";
   }
   if (t.width > 0.0f) {
     EXPECT_LE(font.measure(text, t.size), t.width) << where << ": \"" << t.text << "\" at " << t.size;
@@ -59,6 +71,7 @@ TEST(TextFit, EveryTextFitsItsPlaceInEveryLanguage) {
   ASSERT_TRUE(font.loaded());
   for (size_t i = 0; i < languages().size(); ++i) {
     SCOPED_TRACE(std::string(languages()[i].code));
+    const std::u32string own = oneLanguageGlyphs(languages()[i].code);
     for (const char* scene : {kSplashScene, kLevelScene}) {
       Engine e(4);
       e.setScreenSize(Vec2(540.0f, 960.0f));
@@ -67,7 +80,7 @@ TEST(TextFit, EveryTextFitsItsPlaceInEveryLanguage) {
       e.startScene(scene);
       e.frame(1.0 / 60);
       for (Text* t : e.scene().componentsOf<Text>(false)) {
-        expectFits(font, *t, t->entity().parent() ? t->entity().parent()->name() : t->entity().name());
+        expectFits(font, *t, t->entity().parent() ? t->entity().parent()->name() : t->entity().name(), own);
       }
       for (WorldLabel* w : e.scene().componentsOf<WorldLabel>(false)) {
         for (char32_t c : render::decodeUtf8(w->text)) {
@@ -77,7 +90,7 @@ TEST(TextFit, EveryTextFitsItsPlaceInEveryLanguage) {
       if (SettingsMenu* menu = e.scene().first<SettingsMenu>()) {
         for (size_t k = 0; k < languages().size(); ++k) {
           menu->Language();
-          expectFits(font, *menu->languageValue.get(), "Language");
+          expectFits(font, *menu->languageValue.get(), "Language", own);  // every name, in any language
         }
       }
     }
