@@ -34,7 +34,7 @@ inline constexpr Vec4 kShirts[] = {{1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f,
                                    {1.0f, 0.5f, 0.2f, 1.0f},  {0.4f, 0.7f, 1.0f, 1.0f}, {0.95f, 0.4f, 0.7f, 1.0f}};
 
 // Floodlight masts behind the stands.
-inline constexpr float kMastHeight = 30.0f;  // from the water
+inline constexpr float kMastHeight = 22.0f;  // from the water: its lamps in view on a wide window
 inline constexpr float kMastRadius = 0.35f;
 inline constexpr Vec3 kMastLamps{4.5f, 2.6f, 0.7f};
 inline constexpr Vec4 kMastColour{0.55f, 0.58f, 0.66f, 1.0f};
