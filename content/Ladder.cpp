@@ -4,10 +4,14 @@
 // or not.
 //
 // Level 1 is the game as it always was: every kind once on both sides, the enemy waiting for 1 to 6
-// characters, 4 s between its launches, 1.5 s between its characters. From there the enemy gets
-// bigger crowds sooner and better boards, the player's course a plain board more often, and a new
-// kind comes every few levels (3x on 3, Shield on 5, 5x on 15, 10x on 26; on the enemy's side a few
-// levels later).
+// characters, 4 s between its launches, 1.5 s between its characters. From there the enemy waits for
+// fuller crowds and builds them faster (by level 19 six at a time, a character about every second),
+// and its boards turn to the ones that make each fighter tougher (Big, Shield) and to 2x and 3x gates:
+// a crowd launched one character at a time meets a ring it cannot hold, while a full crowd sent
+// through the best gate (3x on 3, 5x on 15, 10x on 26) still wins it. The player's course gets a
+// plain board and the bumper more often, so picking the board matters. The pit ring, where part of
+// the enemy's fixed launch drops through, is an early breather (level 18); later variants are the
+// small ring.
 #include "content/Ladder.h"
 
 #include <algorithm>
@@ -52,61 +56,62 @@ struct Row {
 constexpr Row kDesigned[kDesignedLevels] = {
     {"First Bounce", 1, 6, 4.0, 1.5, {1, 1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
     {"Warm Up", 1, 6, 3.98, 1.49, {1, 1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
-    {"Triple Trouble", 1, 6, 3.96, 1.49, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
-    {"Beach Brawl", 2, 6, 3.94, 1.48, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
-    {"Safe Hands", 2, 6, 3.92, 1.48, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
-    {"Sand Storm", 2, 6, 3.9, 1.47, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0, 0}, "standard", 0, false},
-    {"High Tide", 2, 6, 3.88, 1.47, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 0, 0, 0, 0}, "standard", 0, false},
-    {"Palm Drop", 2, 6, 3.86, 1.46, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0}, "standard", 0, false},
-    {"Wave Rider", 2, 6, 3.84, 1.46, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "standard", 0, false},
-    {"Beach King", 2, 6, 3.82, 1.45, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "standard", 0, true},
-    {"Golden Hour", 2, 6, 3.8, 1.45, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"Dusk Dash", 3, 6, 3.78, 1.44, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"Red Sky", 3, 6, 3.76, 1.44, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "small", 1, false},
-    {"Long Shadows", 3, 6, 3.73, 1.43, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"High Five", 3, 6, 3.71, 1.43, {2, 1, 1, 1, 1, 1, 1, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"Last Light", 3, 6, 3.69, 1.42, {2, 1, 1, 1, 1, 1, 1, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 0, 0}, "small", 1, false},
-    {"Sun Dive", 3, 6, 3.67, 1.42, {2, 1, 1, 1, 1, 1, 1, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"Amber Ring", 3, 6, 3.65, 1.41, {2, 1, 1, 1, 1, 1, 2, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 0, 0}, "pit", 1, false},
-    {"Twilight Toss", 3, 6, 3.63, 1.41, {2, 1, 1, 1, 1, 1, 2, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 0, 0}, "standard", 1, false},
-    {"Sunset Titan", 3, 6, 3.61, 1.4, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 1, 0}, "standard", 1, true},
-    {"Starlight", 3, 6, 3.59, 1.4, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 1, 1, 1, 1, 0}, "standard", 2, false},
-    {"Moon Hop", 3, 6, 3.57, 1.39, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Midnight Mob", 3, 6, 3.55, 1.39, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Neon Night", 3, 6, 3.53, 1.38, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "small", 2, false},
-    {"Comet Run", 3, 6, 3.51, 1.38, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Perfect Ten", 4, 6, 3.49, 1.37, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Night Owls", 4, 6, 3.47, 1.37, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "pit", 2, false},
-    {"Star Crash", 4, 6, 3.45, 1.36, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Eclipse", 4, 6, 3.43, 1.36, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, false},
-    {"Night Emperor", 4, 6, 3.41, 1.35, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 2, true},
-    {"First Frost", 4, 6, 3.39, 1.35, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 3, false},
-    {"Snow Drift", 4, 6, 3.37, 1.34, {2, 1, 1, 1, 2, 1, 2, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 3, false},
-    {"Ice Rink", 4, 6, 3.35, 1.34, {2, 1, 1, 1, 2, 1, 3, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "standard", 3, false},
-    {"Blizzard", 4, 6, 3.33, 1.33, {2, 1, 1, 1, 2, 1, 3, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1, 0}, "small", 3, false},
-    {"Frozen Fists", 4, 6, 3.31, 1.33, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 3, false},
-    {"Polar Drop", 4, 6, 3.29, 1.32, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 3, false},
-    {"Avalanche", 4, 6, 3.27, 1.32, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "pit", 3, false},
-    {"Glacier", 4, 6, 3.24, 1.31, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 3, false},
-    {"White Out", 4, 6, 3.22, 1.31, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 3, false},
-    {"Frost Giant", 4, 6, 3.2, 1.3, {3, 1, 1, 1, 2, 1, 3, 2, 1}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 3, true},
-    {"Ash Fall", 5, 6, 3.18, 1.3, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Lava Lane", 5, 6, 3.16, 1.29, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Ember Rain", 5, 6, 3.14, 1.29, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "small", 4, false},
-    {"Magma Mob", 5, 6, 3.12, 1.28, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Fire Walk", 5, 6, 3.1, 1.28, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Obsidian", 5, 6, 3.08, 1.27, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "pit", 4, false},
-    {"Eruption", 5, 6, 3.06, 1.27, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Inferno", 5, 6, 3.04, 1.26, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Molten Core", 5, 6, 3.02, 1.26, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, false},
-    {"Volcano Lord", 5, 6, 3.0, 1.25, {3, 1, 1, 1, 2, 1, 3, 2, 2}, {1, 2, 1, 1, 2, 2, 1, 1, 0}, "standard", 4, true},
+    {"Triple Trouble", 1, 6, 3.96, 1.45, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
+    {"Beach Brawl", 2, 6, 3.94, 1.4, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
+    {"Safe Hands", 2, 6, 3.9, 1.35, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 0, 1, 0, 0, 0}, "standard", 0, false},
+    {"Sand Storm", 2, 6, 3.9, 1.32, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0}, "standard", 0, false},
+    {"High Tide", 3, 6, 3.88, 1.3, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0}, "standard", 0, false},
+    {"Palm Drop", 3, 6, 3.86, 1.27, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 1, 1, 1, 0, 0, 0}, "standard", 0, false},
+    {"Wave Rider", 3, 6, 3.84, 1.24, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 0, 1, 1, 0, 0, 0}, "standard", 0, false},
+    {"Beach King", 3, 6, 3.8, 1.2, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 0, 1, 1, 0, 0, 0}, "standard", 0, true},
+    {"Golden Hour", 3, 6, 3.8, 1.18, {1, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 0, 1, 1, 0, 0, 0}, "standard", 1, false},
+    {"Dusk Dash", 4, 6, 3.78, 1.15, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 0, 1, 2, 0, 0, 0}, "standard", 1, false},
+    {"Red Sky", 4, 6, 3.76, 1.12, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 2, 0, 1, 2, 0, 0, 0}, "small", 1, false},
+    {"Long Shadows", 4, 6, 3.74, 1.1, {2, 1, 1, 1, 1, 1, 1, 0, 0}, {0, 2, 2, 0, 1, 2, 0, 0, 0}, "standard", 1, false},
+    {"High Five", 5, 6, 3.7, 1.0, {2, 1, 1, 1, 2, 1, 1, 1, 0}, {0, 2, 2, 0, 1, 2, 0, 0, 0}, "standard", 1, false},
+    {"Last Light", 5, 6, 3.7, 1.0, {2, 1, 1, 1, 2, 1, 1, 1, 0}, {0, 2, 2, 0, 1, 2, 0, 0, 0}, "small", 1, false},
+    {"Sun Dive", 5, 6, 3.68, 1.0, {2, 1, 1, 1, 2, 1, 1, 1, 0}, {0, 2, 2, 0, 1, 2, 0, 0, 0}, "standard", 1, false},
+    {"Amber Ring", 5, 6, 3.66, 0.98, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {0, 2, 2, 0, 1, 2, 0, 0, 0}, "pit", 1, false},
+    {"Twilight Toss", 6, 6, 3.64, 0.96, {2, 1, 1, 1, 2, 1, 2, 1, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 1, false},
+    {"Sunset Titan", 6, 6, 3.6, 0.9, {3, 1, 1, 1, 2, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 1, true},
+    {"Starlight", 6, 6, 3.58, 0.9, {3, 1, 1, 1, 3, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Moon Hop", 6, 6, 3.56, 0.87, {3, 1, 1, 1, 3, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Midnight Mob", 6, 6, 3.54, 0.85, {3, 1, 1, 1, 3, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Neon Night", 6, 6, 3.52, 0.82, {3, 1, 1, 1, 3, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 2, false},
+    {"Comet Run", 6, 6, 3.5, 0.8, {3, 1, 1, 1, 3, 1, 2, 2, 0}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Perfect Ten", 6, 6, 3.48, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Night Owls", 6, 6, 3.46, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 2, false},
+    {"Star Crash", 6, 6, 3.44, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Eclipse", 6, 6, 3.42, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, false},
+    {"Night Emperor", 6, 6, 3.4, 0.85, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 2, true},
+    {"First Frost", 6, 6, 3.38, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Snow Drift", 6, 6, 3.36, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Ice Rink", 6, 6, 3.34, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Blizzard", 6, 6, 3.32, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 3, false},
+    {"Frozen Fists", 6, 6, 3.3, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Polar Drop", 6, 6, 3.28, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Avalanche", 6, 6, 3.26, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 3, false},
+    {"Glacier", 6, 6, 3.24, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"White Out", 6, 6, 3.22, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, false},
+    {"Frost Giant", 6, 6, 3.2, 0.8, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 3, true},
+    {"Ash Fall", 6, 6, 3.18, 0.795, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Lava Lane", 6, 6, 3.16, 0.79, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Ember Rain", 6, 6, 3.14, 0.82, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 4, false},
+    {"Magma Mob", 6, 6, 3.12, 0.78, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Fire Walk", 6, 6, 3.1, 0.775, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Obsidian", 6, 6, 3.08, 0.77, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "small", 4, false},
+    {"Eruption", 6, 6, 3.06, 0.765, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Inferno", 6, 6, 3.04, 0.76, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Molten Core", 6, 6, 3.02, 0.755, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, false},
+    {"Volcano Lord", 6, 6, 3.0, 0.75, {3, 1, 1, 1, 2, 1, 2, 2, 1}, {0, 2, 2, 0, 2, 3, 0, 0, 0}, "standard", 4, true},
 };
 // clang-format on
 
 // Each round past the designed levels: the enemy re-arms this much sooner and builds its crowd this
-// much faster, down to the floors, and waits for one more character every other round.
-constexpr double kRoundRelaunch = 0.1, kRelaunchFloor = 2.0;
-constexpr double kRoundStep = 0.03, kStepFloor = 1.0;
+// much faster, down to the floors, and waits for one more character every other round. Gently: five
+// rounds on, a careful player still wins most levels.
+constexpr double kRoundRelaunch = 0.05, kRelaunchFloor = 2.0;
+constexpr double kRoundStep = 0.01, kStepFloor = 0.6;
 
 LevelRecipe fromRow(const Row& r) {
   LevelRecipe out;

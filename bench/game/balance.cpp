@@ -9,7 +9,8 @@
 //   (300) after Play. It prints the win rate, the level's length from Play to the outcome (median,
 //   p90, max), the characters each side brought into the ring per level (mean), the levels without an
 //   outcome (with their seeds, to replay), and the share of the player's launches off the pad that
-//   came down in the ring; then the levels of the ladder that had a level without an outcome.
+//   came down in the ring, and the most fighters of both sides in the ring at once (mean of the
+//   levels' peaks / the highest); then the levels of the ladder that had a level without an outcome.
 // - The drag sweep: straight downward drags of 100-440 px on a 10 px grid with the full crowd on the
 //   default screen, each on a few seeds: the share whose launch lands in the ring, whether a next
 //   launch comes after every one, and the board each meets first; then a map of drags 140-300 px down
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,8 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
+#include "ring/Enemy.h"
+#include "ring/PLAYERAI.h"
 
 using namespace bb;
 
@@ -54,7 +58,21 @@ struct Level {
   double length = 0.0;  // Play to outcome (or to the limit)
   int playerLanded = 0, enemyLanded = 0;
   int launches = 0, reached = 0;  // the player's launches off the pad, and those that came down in the ring
+  int peakFighters = 0;           // the most fighters of both sides in the ring at once
 };
+
+// Fighters of both sides standing in the ring now: characters that landed (a landing each time it
+// meets the floor again arms it once more, so the entities are counted, not their fighter parts).
+int fightersInRing(const Engine& engine) {
+  std::set<const Entity*> fighters;
+  for (const PLAYERAI* f : engine.scene().componentsOf<PLAYERAI>()) {
+    fighters.insert(&f->entity());
+  }
+  for (const Enemy* f : engine.scene().componentsOf<Enemy>()) {
+    fighters.insert(&f->entity());
+  }
+  return int(fighters.size());
+}
 
 Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double limit) {
   Engine engine{uint64_t(seed)};
@@ -82,12 +100,18 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double 
       ++launches;
     }
   };
-  while (!o.decided && (playAt < 0.0 || engine.time().time - playAt < limit) && engine.time().time < limit + 60.0) {
+  int peak = 0;
+  for (int frame = 0;
+       !o.decided && (playAt < 0.0 || engine.time().time - playAt < limit) && engine.time().time < limit + 60.0;
+       ++frame) {
     engine.frame(kFrame);
     if (playAt < 0.0 && s.MenuManager.StartGameBool) {
       playAt = engine.time().time;
     }
     watch();
+    if (frame % 10 == 0) {
+      peak = std::max(peak, fightersInRing(engine));
+    }
   }
   Level l;
   l.seed = seed;
@@ -98,6 +122,7 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double 
   l.enemyLanded = o.enemyLanded;
   l.launches = launches;
   l.reached = reached;
+  l.peakFighters = peak;
   return l;
 }
 
@@ -267,8 +292,8 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
                 int seeds, int jobs, double limit) {
   std::printf("levels: %d seeds (%d..%d) per level and skill, stopped %g s after Play without an outcome\n\n", seeds,
               first, first + seeds - 1, limit);
-  std::printf("%5s %-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s\n", "level", "skill", "levels", "won", "median s",
-              "p90 s", "max s", "landed player", "landed enemy", "no outcome", "in ring");
+  std::printf("%5s %-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s %14s\n", "level", "skill", "levels", "won", "median s",
+              "p90 s", "max s", "landed player", "landed enemy", "no outcome", "in ring", "peak fighters");
   const size_t perRow = size_t(seeds), rows = ladder.size() * skills.size();
   auto lines = runJobs(rows * perRow, jobs, [&](size_t k) {
     const size_t row = k / perRow;
@@ -276,7 +301,7 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
         playLevel(*skills[row % skills.size()], ladder[row / skills.size()], first + int(k % perRow), limit);
     std::ostringstream o;
     o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
-      << l.enemyLanded << ' ' << l.launches << ' ' << l.reached;
+      << l.enemyLanded << ' ' << l.launches << ' ' << l.reached << ' ' << l.peakFighters;
     return o.str();
   });
   std::string undecidedLevels;
@@ -285,13 +310,16 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
     const tuning::AutoPlaySkill* skill = skills[row % skills.size()];
     std::vector<double> lengths;
     int won = 0, undecided = 0;
-    double player = 0, enemy = 0, launches = 0, reached = 0;
+    double player = 0, enemy = 0, launches = 0, reached = 0, peak = 0;
+    int peakMost = 0;
     std::string stuck;
     for (size_t j = row * perRow; j < (row + 1) * perRow; ++j) {
       std::istringstream in(lines[j]);
       Level l;
       in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >>
-          l.reached;
+          l.reached >> l.peakFighters;
+      peak += l.peakFighters;
+      peakMost = std::max(peakMost, l.peakFighters);
       launches += l.launches;
       reached += l.reached;
       won += l.playerWon;
@@ -305,10 +333,10 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
       undecided += !l.decided;
     }
     const double n = double(perRow);
-    std::printf("%5d %-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%%\n", level, skill->name, seeds,
-                100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
+    std::printf("%5d %-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%% %7.0f / %4d\n", level, skill->name,
+                seeds, 100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
                 lengths.empty() ? 0.0 : quantile(lengths, 1.0), player / n, enemy / n, undecided,
-                100.0 * reached / std::max(launches, 1.0));
+                100.0 * reached / std::max(launches, 1.0), peak / n, peakMost);
     if (!stuck.empty()) {
       std::printf("               no outcome on seeds: %s\n", stuck.c_str());
       undecidedLevels += " " + std::to_string(level) + " (" + skill->name + ")";

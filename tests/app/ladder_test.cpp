@@ -66,6 +66,7 @@ TEST(LadderRecipe, EachLevelNumberGetsItsRecipe) {
   EXPECT_EQ(one.enemyStepSeconds, 1.5);
   EXPECT_FALSE(one.boss);
   EXPECT_EQ(levelRecipe(500).relaunchSeconds, levelRecipe(1000).relaunchSeconds) << "the rounds stop rising";
+  EXPECT_EQ(levelRecipe(500).enemyStepSeconds, levelRecipe(1000).enemyStepSeconds) << "the rounds stop rising";
 }
 
 TEST(LadderRecipe, EveryLevelIsPlayable) {
@@ -76,7 +77,7 @@ TEST(LadderRecipe, EveryLevelIsPlayable) {
     EXPECT_LE(r.launchMin, r.launchMax) << at;
     EXPECT_LE(r.launchMax, 6) << at;
     EXPECT_GE(r.relaunchSeconds, 2.0) << at;
-    EXPECT_GE(r.enemyStepSeconds, 1.0) << at;
+    EXPECT_GE(r.enemyStepSeconds, 0.6) << at;  // the floor of the rounds past the designed levels
     EXPECT_GT(std::accumulate(r.playerMix.begin(), r.playerMix.end(), 0), 0) << at;
     EXPECT_GT(std::accumulate(r.enemyMix.begin(), r.enemyMix.end(), 0), 0) << at;
     EXPECT_EQ(r.boss, level % 10 == 0) << at;
