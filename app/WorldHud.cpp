@@ -12,6 +12,7 @@
 #include "flow/Settings.h"
 #include "platform/Camera.h"
 #include "platform/Catalogue.h"
+#include "platform/Locale.h"
 #include "platform/RigidBody.h"
 #include "platform/RunState.h"
 #include "platform/Scene.h"
@@ -112,7 +113,7 @@ void meter(render::Ui& ui, const HudItem& it) {
 
 }  // namespace
 
-bool WorldHud::floaterText(Floater& f) {
+bool WorldHud::floaterText(Floater& f, std::string_view language) {
   const EffectEvent& e = f.event;
   const BoardKind* kind = boardKindTagged(e.kind);
   if (!kind) {
@@ -126,7 +127,7 @@ bool WorldHud::floaterText(Floater& f) {
     case Effect::Multiplied:
       // A gate says how many it added under its own name.
       f.text = kind->shout;
-      f.sub = std::string(looks::kAddedPrefix) + std::to_string(e.added);
+      f.sub = std::string(looks::kAddedPrefix) + formatNumber(e.added, language);
       break;
     case Effect::ShieldBroken:
       f.text = kind->spentShout;
@@ -175,7 +176,7 @@ void WorldHud::update(Engine& engine, float dt) {
     cursor_ = log.end();  // a fresh look starts from now
   }
   for (EffectEvent& e : log.since(*cursor_)) {
-    if (Floater f{std::move(e), 0.0f, 0, "", ""}; floaterText(f)) {
+    if (Floater f{std::move(e), 0.0f, 0, "", ""}; floaterText(f, stateOf<Translation>(engine).code)) {
       f.id = ++floatersMade_;
       floaters_.push_back(std::move(f));
     }
@@ -234,7 +235,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
     // The side in words beside the count, so the badge reads without its colour.
     const std::string side(tr.tr(c.player ? N_("YOU") : N_("CPU")));
     HudItem& badge = out.emplace_back(
-        HudItem{HudItem::Kind::Badge, std::to_string(c.count), side, at + Vec2(0.0f, 0.6f * size), size,
+        HudItem{HudItem::Kind::Badge, formatNumber(c.count, tr.code), side, at + Vec2(0.0f, 0.6f * size), size,
                 looks::shownColour(c.player ? looks::kPlayerBadge : looks::kEnemyBadge, colourSafe),
                 pointerOf(engine).target == &e ? 0.3f : 1.0f});
     badge.rank = rankOf(c.player ? Tier::PlayerCount : Tier::EnemyCount, perUnit);
@@ -269,8 +270,8 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
       HudItem it;
       it.kind = HudItem::Kind::Tally;
       it.size = textScale * std::max(kTallyMinPixels * pixel, kTallyHeight * perUnit);
-      it.text = std::string(tr.tr(N_("YOU"))) + " " + std::to_string(fighters[0]);
-      it.sub = std::to_string(fighters[1]) + " " + std::string(tr.tr(N_("CPU")));
+      it.text = std::string(tr.tr(N_("YOU"))) + " " + formatNumber(fighters[0], tr.code);
+      it.sub = formatNumber(fighters[1], tr.code) + " " + std::string(tr.tr(N_("CPU")));
       it.at = at - Vec2(0.0f, 0.9f * it.size);
       it.color = looks::shownColour(looks::kPlayerBadge, colourSafe);
       it.other = looks::shownColour(looks::kEnemyBadge, colourSafe);

@@ -81,7 +81,7 @@ class WorldHud {
     Vec4 colour{1.0f};
   };
   // The floater's words and colour from its board kind's row; false when it has none to show.
-  static bool floaterText(Floater& f);
+  static bool floaterText(Floater& f, std::string_view language);
   struct Bump {
     float age = 10.0f;  // since the last growth
     float strength = 0.0f;

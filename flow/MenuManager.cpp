@@ -1,5 +1,8 @@
 #include "flow/MenuManager.h"
 
+#include "platform/Catalogue.h"
+#include "platform/Locale.h"
+
 namespace bb {
 
 void showSetting(int32_t value, const EntityRef& on, const EntityRef& off) {
@@ -30,7 +33,7 @@ void MenuManager::onUpdate() {
     levelcount_ = 1;
   }
   if (Text* t = LevelText.get()) {
-    t->text = std::to_string(levelcount_);
+    t->text = formatNumber(levelcount_, runState<Translation>().code);
   }
   const auto& m = shared().MenuManager;
   showSetting(m.vibrat, vibOn, vibOff);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Catalogue.h"
+#include "platform/Locale.h"
+
 namespace bb {
 
 DailyLevel::DailyLevel() {
@@ -76,7 +79,7 @@ void LevelMap::refresh() {
     const bool ahead = n > reached;
     r.face.call([&](Panel& p) { p.color = n == reached ? currentColour : ahead ? aheadColour : reachedColour; });
     if (Text* t = r.number.get()) {
-      t->text = std::to_string(n);
+      t->text = formatNumber(n, runState<Translation>().code);
     }
     for (size_t s = 0; s < r.stars.size(); ++s) {
       r.stars[s].call([&](Panel& p) { p.color = int(s) < stars ? litColour : unlitColour; });
@@ -87,7 +90,7 @@ void LevelMap::refresh() {
   }
   if (Text* t = NextBossText.get()) {
     const int boss = nextBoss(isBoss, reached);
-    t->text = boss > 0 ? std::to_string(boss) : "-";
+    t->text = boss > 0 ? formatNumber(boss, runState<Translation>().code) : "-";
   }
 }
 

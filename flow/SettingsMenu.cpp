@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Locale.h"
+
 namespace bb {
 
 PlayerSettings& SettingsMenu::settings() const { return runState<PlayerSettings>(); }
@@ -84,7 +86,7 @@ void SettingsMenu::show() {
   caption(coloursValue, s.colourSafe ? N_("COLOUR-BLIND") : N_("STANDARD"));
   caption(motionValue, s.reducedMotion ? N_("ON") : N_("OFF"));
   if (Text* text = textSizeValue.get()) {
-    text->text = std::to_string(s.textScale) + "%";
+    text->text = formatPercent(s.textScale, t.code);
   }
   if (Text* text = languageValue.get()) {
     for (const LanguageEntry& l : languages) {

@@ -1,6 +1,8 @@
 #include "platform/Locale.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace bb {
 
@@ -72,6 +74,69 @@ std::string chooseLanguage(std::span<const std::string> wanted, std::span<const 
     }
   }
   return {};
+}
+
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\u00A0";
+
+struct NamedStyle {
+  std::string_view language;
+  NumberStyle style;
+};
+// Each language's common written form (as its national standards and the CLDR data have it).
+constexpr NamedStyle kNumberStyles[] = {
+    {"en", {",", 4, "", "%"}},
+    {"ja", {",", 4, "", "%"}},
+    {"fr", {kNoBreakSpace, 4, "", "\u00A0%"}},
+    {"de", {".", 4, "", "\u00A0%"}},
+    {"es", {".", 5, "", "\u00A0%"}},
+    {"it", {".", 4, "", "%"}},
+    {"pt", {".", 4, "", "%"}},
+    {"ru", {kNoBreakSpace, 4, "", "\u00A0%"}},
+    {"pl", {kNoBreakSpace, 5, "", "%"}},
+    {"tr", {".", 4, "%", ""}},
+};
+
+// The digits of a whole number that is not negative, grouped by threes as the style asks.
+std::string grouped(unsigned long long n, const NumberStyle& s) {
+  std::string digits = std::to_string(n);
+  if (int(digits.size()) < s.groupFrom) {
+    return digits;
+  }
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      out += s.group;
+    }
+    out += digits[i];
+  }
+  return out;
+}
+
+unsigned long long magnitude(long long n) {
+  return n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+}
+
+}  // namespace
+
+NumberStyle numberStyle(std::string_view language) {
+  const std::string_view part = languagePart(language);
+  for (const NamedStyle& n : kNumberStyles) {
+    if (n.language == part) {
+      return n.style;
+    }
+  }
+  return kNumberStyles[0].style;
+}
+
+std::string formatNumber(long long n, std::string_view language) {
+  return (n < 0 ? "-" : "") + grouped(magnitude(n), numberStyle(language));
+}
+
+std::string formatPercent(long long n, std::string_view language) {
+  const NumberStyle s = numberStyle(language);
+  return std::string(s.percentBefore) + formatNumber(n, language) + std::string(s.percentAfter);
 }
 
 }  // namespace bb

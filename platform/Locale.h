@@ -22,4 +22,20 @@ std::string normaliseLanguage(std::string_view tag);
 // ("pt_PT" takes "pt_BR", "fr" takes "fr_FR"). Empty when none matches.
 std::string chooseLanguage(std::span<const std::string> wanted, std::span<const std::string_view> available);
 
+// How a language writes the numbers the player reads (whole ones: the game shows no fractions): the
+// thousands mark (a no-break space where the language groups with a space), the fewest digits a
+// number has before it is grouped (5 where "1234" stays whole but "12 345" is grouped), and the
+// percent sign's place.
+struct NumberStyle {
+  std::string_view group = ",";
+  int groupFrom = 4;
+  std::string_view percentBefore, percentAfter = "%";
+};
+// The style of "ll" or "ll_CC" (by its language part); English's for a language not in the table.
+NumberStyle numberStyle(std::string_view language);
+// 1234567 -> "1,234,567" (en), "1.234.567" (de), "1 234 567" (fr, with no-break spaces).
+std::string formatNumber(long long n, std::string_view language);
+// 150 -> "150%" (en), "150 %" (fr, de), "%150" (tr).
+std::string formatPercent(long long n, std::string_view language);
+
 }  // namespace bb

@@ -30,8 +30,15 @@ int shell(const std::string& command) { return std::system((command + " >/dev/nu
 // The catalogue file of a language, as built into the program.
 fs::path poFile(std::string_view code) { return kSource / "content" / "po" / (std::string(code) + ".po"); }
 
+// Letters of any script; a no-break space (a number's thousands mark or the space before its percent
+// sign) is none.
 bool hasLetters(std::string_view s) {
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+      ++i;
+      continue;
+    }
     if (std::isalpha(c) || c >= 0x80) {
       return true;
     }

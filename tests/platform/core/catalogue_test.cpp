@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,3 +110,45 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"unknown_language_then_locale", {{"LANGUAGE", "sv"}, {"LANG", "fr_FR"}}, "fr"},
                     LocaleCase{"none_matches", {{"LANG", "sv_SE.UTF-8"}}, ""}),
     [](const testing::TestParamInfo<LocaleCase>& i) { return std::string(i.param.name); });
+
+// The numbers a player reads, written as their language writes them.
+struct NumberCase {
+  const char* name;
+  const char* language;
+  long long n;
+  const char* number;
+  const char* percent;
+};
+
+class NumberFormat : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberFormat, GroupsThousandsAndPlacesThePercentSignAsTheLanguageWrites) {
+  const NumberCase& c = GetParam();
+  EXPECT_EQ(formatNumber(c.n, c.language), c.number);
+  EXPECT_EQ(formatPercent(c.n, c.language), c.percent);
+}
+
+#define NBSP "\u00A0"
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberFormat,
+    testing::Values(NumberCase{"en_small", "en", 999, "999", "999%"},
+                    NumberCase{"en_thousands", "en", 1234567, "1,234,567", "1,234,567%"},
+                    NumberCase{"en_negative", "en", -1234, "-1,234", "-1,234%"},
+                    NumberCase{"en_zero", "en", 0, "0", "0%"},
+                    NumberCase{"fr_space_and_spaced_percent", "fr", 12345, "12" NBSP "345", "12" NBSP "345" NBSP "%"},
+                    NumberCase{"de_dot", "de", 1500, "1.500", "1.500" NBSP "%"},
+                    NumberCase{"es_four_digits_stay_whole", "es", 1500, "1500", "1500" NBSP "%"},
+                    NumberCase{"es_five_digits_grouped", "es", 15000, "15.000", "15.000" NBSP "%"},
+                    NumberCase{"it_dot", "it", 2000, "2.000", "2.000%"},
+                    NumberCase{"pt_BR_by_its_language", "pt_BR", 1000000, "1.000.000", "1.000.000%"},
+                    NumberCase{"ru_space", "ru", 1234, "1" NBSP "234", "1" NBSP "234" NBSP "%"},
+                    NumberCase{"pl_four_digits_stay_whole", "pl", 1234, "1234", "1234%"},
+                    NumberCase{"pl_five_digits_grouped", "pl", 12345, "12" NBSP "345", "12" NBSP "345%"},
+                    NumberCase{"tr_percent_first", "tr", 150, "150", "%150"},
+                    NumberCase{"tr_dot", "tr", 1234, "1.234", "%1.234"},
+                    NumberCase{"ja_comma", "ja", 1234, "1,234", "1,234%"},
+                    NumberCase{"unknown_reads_as_english", "sv", 1234, "1,234", "1,234%"},
+                    NumberCase{"lowest", "de", std::numeric_limits<long long>::min(), "-9.223.372.036.854.775.808",
+                               "-9.223.372.036.854.775.808" NBSP "%"}),
+    [](const testing::TestParamInfo<NumberCase>& i) { return std::string(i.param.name); });
+#undef NBSP
