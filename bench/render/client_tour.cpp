@@ -6,12 +6,17 @@
 // player's crowd first meets an effect (--on doubled|big|power: the floating label is up by then).
 //
 // usage: client_tour --out DIR [--seed N] [--autoplay] [--script FILE] [--until SECONDS] [--size WxH]
-//                    [--at SECONDS NAME]... [--shown ENTITY NAME]... [--on EFFECT NAME]...
+//                    [--lang CODE] [--pref KEY N]... [--at SECONDS NAME]... [--shown ENTITY NAME]...
+//                    [--on EFFECT NAME]...
+// --lang and --pref set the language and the settings the run starts with (--pref ColourSafe 1,
+// --pref TextScale 150), for pictures of every language and palette.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
   o.untilSeconds = 120.0;
   std::string out = ".";
   std::vector<Shot> shots;
+  std::vector<std::pair<std::string, int>> prefs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool one = i + 1 < argc, two = i + 2 < argc;
@@ -71,6 +77,11 @@ int main(int argc, char** argv) {
       o.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--lang" && one) {
+      o.lang = argv[++i];
+    } else if (a == "--pref" && two) {
+      const std::string key = argv[++i];
+      prefs.emplace_back(key, std::atoi(argv[++i]));
     } else if (a == "--script" && one) {
       o.script = argv[++i];
     } else if (a == "--until" && one) {
@@ -104,6 +115,14 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   o.prefs = (std::filesystem::path(out) / "tour-prefs.json").string();
   std::filesystem::remove(o.prefs);
+  if (!prefs.empty()) {
+    std::ofstream file(o.prefs);
+    file << "{";
+    for (size_t k = 0; k < prefs.size(); ++k) {
+      file << (k ? ", " : "") << '"' << prefs[k].first << "\": " << prefs[k].second;
+    }
+    file << "}\n";
+  }
 
   Session session(o, std::cout, std::cerr);
   if (!session.init()) {
@@ -139,7 +158,9 @@ int main(int argc, char** argv) {
       draw.draw(engine, renderer, engine.time().deltaTime, engine.time().unscaledDeltaTime);
       renderer.endFrame();
     };
-    while (!session.finished()) {
+    const auto allTaken = [&] { return std::all_of(shots.begin(), shots.end(), [](const Shot& s) { return s.done; }); };
+    // Ends with the last picture too: a run left paused for one never reaches its end.
+    while (!session.finished() && !(allTaken() && !shots.empty())) {
       SDL_Event ev;
       while (SDL_PollEvent(&ev)) {
       }
