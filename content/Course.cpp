@@ -239,6 +239,16 @@ void buildScenery(Engine& e) {
              kStandSeats[0]);
   buildStand(e, "StandRight", Vec3(kStandFront, kStandFirstTop, sideMid), Vec3(1, 0, 0), Vec3(0, 0, 1), sideLength,
              kStandSeats[1]);
+  // The ropes float on the water, narrower than anything a shadow lands on.
+  Entity& lanes = sceneOf(e).create("LaneRopes");
+  lanes.setPosition(Vec3(0.0f, layout::kFallOutTop, 0.0f));
+  for (const float x : kLaneRopes) {
+    int band = 0;
+    for (float z = kStandNearEnd; z < kStandFarEnd; z += kLaneBand, ++band) {
+      lanes.add<MeshVisual>(MeshKind::Box, kLaneColours[band % 2], Vec3(kLaneRopeWidth, 0.2f, kLaneBand),
+                            Vec3(x, 0.05f, z + 0.5f * kLaneBand));
+    }
+  }
   int n = 0;
   for (const float x : {-back, back}) {
     for (const float z : kMastsAt) {

@@ -33,6 +33,12 @@ inline constexpr int kEmptySeatOneIn = 4;
 inline constexpr Vec4 kShirts[] = {{1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.3f, 0.8f, 0.4f, 1.0f},
                                    {1.0f, 0.5f, 0.2f, 1.0f},  {0.4f, 0.7f, 1.0f, 1.0f}, {0.95f, 0.4f, 0.7f, 1.0f}};
 
+// Lane ropes floating on the pool between the course and the stands, in bands of two colours.
+inline constexpr float kLaneRopes[] = {-24.0f, -16.0f, 16.0f, 24.0f};  // x of each
+inline constexpr float kLaneBand = 5.0f;                               // length of one colour
+inline constexpr float kLaneRopeWidth = 0.45f;
+inline constexpr Vec4 kLaneColours[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.95f, 0.3f, 0.3f, 1.0f}};
+
 // Floodlight masts behind the stands.
 inline constexpr float kMastHeight = 22.0f;  // from the water: its lamps in view on a wide window
 inline constexpr float kMastRadius = 0.35f;
