@@ -6,7 +6,8 @@
 // player's crowd first meets an effect (--on doubled|big|power: the floating label is up by then).
 //
 // usage: client_tour --out DIR [--seed N] [--autoplay] [--script FILE] [--until SECONDS] [--size WxH]
-//                    [--lang CODE] [--pref KEY N]... [--at SECONDS NAME]... [--shown ENTITY NAME]...
+//                    [--skill SKILL] [--draw-from SECONDS] [--lang CODE] [--pref KEY N]...
+//                    [--at SECONDS NAME]... [--shown ENTITY NAME]...
 //                    [--on EFFECT NAME]...
 // --lang and --pref set the language and the settings the run starts with (--pref ColourSafe 1,
 // --pref TextScale 150), for pictures of every language and palette.
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   std::string out = ".";
   std::vector<Shot> shots;
   std::vector<std::pair<std::string, int>> prefs;
+  double drawFrom = 0.0;  // game time before which frames run undrawn (quicker to a late picture)
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool one = i + 1 < argc, two = i + 2 < argc;
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
       o.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--skill" && one) {
+      o.autoplaySkill = argv[++i];
+    } else if (a == "--draw-from" && one) {
+      drawFrom = std::atof(argv[++i]);
     } else if (a == "--lang" && one) {
       o.lang = argv[++i];
     } else if (a == "--pref" && two) {
@@ -155,6 +161,9 @@ int main(int argc, char** argv) {
     engine.setScreenSize(Vec2(float(w), float(h)));
     SceneDraw draw;
     engine.drawHook = [&] {
+      if (engine.time().time < drawFrom) {
+        return;
+      }
       draw.draw(engine, renderer, engine.time().deltaTime, engine.time().unscaledDeltaTime);
       renderer.endFrame();
     };
