@@ -10,7 +10,9 @@
 //   p90, max), the characters each side brought into the ring per level (mean), the levels without an
 //   outcome (with their seeds, to replay), and the share of the player's launches off the pad that
 //   came down in the ring, and the most fighters of both sides in the ring at once (mean of the
-//   levels' peaks / the highest); then the levels of the ladder that had a level without an outcome.
+//   levels' peaks / the highest), the biggest crowd one of the player's launches carried and the share
+//   of levels with a launch of 50 or more; then the levels of the ladder that had a level without an
+//   outcome.
 // - The drag sweep: straight downward drags of 100-440 px on a 10 px grid with the full crowd on the
 //   default screen, each on a few seeds: the share whose launch lands in the ring, whether a next
 //   launch comes after every one, and the board each meets first; then a map of drags 140-300 px down
@@ -36,6 +38,7 @@
 
 #include "app/AutoPlayer.h"
 #include "content/Content.h"
+#include "crowds/CrowdSpawner.h"
 #include "flow/MenuManager.h"
 #include "flow/Outcome.h"
 #include "flow/SharedState.h"
@@ -59,6 +62,7 @@ struct Level {
   int playerLanded = 0, enemyLanded = 0;
   int launches = 0, reached = 0;  // the player's launches off the pad, and those that came down in the ring
   int peakFighters = 0;           // the most fighters of both sides in the ring at once
+  int biggestFlight = 0;          // the most characters one of the player's launches carried
 };
 
 // Fighters of both sides standing in the ring now: characters that landed (a landing each time it
@@ -88,8 +92,11 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double 
   const SharedState& s = engine.state<SharedState>();
   double playAt = -1.0;
   EntityRef flyer;  // the player's launch in flight, to tell which ones reach the ring
-  int launches = 0, reached = 0;
+  int launches = 0, reached = 0, biggest = 0;
   auto watch = [&] {
+    if (const Entity* f = flyer.get(); f && f->tag() == "Player2") {
+      biggest = std::max(biggest, crowdOf(*f));
+    }
     if (Entity* f = flyer.get(); f && f->tag() == "PlayerFighter") {
       ++reached;
       flyer = EntityRef();
@@ -123,6 +130,7 @@ Level playLevel(const tuning::AutoPlaySkill& skill, int level, int seed, double 
   l.launches = launches;
   l.reached = reached;
   l.peakFighters = peak;
+  l.biggestFlight = biggest;
   return l;
 }
 
@@ -292,8 +300,9 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
                 int seeds, int jobs, double limit) {
   std::printf("levels: %d seeds (%d..%d) per level and skill, stopped %g s after Play without an outcome\n\n", seeds,
               first, first + seeds - 1, limit);
-  std::printf("%5s %-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s %14s\n", "level", "skill", "levels", "won", "median s",
-              "p90 s", "max s", "landed player", "landed enemy", "no outcome", "in ring", "peak fighters");
+  std::printf("%5s %-8s %6s %7s %8s %8s %8s %14s %14s %11s %10s %14s %7s %5s\n", "level", "skill", "levels", "won",
+              "median s", "p90 s", "max s", "landed player", "landed enemy", "no outcome", "in ring", "peak fighters",
+              "flight", "50+");
   const size_t perRow = size_t(seeds), rows = ladder.size() * skills.size();
   auto lines = runJobs(rows * perRow, jobs, [&](size_t k) {
     const size_t row = k / perRow;
@@ -301,7 +310,7 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
         playLevel(*skills[row % skills.size()], ladder[row / skills.size()], first + int(k % perRow), limit);
     std::ostringstream o;
     o << l.seed << ' ' << l.decided << ' ' << l.playerWon << ' ' << l.length << ' ' << l.playerLanded << ' '
-      << l.enemyLanded << ' ' << l.launches << ' ' << l.reached << ' ' << l.peakFighters;
+      << l.enemyLanded << ' ' << l.launches << ' ' << l.reached << ' ' << l.peakFighters << ' ' << l.biggestFlight;
     return o.str();
   });
   std::string undecidedLevels;
@@ -311,13 +320,15 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
     std::vector<double> lengths;
     int won = 0, undecided = 0;
     double player = 0, enemy = 0, launches = 0, reached = 0, peak = 0;
-    int peakMost = 0;
+    int peakMost = 0, biggest = 0, fifty = 0;
     std::string stuck;
     for (size_t j = row * perRow; j < (row + 1) * perRow; ++j) {
       std::istringstream in(lines[j]);
       Level l;
       in >> l.seed >> l.decided >> l.playerWon >> l.length >> l.playerLanded >> l.enemyLanded >> l.launches >>
-          l.reached >> l.peakFighters;
+          l.reached >> l.peakFighters >> l.biggestFlight;
+      biggest = std::max(biggest, l.biggestFlight);
+      fifty += l.biggestFlight >= 50;
       peak += l.peakFighters;
       peakMost = std::max(peakMost, l.peakFighters);
       launches += l.launches;
@@ -333,10 +344,10 @@ void levelTable(const std::vector<const tuning::AutoPlaySkill*>& skills, const s
       undecided += !l.decided;
     }
     const double n = double(perRow);
-    std::printf("%5d %-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%% %7.0f / %4d\n", level, skill->name,
-                seeds, 100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
+    std::printf("%5d %-8s %6d %6.1f%% %8.1f %8.1f %8.1f %14.1f %14.1f %11d %9.0f%% %7.0f / %4d %7d %4d%%\n", level,
+                skill->name, seeds, 100.0 * won / n, quantile(lengths, 0.5), quantile(lengths, 0.9),
                 lengths.empty() ? 0.0 : quantile(lengths, 1.0), player / n, enemy / n, undecided,
-                100.0 * reached / std::max(launches, 1.0), peak / n, peakMost);
+                100.0 * reached / std::max(launches, 1.0), peak / n, peakMost, biggest, int(100.0 * fifty / n));
     if (!stuck.empty()) {
       std::printf("               no outcome on seeds: %s\n", stuck.c_str());
       undecidedLevels += " " + std::to_string(level) + " (" + skill->name + ")";
