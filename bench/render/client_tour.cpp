@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         if (!s.entity.empty()) {
           // Let the panel settle on screen; the world holds still meanwhile, since the autoplayer
           // would dismiss the panel within a frame or two.
-          for (int k = 0; k < 40; ++k) {
+          for (int k = 0; k < 90; ++k) {  // a second and a half: the stars have popped in
             draw.draw(engine, renderer, 1.0f / 60.0f, 1.0f / 60.0f);
             renderer.endFrame();
           }
