@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Client.h"
 #include "app/SceneDraw.h"
 #include "app/Session.h"
 #include "flow/EffectEvents.h"
@@ -149,7 +150,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     render::Renderer renderer;
-    if (!renderer.init(error)) {
+    render::RendererOptions ro;
+    ro.fontExtras = catalogueFontExtras();  // every language's letters, as the game's window has them
+    if (!renderer.init(error, ro)) {
       std::fprintf(stderr, "client_tour: %s\n", error.c_str());
       return 1;
     }
