@@ -297,60 +297,78 @@ std::vector<float> synthesize(Sound sound, int rate) {
   return s;
 }
 
-std::vector<float> synthesizeMusic(int rate) {
-  // Eight bars at 112 beats a minute over I-V-vi-IV twice: a plucked arpeggio in eighths, a round
-  // bass on the first and third beats, a faint shaker on the off-beats. Notes that ring past the
-  // end are folded onto the start, so the loop has no seam.
-  constexpr float kBeat = 60.0f / 112.0f;
-  constexpr int kBars = 8;
-  const std::size_t n = std::size_t(float(kBars * 4) * kBeat * float(rate));
-  std::vector<float> s(n + std::size_t(rate), 0.0f);  // a second of tail to fold back
+// Eight bars at 112 beats a minute over I-V-vi-IV twice: a plucked arpeggio in eighths, a round
+// bass on the first and third beats, a faint shaker on the off-beats. Notes that ring past the end
+// are folded onto the start, so the loop has no seam.
+namespace {
+constexpr float kMusicBeat = 60.0f / 112.0f;
+constexpr int kMusicBars = 8;
+}  // namespace
+
+MusicSynth::MusicSynth(int rate) : rate_(rate), length_(std::size_t(float(kMusicBars * 4) * kMusicBeat * float(rate))) {
+  samples_.assign(length_ + std::size_t(rate), 0.0f);  // a second of tail to fold back
+}
+
+bool MusicSynth::done() const { return bar_ >= kMusicBars; }
+
+void MusicSynth::nextBar() {
+  if (done()) {
+    return;
+  }
+  constexpr float kBeat = kMusicBeat;
+  const int rate = rate_;
+  std::vector<float>& s = samples_;
   auto hz = [](int semitonesFromA4) { return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f); };
   // Chord roots (semitones from A4) and their triads: C, G, Am, F.
   constexpr int kRoots[] = {-9, -2, 0, -4};
   constexpr int kTriads[4][3] = {{0, 4, 7}, {0, 4, 7}, {0, 3, 7}, {0, 4, 7}};
   constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 3};  // 3: the octave
-  // The arpeggio plays a dozen pitches over and over: each is synthesised once (at the window's
-  // start, where every millisecond shows).
-  std::map<int, std::vector<float>> plucks;
-  for (int bar = 0; bar < kBars; ++bar) {
-    const int c = bar % 4;
-    const float at = float(bar * 4) * kBeat;
-    for (int k = 0; k < 8; ++k) {
-      const int step = kPattern[k];
-      const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
-      std::vector<float>& one = plucks[semis];
-      if (one.empty()) {
-        one.assign(std::size_t(0.5f * float(rate)), 0.0f);
-        note(one, rate, {0.0f, hz(semis), 0.12f, 0.35f});
-      }
-      const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
-      for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
-        s[from + i] += 0.3f * one[i];
-      }
+  const int bar = bar_++;
+  const int c = bar % 4;
+  const float at = float(bar * 4) * kBeat;
+  for (int k = 0; k < 8; ++k) {
+    const int step = kPattern[k];
+    const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
+    // The arpeggio plays a dozen pitches over and over: each is synthesised once.
+    std::vector<float>& one = plucks_[semis];
+    if (one.empty()) {
+      one.assign(std::size_t(0.5f * float(rate)), 0.0f);
+      note(one, rate, {0.0f, hz(semis), 0.12f, 0.35f});
     }
-    for (int beat : {0, 2}) {
-      Osc o;
-      const std::size_t from = std::size_t((at + kBeat * float(beat)) * float(rate));
-      const float f = hz(kRoots[c] - 12);
-      for (std::size_t i = 0; i < std::size_t(0.9f * float(rate)) && from + i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float ph = o.step(f, rate);
-        s[from + i] += 0.5f * env(t, 0.01f, 0.3f) * (std::sin(ph) + 0.25f * std::sin(2.0f * ph));
-      }
-    }
-    Noise shaker;
-    for (int beat = 0; beat < 4; ++beat) {
-      const std::size_t from = std::size_t((at + kBeat * (float(beat) + 0.5f)) * float(rate));
-      float prev = 0.0f;
-      for (std::size_t i = 0; i < std::size_t(0.06f * float(rate)) && from + i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float x = shaker.next();
-        s[from + i] += 0.05f * env(t, 0.002f, 0.015f) * (x - prev);  // high-passed: a tick, not a hiss
-        prev = x;
-      }
+    const std::size_t from = std::size_t((at + 0.5f * kBeat * float(k)) * float(rate));
+    for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
+      s[from + i] += 0.3f * one[i];
     }
   }
+  for (int beat : {0, 2}) {
+    Osc o;
+    const std::size_t from = std::size_t((at + kBeat * float(beat)) * float(rate));
+    const float f = hz(kRoots[c] - 12);
+    for (std::size_t i = 0; i < std::size_t(0.9f * float(rate)) && from + i < s.size(); ++i) {
+      const float t = float(i) / float(rate);
+      const float ph = o.step(f, rate);
+      s[from + i] += 0.5f * env(t, 0.01f, 0.3f) * (std::sin(ph) + 0.25f * std::sin(2.0f * ph));
+    }
+  }
+  Noise shaker;
+  for (int beat = 0; beat < 4; ++beat) {
+    const std::size_t from = std::size_t((at + kBeat * (float(beat) + 0.5f)) * float(rate));
+    float prev = 0.0f;
+    for (std::size_t i = 0; i < std::size_t(0.06f * float(rate)) && from + i < s.size(); ++i) {
+      const float t = float(i) / float(rate);
+      const float x = shaker.next();
+      s[from + i] += 0.05f * env(t, 0.002f, 0.015f) * (x - prev);  // high-passed: a tick, not a hiss
+      prev = x;
+    }
+  }
+}
+
+std::vector<float> MusicSynth::finish() {
+  while (!done()) {
+    nextBar();
+  }
+  std::vector<float> s = std::move(samples_);
+  const std::size_t n = length_;
   for (std::size_t i = n; i < s.size(); ++i) {
     s[i - n] += s[i];
   }
@@ -366,6 +384,8 @@ std::vector<float> synthesizeMusic(int rate) {
   }
   return s;
 }
+
+std::vector<float> synthesizeMusic(int rate) { return MusicSynth(rate).finish(); }
 
 // ---------------------------------------------------------------- device
 
@@ -586,8 +606,8 @@ void Audio::setVolumes(float music, float effects) {
   }
 }
 
-// The page has no thread to make the sounds beside the game: one a frame, the music last, so the
-// start is no single long stall of the page.
+// The page has no thread to make the sounds beside the game: one a frame, then the music a bar a
+// frame, so the start is no single long stall of the page.
 void Audio::synthesizeNext() {
   for (int k = 0; k < kSoundCount; ++k) {
     if (sounds_[size_t(k)].empty()) {
@@ -595,10 +615,19 @@ void Audio::synthesizeNext() {
       return;
     }
   }
-  if (music_.empty()) {
-    music_ = synthesizeMusic();
-    musicOn_ = musicWanted_ && !music_.empty();
+  if (!music_.empty()) {
+    return;
   }
+  if (!musicSynth_) {
+    musicSynth_.emplace(kSampleRate);
+  }
+  if (!musicSynth_->done()) {
+    musicSynth_->nextBar();  // a bar a frame
+    return;
+  }
+  music_ = musicSynth_->finish();
+  musicSynth_.reset();
+  musicOn_ = musicWanted_ && !music_.empty();
 }
 
 void Audio::pump(double frameSeconds) {

@@ -4,8 +4,10 @@
 // scene from frame to frame and names the sounds of what just happened, so no behaviour has to know
 // that sound exists.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,22 @@ std::optional<Sound> soundNamed(std::string_view name);
 std::vector<float> synthesize(Sound sound, int sampleRate = kSampleRate);
 // The music: a light loop of a few bars whose end runs on into its start without a seam.
 std::vector<float> synthesizeMusic(int sampleRate = kSampleRate);
+// The same loop made a bar at a time (where nothing can make it beside the game).
+class MusicSynth {
+ public:
+  explicit MusicSynth(int sampleRate);
+  bool done() const;
+  void nextBar();
+  // The rest of the bars, then the loop folded and levelled.
+  std::vector<float> finish();
+
+ private:
+  int rate_;
+  std::size_t length_;
+  int bar_ = 0;
+  std::vector<float> samples_;
+  std::map<int, std::vector<float>> plucks_;  // one synthesis per pitch of the arpeggio
+};
 
 // Contract: open() once on the main thread; play() and setMuted() from the main thread only (they
 // lock the device against the callback). Without a device everything is a silent no-op.
@@ -106,6 +124,7 @@ class Audio {
   // In a browser: makes the next sound of the table not made yet.
   void synthesizeNext();
   std::future<Table> pending_;
+  std::optional<MusicSynth> musicSynth_;  // the page's music while it is being made
   std::array<std::vector<float>, kSoundCount> sounds_;
   std::vector<float> music_;
   std::size_t musicAt_ = 0;
