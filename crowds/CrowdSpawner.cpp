@@ -106,6 +106,9 @@ void CrowdSpawner::requestGrowth(Entity& board, int32_t factor) {
       return;
     }
   }
+  if (std::find(grown_.begin(), grown_.end(), board.serial()) != grown_.end()) {
+    return;  // a flight that bounces on the gate met it once
+  }
   growth_.push_back({&board, board.serial(), board.position(), board.tag(), factor});
 }
 
@@ -132,6 +135,7 @@ void CrowdSpawner::serveGrowth() {
       clone(*t, at, identityRotation()).setParent(flyer);
     }
     report(Effect::Multiplied, *flyer, g.kind, added, g.factor);
+    grown_.push_back(g.boardSerial);
   }
   growth_.clear();
 }

@@ -73,7 +73,7 @@ class CrowdSpawner : public GameBehaviour {
 
   const SpawnerProfile& profile() const { return profile_; }
   // A multiplier gate's request, served in the spawner's next frame; a board that already asked and
-  // is still waiting adds nothing.
+  // is still waiting, or that has grown a flight already, adds nothing.
   void requestGrowth(Entity& board, int32_t factor);
 
  protected:
@@ -118,6 +118,7 @@ class CrowdSpawner : public GameBehaviour {
     int32_t factor = 1;
   };
   std::vector<Growth> growth_;
+  std::vector<uint64_t> grown_;  // serials of the gates that have grown a flight
   SpawnerProfile profile_;
 };
 

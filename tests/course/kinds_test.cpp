@@ -104,6 +104,10 @@ TEST(MultiplierGate, MakesTheFlightThreeTimesItselfOnEitherSide) {
     EXPECT_EQ(e[0].count, c.after) << c.name;
     s.engine.frame(1.0 / 60.0);
     EXPECT_EQ(crowdOf(flyer), c.after) << c.name << ": once served it is done";
+    s.touch(gate, flyer);  // the flight bounces and meets the gate again
+    s.engine.frame(1.0 / 60.0);
+    EXPECT_EQ(crowdOf(flyer), c.after) << c.name << ": a gate grows a flight once";
+    EXPECT_TRUE(s.events().empty()) << c.name;
   }
 }
 
