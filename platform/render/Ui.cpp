@@ -215,6 +215,10 @@ void Ui::slider(const Rect& r, float value, Vec4 fillColor, const SliderStyle& s
 }
 
 void Ui::icon(Icon icon, Vec2 c, float size, Vec4 col, Vec4 outline) {
+  // An icon popping in from nothing has no shape yet: its parts' math divides by the size.
+  if (!(size >= 1.0f)) {
+    return;
+  }
   const float s = size;
   auto P = [&](float x, float y) { return c + s * Vec2(x, y); };
   const float o = std::max(3.0f, 0.06f * s);  // outline width

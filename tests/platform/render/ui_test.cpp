@@ -146,6 +146,21 @@ TEST(UiShapes, IconsDrawTheirOutlineBeneathTheirFill) {
   }
 }
 
+// Stars pop in from nothing on the end panel: no size must make no shape, and no report.
+TEST(UiShapes, IconsAtNoSizeDrawNothing) {
+  Ui ui;
+  ui.diagnostics().setEcho(false);
+  for (const float size : {0.0f, 0.01f, -5.0f}) {
+    for (const Icon icon : {Icon::SpeakerOn, Icon::SpeakerOff, Icon::VibrationOn, Icon::VibrationOff, Icon::Hand,
+                            Icon::Gear, Icon::Star, Icon::Lock}) {
+      ui.begin(UiLayout::fit(1080, 1920), nullptr);
+      ui.icon(icon, Vec2(500, 500), size, Vec4(1), Vec4(0, 0, 0, 1));
+      EXPECT_TRUE(ui.items().empty()) << "icon " << int(icon) << " at " << size;
+    }
+  }
+  EXPECT_EQ(ui.diagnostics().count(), 0);
+}
+
 TEST(UiText, WithoutAFontIsSkippedAndReported) {
   Ui ui;
   ui.diagnostics().setEcho(false);
