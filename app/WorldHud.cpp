@@ -50,9 +50,12 @@ Vec2 pillSize(float size, float textWidth) {
 }
 constexpr float kTallyHeight = 1.1f;      // world units
 constexpr float kTallyMinPixels = 22.0f;  // of the screen: the ring's count reads on a phone
-constexpr float kTallyGap = 0.35f;        // between its halves, times its text height
-constexpr float kMeterAbove = 1.15f;      // world units over a boss's centre, times its scale
-constexpr float kMeterHeight = 0.6f;      // world units
+// Reference units: about its size in the play view and a little over, so the end shot's close-up of
+// the ring does not blow the count up across the bottom of the screen.
+constexpr float kTallyMaxHeight = 72.0f;
+constexpr float kTallyGap = 0.35f;    // between its halves, times its text height
+constexpr float kMeterAbove = 1.15f;  // world units over a boss's centre, times its scale
+constexpr float kMeterHeight = 0.6f;  // world units
 
 // What a pill shows: a badge's side before its count, a sign's text.
 std::string shownText(const HudItem& it) {
@@ -269,7 +272,7 @@ std::vector<HudItem> WorldHud::items(const Engine& engine) const {
         worldToReference(engine, Vec3(floor.position().x, top, nearZ), at, perUnit)) {
       HudItem it;
       it.kind = HudItem::Kind::Tally;
-      it.size = textScale * std::max(kTallyMinPixels * pixel, kTallyHeight * perUnit);
+      it.size = textScale * std::max(kTallyMinPixels * pixel, std::min(kTallyHeight * perUnit, kTallyMaxHeight));
       it.text = std::string(tr.tr(N_("YOU"))) + " " + formatNumber(fighters[0], tr.code);
       it.sub = formatNumber(fighters[1], tr.code) + " " + std::string(tr.tr(N_("CPU")));
       it.at = at - Vec2(0.0f, 0.9f * it.size);

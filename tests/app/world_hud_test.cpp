@@ -207,6 +207,16 @@ TEST(WorldHudRing, TheTallyCountsEachSidesFightersInTheRing) {
   const Vec2 ring = (onScreen(g, Vec3(0.0f)) - m.offset) / m.scale;
   EXPECT_LT(shown.at.y, ring.y) << "under the fight, on the ring's near side";
   EXPECT_TRUE(shown.own) << "never left out for another label";
+
+  // The end shot comes close to the ring: the count may grow a little, not across the screen.
+  Camera* cam = g.engine.scene().first<Camera>();
+  ASSERT_NE(cam, nullptr);
+  cam->shotOffset = Vec3(0.0f, -8.0f, 28.0f);
+  cam->shotZoom = 0.8f;
+  hud.update(g.engine, float(g.dt));
+  const HudItem close = tally();
+  EXPECT_GT(close.size, 0.0f);
+  EXPECT_LE(close.size, 1.4f * shown.size) << "grown from " << shown.size;
 }
 
 // ---------------------------------------------------------------- arc
