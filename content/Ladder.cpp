@@ -56,7 +56,7 @@ struct Row {
 constexpr Row kDesigned[kDesignedLevels] = {
     {"First Bounce", 1, 6, 4.0, 1.5, {1, 1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
     {"Warm Up", 1, 6, 3.98, 1.49, {1, 1, 1, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
-    {"Triple Trouble", 1, 6, 3.96, 1.45, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
+    {"Triple Trouble", 2, 6, 3.96, 1.45, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
     {"Beach Brawl", 2, 6, 3.94, 1.4, {1, 1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0, 0}, "standard", 0, false},
     {"Safe Hands", 2, 6, 3.9, 1.35, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 0, 1, 0, 0, 0}, "standard", 0, false},
     {"Sand Storm", 2, 6, 3.9, 1.32, {1, 1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0}, "standard", 0, false},
