@@ -28,10 +28,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Audio.h"
 #include "app/DisplayWatch.h"
+#include "app/FrameRest.h"
 #include "app/FrameTimes.h"
 #include "app/KeyControl.h"
 #include "app/SceneDraw.h"
@@ -433,6 +435,7 @@ struct Parts {
   std::optional<SessionSink> sink;
   KeyInput keyInput;
   FrameTimes frameTimes;
+  FrameRest rest;
   render::RenderScaleChooser scale{scalePolicy()};
 };
 
@@ -455,6 +458,8 @@ struct Run {
   std::string atlasLanguage;  // the one language the font atlas holds; empty: all of them
   bool autoScale = false;     // the scene scale follows the frame times
 
+  bool woke = false;  // an event came since the last frame: a resting window draws again
+  bool drew = true;   // the last frame drew (else the shown frame stays, nothing to swap)
   bool quit = false, minimised = false, unfocused = false, shot = false, showFrameTimes = false;
   double frequency = 1.0;
   Uint64 last = 0;            // the game clock's last reading
@@ -659,6 +664,22 @@ void followLanguage(Run& r) {
   }
 }
 
+// Whether this frame draws: a window showing a still screen to a player rests once it is quiet.
+FrameDraw restStep(Run& r) {
+  Parts& p = *r.parts;
+  FrameRestView v;
+  // A recording, the built-in player and a due screenshot show every frame; the readout changes by itself.
+  v.mayRest = !r.opts.autoplay && !r.session.replaying() && !r.showFrameTimes && (r.opts.screenshot.empty() || r.shot);
+  // Before Play the menu stands over the level's first boards: their motion is its decoration.
+  v.still = r.engine.paused() || !r.engine.state<SharedState>().MenuManager.StartGameBool || p.scene.uiCovered();
+  v.settled = p.scene.uiSettled();
+  v.woke = std::exchange(r.woke, false);
+  v.look = v.mayRest && v.still ? uiLook(r.engine) : 0;
+  v.seconds = r.engine.time().unscaledDeltaTime;
+  v.reducedMotion = r.engine.state<PlayerSettings>().reducedMotion;
+  return p.rest.next(v);
+}
+
 // Builds the renderer, sound and rumble, and hands the engine its draw stage and haptics. False
 // when the renderer cannot start (reported); without sound the game plays on silently.
 bool startParts(Run& r) {
@@ -691,6 +712,12 @@ bool startParts(Run& r) {
   watchSize(r);
   r.showFrameTimes = r.opts.showFps;
   r.engine.drawHook = [&r, &p] {
+    const FrameDraw step = restStep(r);
+    r.drew = step != FrameDraw::Skip;
+    if (!r.drew) {
+      return;
+    }
+    p.scene.setUiAtRest(step == FrameDraw::AtRest);
     followLanguage(r);
     p.scene.draw(r.engine, p.renderer, r.engine.time().deltaTime, r.engine.time().unscaledDeltaTime);
     focusRing(p.renderer.ui(), r.engine, r.session.keys().focused());
@@ -708,6 +735,7 @@ bool startParts(Run& r) {
 // (none of them while paused).
 void handleEvent(Run& r, const SDL_Event& ev) {
   Parts& p = *r.parts;
+  r.woke = true;
   if (ev.type == SDL_QUIT) {
     r.quit = true;
   }
@@ -898,7 +926,9 @@ void takeScreenshot(Run& r) {
 // Shows the frame; without a working vsync (a virtual display) no faster than 120 frames a second.
 // Returns the seconds the frame took up to here.
 double present(Run& r, Uint64 frameStart) {
-  r.window->swap();
+  if (r.drew) {
+    r.window->swap();
+  }
   const double spent = double(SDL_GetPerformanceCounter() - frameStart) / r.frequency;
   if (render::kMainLoopReturns && spent < 1.0 / 120.0) {
     SDL_Delay(Uint32((1.0 / 120.0 - spent) * 1000.0));
@@ -909,7 +939,7 @@ double present(Run& r, Uint64 frameStart) {
 // Steps the scene scale when it follows the frame times and this frame's work says so.
 void chooseScale(Run& r, double busySeconds) {
   Parts& p = *r.parts;
-  if (r.autoScale && r.frameSeconds > 0.0 && p.scale.add(busySeconds, r.frameSeconds)) {
+  if (r.autoScale && r.drew && r.frameSeconds > 0.0 && p.scale.add(busySeconds, r.frameSeconds)) {
     p.renderer.setSceneScale(p.scale.scale());
   }
 }

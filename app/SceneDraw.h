@@ -72,6 +72,11 @@ class SceneDraw {
   // under a pause), the UI by uiDt (the real clock, so a pause panel pops in and dims the game).
   void draw(Engine& engine, render::Renderer& renderer, float dt, float uiDt);
 
+  // The UI's decoration at rest, and what the last drawn UI was (UiDraw).
+  void setUiAtRest(bool atRest) { ui_.setAtRest(atRest); }
+  bool uiSettled() const { return ui_.settled(); }
+  bool uiCovered() const { return ui_.covered(); }
+
   const render::ParticleSystem& particles() const { return effects_.particles(); }
   const WorldHud& hud() const { return hud_; }
   // Entities whose MeshVisuals were drawn last frame.

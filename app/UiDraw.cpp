@@ -22,6 +22,7 @@ using render::TextStyle;
 constexpr Vec4 kInk = tuning::kUiInk;
 constexpr float kModalShare = 0.15f;  // a plain panel covering this much of the screen is a dialog
 constexpr float kPopSeconds = 0.3f;
+constexpr float kDimSeconds = 0.2f;  // a dialog's dimming fades in over this
 
 // A dialog's scale over its first moments: grows past full size and settles back.
 float popScale(float age) {
@@ -123,8 +124,9 @@ Rect wholeScreen(const render::Ui& ui, const Rect& r) {
 }
 
 // The tutorial hint: a finger presses, drags back and lets go, over and over.
-void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
-  const float cycle = 1.8f, u = fract(t / cycle);
+// At rest the finger holds still, pressed where the drag starts.
+void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t, bool atRest) {
+  const float cycle = 1.8f, u = atRest ? 0.13f : fract(t / cycle);
   const float size = std::min(r.size.x, r.size.y);
   const float drag = smooth(0.15f, 0.7f, u), press = smooth(0.0f, 0.12f, u), lift = smooth(0.85f, 1.0f, u);
   const Vec2 start = r.centre() + Vec2(0.0f, 0.25f * size);
@@ -143,8 +145,9 @@ void drawHand(render::Ui& ui, const Panel& p, const Rect& r, float t) {
 }
 
 // The start screen's hint: a finger taps the button under it, with a ring where it lands.
-void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t) {
-  const float cycle = 1.2f, u = fract(t / cycle);
+// At rest the finger hovers over the button, its ring gone.
+void drawTap(render::Ui& ui, const Panel& p, const Rect& r, float t, bool atRest) {
+  const float cycle = 1.2f, u = atRest ? 0.9f : fract(t / cycle);
   const float size = std::min(r.size.x, r.size.y);
   const float press = bump(0.0f, 0.25f, 0.5f, u);
   const Vec2 tip = r.centre() + Vec2(-0.2f, 0.45f) * size;
@@ -216,6 +219,8 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
   const double now = clock;
   const float t = float(now);  // the sky and the hints move on the real clock too
   ++frame_;
+  settled_ = true;
+  covered_ = false;
   const PointerState pointer = pointerOf(engine);
   Entity* pressed = pointer.held ? buttonAt(scene, pointer.position, screenSizeOf(engine)) : nullptr;
   const PlayerSettings& settings = stateOf<PlayerSettings>(engine);
@@ -242,8 +247,9 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
         continue;
       }
       const float age = shownFor(*a);
+      settled_ = settled_ && age >= std::max(kPopSeconds, kDimSeconds);
       if (a == &e) {
-        ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, 0.2f, age)));
+        ui.rect(Rect{Vec2(-2000.0f), Vec2(6000.0f)}, Vec4(0.01f, 0.02f, 0.08f, 0.45f * smooth(0.0f, kDimSeconds, age)));
       }
       pop = settings.reducedMotion ? 1.0f : popScale(age);  // a calm screen: dialogs just appear
       popCentre = a->get<UIRect>()->center;
@@ -256,6 +262,7 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
     float ownPop = 1.0f;
     if (const Panel* p = e.get<Panel>(); p && p->popDelay > 0.0f) {
       const float age = shownFor(e) - p->popDelay;
+      settled_ = settled_ && age >= kPopSeconds;
       if (age < 0.0f) {
         continue;
       }
@@ -286,12 +293,13 @@ void UiDraw::draw(Engine& engine, render::Ui& ui, double clock) {
         case looks::PanelArt::Kind::Sky:
           // The sky fills the whole window, whatever its shape, not only the reference screen.
           drawSky(ui, *panel, wholeScreen(ui, r), settings.reducedMotion ? 0.0f : t);  // still clouds on a calm screen
+          covered_ = covered_ || (r.size.x >= kUiRefWidth && r.size.y >= kUiRefHeight);  // opaque, over the window
           break;
         case looks::PanelArt::Kind::DragHint:
-          drawHand(ui, *panel, r, t);
+          drawHand(ui, *panel, r, t, atRest_);
           break;
         case looks::PanelArt::Kind::TapHint:
-          drawTap(ui, *panel, r, t);
+          drawTap(ui, *panel, r, t, atRest_);
           break;
         case looks::PanelArt::Kind::Icon:
           ui.icon(art.icon, r.centre(), std::min(r.size.x, r.size.y), panel->color, kInk);

@@ -35,6 +35,12 @@ class UiDraw {
   // Records the UI of the current scene into `ui` (already begun for the drawable); `clock` is the
   // drawing's own time in seconds, which dialogs pop in by.
   void draw(Engine& engine, render::Ui& ui, double clock);
+  // The hints drawn in their rest pose (the last frame before the window stops drawing).
+  void setAtRest(bool atRest) { atRest_ = atRest; }
+  // Of the last draw: no dialog still popping in or fading its dimming.
+  bool settled() const { return settled_; }
+  // Of the last draw: an opaque sky filled the whole window, hiding the world.
+  bool covered() const { return covered_; }
 
  private:
   struct PanelMemory {
@@ -43,6 +49,7 @@ class UiDraw {
   };
   std::unordered_map<uint64_t, PanelMemory> panels_;  // dialogs shown, by entity serial
   uint64_t frame_ = 0;
+  bool atRest_ = false, settled_ = true, covered_ = false;
 };
 
 }  // namespace bb

@@ -18,4 +18,9 @@ inline constexpr float kMinRenderScale = 0.5f;      // the lowest --render-scale
 inline constexpr int kMinWindowWidth = 180;
 inline constexpr int kMinWindowHeight = 320;
 
+// A still screen (a menu, a pause) stops drawing after this many quiet seconds: long enough that a
+// player reading the menu still sees it move, short enough to spare a phone's battery; a screen
+// with reduced motion rests at once.
+inline constexpr double kRestAfterSeconds = 2.5;
+
 }  // namespace bb::tuning
