@@ -15,12 +15,12 @@ enum class FrameDraw {
 };
 
 struct FrameRestView {
-  bool mayRest = false;    // a player at the window (not a recording, the built-in player, a readout)
-  bool still = false;      // the game is paused or hidden under a full-screen menu
-  bool settled = false;    // the last drawn frame had no dialog still popping in
-  bool woke = false;       // input, a resize or a visibility change came this frame
-  uint64_t look = 0;       // what the UI shows (uiLook): a change draws at once
-  double seconds = 0.0;    // real seconds since the last frame
+  bool mayRest = false;  // a player at the window (not a recording, the built-in player, a readout)
+  bool still = false;    // the game is paused or hidden under a full-screen menu
+  bool settled = false;  // the last drawn frame had no dialog still popping in
+  bool woke = false;     // input, a resize or a visibility change came this frame
+  uint64_t look = 0;     // what the UI shows (uiLook): a change draws at once
+  double seconds = 0.0;  // real seconds since the last frame
   bool reducedMotion = false;
 };
 

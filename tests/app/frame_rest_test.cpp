@@ -38,8 +38,10 @@ struct RestCase {
 TEST(FrameRest, RestsOnlyWhenStillAndQuietAndWakesAtOnce) {
   const int q = kQuietFrames;
   const std::vector<RestCase> cases = {
-      {"a quiet menu rests once, then skips", [](int) { return stillScreen(); },
-       {{q - 1, FrameDraw::AtRest}, {q, FrameDraw::Skip}}, q + 6},
+      {"a quiet menu rests once, then skips",
+       [](int) { return stillScreen(); },
+       {{q - 1, FrameDraw::AtRest}, {q, FrameDraw::Skip}},
+       q + 6},
       {"input wakes it on its frame and the quiet starts over",
        [](int k) {
          FrameRestView v = stillScreen();
@@ -70,21 +72,24 @@ TEST(FrameRest, RestsOnlyWhenStillAndQuietAndWakesAtOnce) {
          v.still = false;
          return v;
        },
-       {}, 3 * q},
+       {},
+       3 * q},
       {"a recording or the built-in player never rests",
        [](int) {
          FrameRestView v = stillScreen();
          v.mayRest = false;
          return v;
        },
-       {}, 3 * q},
+       {},
+       3 * q},
       {"a dialog still popping in keeps drawing",
        [](int k) {
          FrameRestView v = stillScreen();
          v.settled = k >= kQuietFrames;
          return v;
        },
-       {{2 * q - 1, FrameDraw::AtRest}, {2 * q, FrameDraw::Skip}}, 2 * q + 1},
+       {{2 * q - 1, FrameDraw::AtRest}, {2 * q, FrameDraw::Skip}},
+       2 * q + 1},
       {"reduced motion rests on the first still frame",
        [](int k) {
          FrameRestView v = stillScreen();
@@ -92,21 +97,24 @@ TEST(FrameRest, RestsOnlyWhenStillAndQuietAndWakesAtOnce) {
          v.still = k >= 2;
          return v;
        },
-       {{2, FrameDraw::AtRest}, {3, FrameDraw::Skip}}, 4},
+       {{2, FrameDraw::AtRest}, {3, FrameDraw::Skip}},
+       4},
       {"clock jumps are no quiet time",
        [](int) {
          FrameRestView v = stillScreen();
          v.seconds = -1e9;
          return v;
        },
-       {}, 3 * q},
+       {},
+       3 * q},
       {"nor is a frame of no number",
        [](int) {
          FrameRestView v = stillScreen();
          v.seconds = std::numeric_limits<double>::quiet_NaN();
          return v;
        },
-       {}, 3 * q},
+       {},
+       3 * q},
   };
   for (const RestCase& c : cases) {
     FrameRest rest;
