@@ -153,9 +153,12 @@ TEST(Record, AWindowKeepsTheLastFewSessions) {
   const fs::path next = nextSessionFile(dir, kKeptSessions, error);
   ASSERT_FALSE(next.empty()) << error;
   std::ofstream(next) << kRecordingHeader << "\nseed 2\n";
+  // The new session is named by today's date, whatever year that is; the two planted names are not
+  // the game's.
   int sessions = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
-    sessions += e.path().filename().string().starts_with("session-2026");
+    const std::string name = e.path().filename().string();
+    sessions += name.starts_with("session-") && !name.starts_with("session-2025");
   }
   EXPECT_EQ(sessions, kKeptSessions);
   EXPECT_FALSE(fs::exists(dir / "session-20260101-120000.txt")) << "the oldest went";
