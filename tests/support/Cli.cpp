@@ -1,15 +1,50 @@
 #include "tests/support/Cli.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace bb::test {
+
+namespace {
+
+// The scratch folders this process made go when it ends with every test passed (tens of thousands
+// piled up in the temporary folder otherwise); a failure, or BB_KEEP_SCRATCH, keeps them to look at.
+struct ScratchFolders {
+  pid_t owner = ::getpid();
+  std::set<std::filesystem::path> made;
+  ScratchFolders() = default;
+  ScratchFolders(const ScratchFolders&) = delete;
+  ScratchFolders& operator=(const ScratchFolders&) = delete;
+  ~ScratchFolders() {
+    if (::getpid() != owner || made.empty()) {
+      return;
+    }
+    if (std::getenv("BB_KEEP_SCRATCH") != nullptr || ::testing::UnitTest::GetInstance()->Failed()) {
+      std::fprintf(stderr, "scratch folders kept: %s ...\n", made.begin()->string().c_str());
+      return;
+    }
+    for (const auto& d : made) {
+      std::error_code ec;
+      std::filesystem::remove_all(d, ec);
+    }
+  }
+};
+
+ScratchFolders& scratchFolders() {
+  static ScratchFolders folders;
+  return folders;
+}
+
+}  // namespace
 
 std::vector<nlohmann::json> CliResult::json() const {
   std::vector<nlohmann::json> v;
@@ -52,6 +87,7 @@ std::filesystem::path scratch(const std::string& name) {
   auto d = std::filesystem::temp_directory_path() /
            std::string("bb-test-").append(std::to_string(::getpid())).append("-").append(name);
   std::filesystem::create_directories(d);
+  scratchFolders().made.insert(d);
   return d;
 }
 
