@@ -677,6 +677,7 @@ FrameDraw restStep(Run& r) {
   v.look = v.mayRest && v.still ? uiLook(r.engine) : 0;
   v.seconds = r.engine.time().unscaledDeltaTime;
   v.reducedMotion = r.engine.state<PlayerSettings>().reducedMotion;
+  v.costly = r.window->software();
   return p.rest.next(v);
 }
 

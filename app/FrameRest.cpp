@@ -15,20 +15,34 @@ namespace bb {
 FrameDraw FrameRest::next(const FrameRestView& v) {
   const bool changed = v.look != look_;
   look_ = v.look;
-  if (!v.mayRest || !v.still || !v.settled || v.woke || changed) {
-    quiet_ = 0.0;
-    resting_ = false;
-    return FrameDraw::Draw;
+  if (!v.mayRest || !v.still) {
+    return draw(FrameDraw::Draw);
+  }
+  if (v.reducedMotion || v.costly) {
+    // Nothing moves by itself: once a drawn frame shows every dialog in place, that frame stays.
+    if (v.woke || changed || !v.settled || !shownAtRest_) {
+      return draw(FrameDraw::AtRest);
+    }
+    resting_ = true;
+    return FrameDraw::Skip;
+  }
+  if (!v.settled || v.woke || changed) {
+    return draw(FrameDraw::Draw);
   }
   if (resting_) {
     return FrameDraw::Skip;
   }
   quiet_ += std::isfinite(v.seconds) && v.seconds > 0.0 ? v.seconds : 0.0;
-  if (v.reducedMotion || quiet_ >= tuning::kRestAfterSeconds) {
-    resting_ = true;
-    return FrameDraw::AtRest;
-  }
-  return FrameDraw::Draw;
+  shownAtRest_ = quiet_ >= tuning::kRestAfterSeconds;
+  resting_ = shownAtRest_;
+  return shownAtRest_ ? FrameDraw::AtRest : FrameDraw::Draw;
+}
+
+FrameDraw FrameRest::draw(FrameDraw step) {
+  quiet_ = 0.0;
+  resting_ = false;
+  shownAtRest_ = step == FrameDraw::AtRest;
+  return step;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // Whether the window draws this frame. A screen where nothing moves (a menu or a pause, its dialogs
 // settled, no input for a while) comes to rest: one last frame with its decoration at rest, then no
-// drawing until something changes. The game runs on underneath: resting is a drawing decision only.
+// drawing until something changes. A calm screen (reduced motion) and a window whose every frame the
+// CPU rasterises show their decoration at rest from the start and stop as soon as a drawn frame has
+// settled: one frame per change. The game runs on underneath: resting is a drawing decision only.
 #include <cstdint>
 
 namespace bb {
@@ -22,6 +24,7 @@ struct FrameRestView {
   uint64_t look = 0;     // what the UI shows (uiLook): a change draws at once
   double seconds = 0.0;  // real seconds since the last frame
   bool reducedMotion = false;
+  bool costly = false;  // a software rasteriser: each frame's pixels cost the CPU the game runs on
 };
 
 class FrameRest {
@@ -30,9 +33,12 @@ class FrameRest {
   bool resting() const { return resting_; }
 
  private:
+  FrameDraw draw(FrameDraw step);  // a frame that draws: the quiet starts over
+
   double quiet_ = 0.0;
   uint64_t look_ = 0;
   bool resting_ = false;
+  bool shownAtRest_ = false;  // the last drawn frame had its decoration at rest
 };
 
 // A digest of what the scene's UI shows: which widgets, where, their texts, colours and values, and

@@ -20,7 +20,8 @@ inline constexpr int kMinWindowHeight = 320;
 
 // A still screen (a menu, a pause) stops drawing after this many quiet seconds: long enough that a
 // player reading the menu still sees it move, short enough to spare a phone's battery; a screen
-// with reduced motion rests at once.
+// with reduced motion, or drawn by a software rasteriser (where each frame costs the CPU tens of
+// milliseconds), rests at once.
 inline constexpr double kRestAfterSeconds = 2.5;
 
 }  // namespace bb::tuning

@@ -1,5 +1,6 @@
 // When the window stops drawing: only a still, settled screen, shown to a player, after a quiet
-// while (at once with reduced motion); any input or change in the UI draws again on that frame.
+// while (at once with reduced motion or a software rasteriser); any input or change in the UI draws
+// again on that frame.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -94,6 +95,39 @@ TEST(FrameRest, RestsOnlyWhenStillAndQuietAndWakesAtOnce) {
        [](int k) {
          FrameRestView v = stillScreen();
          v.reducedMotion = true;
+         v.still = k >= 2;
+         return v;
+       },
+       {{2, FrameDraw::AtRest}, {3, FrameDraw::Skip}},
+       4},
+      {"a software rasteriser draws one frame at rest per change",
+       [](int k) {
+         FrameRestView v = stillScreen();
+         v.costly = true;
+         v.look = k < 3 ? 7 : 8;
+         v.woke = k == 6;
+         return v;
+       },
+       {{0, FrameDraw::AtRest},
+        {1, FrameDraw::Skip},
+        {3, FrameDraw::AtRest},
+        {4, FrameDraw::Skip},
+        {6, FrameDraw::AtRest},
+        {7, FrameDraw::Skip}},
+       9},
+      {"and draws on at rest while a dialog pops in",
+       [](int k) {
+         FrameRestView v = stillScreen();
+         v.costly = true;
+         v.settled = k >= 3;
+         return v;
+       },
+       {{0, FrameDraw::AtRest}, {3, FrameDraw::Skip}},
+       5},
+      {"and leaves play with its first still frame at rest",
+       [](int k) {
+         FrameRestView v = stillScreen();
+         v.costly = true;
          v.still = k >= 2;
          return v;
        },
