@@ -43,7 +43,8 @@ struct FighterSearch {
     struct Steered {
       const NavAgent* agent = nullptr;
       int slot = -1;                     // the steering behaviour's side
-      Vec3 there{0.0f};                  // the target's position (the agent's destination)
+      Vec3 there{0.0f};                  // the target's position
+      Vec3 aim{0.0f};                    // the agent's destination (near there: see kAimSlack)
       Quat turned = identityRotation();  // the character's rotation after the turn
       Vec3 along{0.0f};                  // its forward then
       bool upperCut = false;             // the punch was asked for
@@ -91,7 +92,7 @@ bool sameSteer(const FighterSearch::Answer::Steered& st, const NavAgent& agent, 
   const Quat turned = me.rotation();
   const Vec3 destination = agent.destination();
   return st.agent == &agent && st.slot == slot && agent.speed() == Fighter::kAgentSpeed && agent.hasDestination() &&
-         std::memcmp(&destination, &st.there, sizeof there) == 0 && std::memcmp(&there, &st.there, sizeof there) == 0 &&
+         std::memcmp(&destination, &st.aim, sizeof there) == 0 && std::memcmp(&there, &st.there, sizeof there) == 0 &&
          std::memcmp(&turned, &st.turned, sizeof turned) == 0;
 }
 // NOLINTEND(bugprone-suspicious-memory-comparison)
@@ -263,8 +264,13 @@ void Fighter::FindClosestEnemy() {
   Vec3 there(0.0f);
   if (target) {
     there = target->entity().position();
-    agent->setDestination(there);
     const Vec3 dir = there - me;
+    // The crowd plans toward the target only once it has strayed far enough from the spot the agent
+    // walks to: a chased fighter moves every step, and each new goal is a mesh query and a re-plan.
+    const Vec3 off = there - agent->destination();
+    if (!agent->hasDestination() || glm::dot(off, off) > kAimSlack * kAimSlack * glm::dot(dir, dir)) {
+      agent->setDestination(there);
+    }
     if (glm::dot(dir, dir) > 1e-12f) {
       entity().setRotation(facing(dir));
     }
@@ -284,7 +290,7 @@ void Fighter::FindClosestEnemy() {
   setParam(&CharacterParams::walk, walk);
   if (target) {
     answer.steered = true;
-    answer.steer = {agent, opponentSlot(), there, entity().rotation(), along, upperCut, walk};
+    answer.steer = {agent, opponentSlot(), there, agent->destination(), entity().rotation(), along, upperCut, walk};
   }
 }
 

@@ -51,6 +51,10 @@ class Fighter : public GameBehaviour {
  public:
   // The same for both sides, so that only the crowds and the launches decide a fight.
   static constexpr float kAgentSpeed = 8.0f;  // half the ring in a second: a landed crowd fights at once
+  // The agent walks to where its target stood until the target has moved this share of the distance
+  // between them away from that spot: near enough to walk the same way, while the fighter still turns
+  // to face the target itself every frame.
+  static constexpr float kAimSlack = 0.1f;
   // A fighter grown past its normal size (a BIG board) survives one blow: the blow shrinks it just
   // under the limit, and the next one fells it.
   static constexpr float kScaleLimit = 1.0f;

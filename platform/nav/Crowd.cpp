@@ -16,6 +16,17 @@
 namespace bb::nav {
 namespace {
 
+// An agent looks this many radii around itself for neighbours and walls: far enough ahead for two
+// agents closing at full speed.
+constexpr float kLookRadii = 8.0f;
+// Detour's neighbour query stops at this many candidates, taken in the order of its grid's cells
+// (from one corner of the box), and keeps the nearest six of them. A box holding more would leave
+// out neighbours on its far side; one holding about kCandidatesWanted sees all round, and costs
+// less. Never below kLeastLookRadii: an agent still sees the ring of agents packed around it.
+constexpr int kCandidates = 32;
+constexpr int kCandidatesWanted = 24;
+constexpr float kLeastLookRadii = 3.0f;
+
 // Velocity sampling per Avoidance level: 2 * divs * rings + 1 samples (11, 22, 45, 66) per update.
 struct Sampling {
   unsigned char divs, rings, depth;
@@ -72,7 +83,7 @@ dtCrowdAgentParams NavWorld::Impl::crowdParams(const AgentParams& p) {
   c.height = p.height;
   c.maxAcceleration = p.maxAcceleration;
   c.maxSpeed = p.maxSpeed;
-  c.collisionQueryRange = p.radius * 8.0f;  // far enough ahead for two agents closing at full speed
+  c.collisionQueryRange = p.radius * kLookRadii;
   c.pathOptimizationRange = p.radius * 30.0f;
   c.separationWeight = p.separation;
   c.updateFlags =
@@ -92,6 +103,79 @@ CrowdPtr NavWorld::Impl::makeCrowd(const dtNavMesh* navMesh, int size) {
   const dtObstacleAvoidanceParams p = avoidanceParams(*c->getObstacleAvoidanceParams(0), settings.avoidance);
   c->setObstacleAvoidanceParams(0, &p);
   return c;
+}
+
+// The cells the box touches, whole.
+int NavWorld::Impl::Density::within(float x0, float z0, float x1, float z1) const {
+  const auto cellOf = [&](float v, float origin, int count) {
+    return std::clamp(int(std::floor((v - origin) / cell)), 0, count - 1);
+  };
+  const int i0 = cellOf(x0, minX, nx), i1 = cellOf(x1, minX, nx) + 1;
+  const int j0 = cellOf(z0, minZ, nz), j1 = cellOf(z1, minZ, nz) + 1;
+  const auto at = [&](int i, int j) { return sums[size_t(i) * (size_t(nz) + 1) + size_t(j)]; };
+  return at(i1, j1) - at(i0, j1) - at(i1, j0) + at(i0, j0);
+}
+
+void NavWorld::Impl::lookRanges() {
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  int agents = 0;
+  for (const Slot& s : slots) {
+    if (!s.live || s.crowd < 0) {
+      continue;
+    }
+    const float* p = crowd->getAgent(s.crowd)->npos;
+    lo[0] = std::min(lo[0], p[0]), lo[1] = std::min(lo[1], p[2]);
+    hi[0] = std::max(hi[0], p[0]), hi[1] = std::max(hi[1], p[2]);
+    ++agents;
+  }
+  if (agents <= kCandidates) {
+    // Too few to fill any box: every agent keeps its full range.
+    for (const Slot& s : slots) {
+      if (s.live && s.crowd >= 0) {
+        crowd->getEditableAgent(s.crowd)->params.collisionQueryRange = s.params.radius * kLookRadii;
+      }
+    }
+    return;
+  }
+  // Cells of a metre (coarser over a crowd spread wide), at most 128 a side.
+  Density& d = density;
+  constexpr int kMaxCells = 128;
+  d.cell = std::max({1.0f, (hi[0] - lo[0]) / float(kMaxCells - 1), (hi[1] - lo[1]) / float(kMaxCells - 1)});
+  d.minX = lo[0], d.minZ = lo[1];
+  d.nx = int((hi[0] - lo[0]) / d.cell) + 1;
+  d.nz = int((hi[1] - lo[1]) / d.cell) + 1;
+  const size_t stride = size_t(d.nz) + 1;
+  d.sums.assign((size_t(d.nx) + 1) * stride, 0);
+  for (const Slot& s : slots) {
+    if (!s.live || s.crowd < 0) {
+      continue;
+    }
+    const float* p = crowd->getAgent(s.crowd)->npos;
+    const int i = std::min(int((p[0] - d.minX) / d.cell), d.nx - 1);
+    const int j = std::min(int((p[2] - d.minZ) / d.cell), d.nz - 1);
+    ++d.sums[size_t(i + 1) * stride + size_t(j + 1)];
+  }
+  for (int i = 1; i <= d.nx; ++i) {
+    for (int j = 1; j <= d.nz; ++j) {
+      d.sums[size_t(i) * stride + size_t(j)] += d.sums[size_t(i - 1) * stride + size_t(j)] +
+                                                d.sums[size_t(i) * stride + size_t(j - 1)] -
+                                                d.sums[size_t(i - 1) * stride + size_t(j - 1)];
+    }
+  }
+  for (const Slot& s : slots) {
+    if (!s.live || s.crowd < 0) {
+      continue;
+    }
+    dtCrowdAgent* ag = crowd->getEditableAgent(s.crowd);
+    const float full = s.params.radius * kLookRadii;
+    const float* p = ag->npos;
+    const int n = d.within(p[0] - full, p[2] - full, p[0] + full, p[2] + full);
+    float range = full;
+    if (n > kCandidates) {
+      range = std::max(full * std::sqrt(float(kCandidatesWanted) / float(n)), s.params.radius * kLeastLookRadii);
+    }
+    ag->params.collisionQueryRange = range;
+  }
 }
 
 bool NavWorld::Impl::close(glm::vec3 feet, const float* p) const {

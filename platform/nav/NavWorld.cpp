@@ -321,6 +321,7 @@ void NavWorld::update(float dt) {
       ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
   }
+  impl_->lookRanges();
   impl_->crowd->update(dt, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/SlotPool.h"
 #include "platform/nav/NavDetail.h"
@@ -46,6 +47,19 @@ struct NavWorld::Impl {
   std::array<bool, static_cast<size_t>(Kind::Count)> reported{};
 
   void report(Kind kind, std::string_view message);
+
+  // Agents per cell of a coarse grid over the crowd, summed from one corner, so that the agents in
+  // any box take four look-ups (lookRanges).
+  struct Density {
+    float minX = 0.0f, minZ = 0.0f, cell = 1.0f;
+    int nx = 0, nz = 0;
+    std::vector<int> sums;  // (nx + 1) * (nz + 1)
+    int within(float x0, float z0, float x1, float z1) const;
+  };
+  Density density;
+  // Each agent's look range for this update: where its full range holds more agents than Detour
+  // takes as candidates, a shorter one that holds about as many as it takes.
+  void lookRanges();
 
   Slot* get(AgentId id) { return slots.get(id); }
   const Slot* get(AgentId id) const { return slots.get(id); }

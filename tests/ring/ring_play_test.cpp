@@ -130,7 +130,8 @@ TEST_F(RingPlay, AFighterWalksToItsClosestOpponent) {
           return true;
         }
         // The agent heads for the closest opponent as the scan over the collection picks it (checked
-        // after frames in which nobody fell, since the search ran on the positions of this frame).
+        // after frames in which nobody fell, since the search ran on the positions of this frame):
+        // to where it stood, until it has moved away from there by the aim's slack.
         std::vector<Vec3> foes;
         for (Enemy* f : game.scene().componentsOf<Enemy>()) {
           foes.push_back(f->entity().position());
@@ -139,7 +140,9 @@ TEST_F(RingPlay, AFighterWalksToItsClosestOpponent) {
         EXPECT_TRUE(agent->enabled());
         const int k = ClosestGrid::scan(foes, me.position());
         if (k >= 0 && foes.size() == 2) {
-          EXPECT_EQ(agent->destination(), foes[size_t(k)]);
+          const Vec3 foe = foes[size_t(k)];
+          EXPECT_LE(glm::distance(agent->destination(), foe),
+                    Fighter::kAimSlack * glm::distance(me.position(), foe) * 1.001f + 1e-6f);
           ++checked;
         }
         punched = punched || me.get<Animator>()->getBool("UpperCut");
