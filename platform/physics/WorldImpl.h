@@ -2,7 +2,8 @@
 // The state behind PhysicsWorld, shared by the files of this folder, each of which keeps one
 // concern: Bodies.cpp (slots, shapes, kinds, world membership), Motion.cpp (poses, velocities,
 // waking), Filtering.cpp (groups, masks, objects set apart), Contacts.cpp (pair collection and
-// begin/persist/end), Queries.cpp (rays) and PhysicsWorld.cpp (the step and the world's life).
+// begin/persist/end), Queries.cpp (rays), PairCache.cpp (the broadphase's pair list) and
+// PhysicsWorld.cpp (the step and the world's life).
 //
 // Bookkeeping that the public header does not show:
 // - Every Bullet collision object stores its owner's slot in userIndex and 0 (main) or 1 (trigger
@@ -57,9 +58,31 @@ struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's hashed pair list, which finds a proxy's pairs by walking every pair, twice whenever a body
+// leaves the world (a kind switch, a reshape), so a crowd landing at once cost the square of the
+// crowd. This one keeps each proxy's partners and touches only that proxy's pairs, in the order
+// Bullet's walk would: the list, its algorithms and manifolds end up exactly as Bullet's would
+// (PairCache.cpp).
+struct PairCache final : btHashedOverlappingPairCache {
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+ private:
+  std::vector<btBroadphaseProxy*>& partnersOf(const btBroadphaseProxy* p);
+  // The indices in the pair list of the proxy's pairs, in its partner list's order.
+  void indicesOf(btBroadphaseProxy* proxy, const std::vector<btBroadphaseProxy*>& partners);
+
+  std::vector<std::vector<btBroadphaseProxy*>> partners_;  // by proxy uid
+  std::vector<btBroadphaseProxy*> gone_;                   // scratch: the partners being removed
+  std::vector<int> index_;                                 // scratch: their pairs' places in the list
+};
+
 // Bullet's collision configuration: its manifold and algorithm pools live as long as the world,
 // across clear().
 struct PhysicsWorld::Pools {
+  Pools();
   btDefaultCollisionConfiguration config;
 };
 
@@ -130,6 +153,7 @@ struct PhysicsWorld::Impl {
   // Bullet's AABB trees, with a ray walk that leaves out the subtrees the ray enters only beyond
   // the closest hit found so far (Queries.cpp).
   struct Broadphase final : btDbvtBroadphase {
+    explicit Broadphase(PairCache& pairs) : btDbvtBroadphase(&pairs) {}
     const RayCallback* ray = nullptr;               // the query in flight; nullptr walks as Bullet does
     btAlignedObjectArray<const btDbvtNode*> stack;  // kept between queries
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
@@ -138,7 +162,8 @@ struct PhysicsWorld::Impl {
 
   btDefaultCollisionConfiguration& config;                                    // Bullet's allocators, kept
   Dispatcher dispatcher{&config, *this};                                      // narrowphase
-  Broadphase broadphase;                                                      // AABB trees
+  PairCache pairCache;                                                        // the broadphase's pairs
+  Broadphase broadphase{pairCache};                                           // AABB trees
   btSequentialImpulseConstraintSolver solver;                                 // contact solver
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};  // the dynamics world
   PairFilter filter;                                                          // broadphase pair test
