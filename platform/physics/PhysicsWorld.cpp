@@ -1,6 +1,8 @@
 // The world's life and its step; the other concerns live beside it (see WorldImpl.h).
 #include "platform/physics/PhysicsWorld.h"
 
+#include <cstdlib>
+
 #include "platform/ThreadClock.h"
 #include "platform/physics/WorldImpl.h"
 
@@ -20,6 +22,41 @@ PhysicsWorld::Impl::~Impl() {
     }
   }
 }
+
+namespace {
+
+// Bullet as packaged zeroes every block it allocates (for a memory checker's sake); nothing in it
+// reads memory it did not write, and a crowd landing at once takes thousands of fresh manifolds
+// past the pool, each zeroed for nothing. The same layout as Bullet's own aligned blocks (the
+// malloc'd start just before the aligned one), so a block from either is freed by either.
+void* alignedAllocate(size_t size, int alignment) {
+  auto* real = static_cast<char*>(std::malloc(size + sizeof(void*) + static_cast<size_t>(alignment - 1)));
+  if (!real) {
+    return nullptr;
+  }
+  void** aligned = btAlignPointer(reinterpret_cast<void**>(real + sizeof(void*)), static_cast<size_t>(alignment));
+  aligned[-1] = real;
+  return aligned;
+}
+
+void alignedRelease(void* p) {
+  if (p) {
+    std::free(static_cast<void**>(p)[-1]);
+  }
+}
+
+void* allocate(size_t size) { return std::malloc(size); }
+void release(void* p) { std::free(p); }
+
+btDefaultCollisionConstructionInfo constructionInfo() {
+  btAlignedAllocSetCustomAligned(alignedAllocate, alignedRelease);
+  btAlignedAllocSetCustom(allocate, release);
+  return {};
+}
+
+}  // namespace
+
+PhysicsWorld::Pools::Pools() : config(constructionInfo()) {}
 
 PhysicsWorld::PhysicsWorld() : pools_(std::make_unique<Pools>()), impl_(std::make_unique<Impl>(pools_->config)) {}
 PhysicsWorld::~PhysicsWorld() = default;
