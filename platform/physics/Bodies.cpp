@@ -208,8 +208,10 @@ void PhysicsWorld::Impl::rebuild(uint32_t slot) {
     return list.size() == 1 && shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ? static_cast<int>(list[0]) : -1;
   };
   o.main->setUserIndex3(single(mainShape, o.mainChildren));
+  o.breaking[0] = mainShape->getContactBreakingThreshold(gContactBreakingThreshold);
   if (o.companion) {
     o.companion->setUserIndex3(single(companionShape, o.companionChildren));
+    o.breaking[1] = companionShape->getContactBreakingThreshold(gContactBreakingThreshold);
   }
   applyKind(o);
   // The old shapes go only now: nothing references them any more.

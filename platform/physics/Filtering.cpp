@@ -1,5 +1,8 @@
 // Which objects may touch: broadphase groups and masks by kind, "never with your own trigger
-// volume", and objects set apart, which the dispatcher skips on every step.
+// volume", and objects set apart, which the dispatcher skips on every step; and the dispatcher's
+// new manifolds.
+#include <LinearMath/btPoolAllocator.h>
+
 #include <algorithm>
 
 #include "platform/physics/WorldImpl.h"
@@ -37,6 +40,25 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 bool PhysicsWorld::Impl::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   return btCollisionDispatcher::needsCollision(a, b) && (impl.apartPairs == 0 || !impl.apart(a, b));
+}
+
+btPersistentManifold* PhysicsWorld::Impl::Dispatcher::getNewManifold(const btCollisionObject* a,
+                                                                     const btCollisionObject* b) {
+  auto breaking = [this](const btCollisionObject* co) {
+    return impl.objects[static_cast<uint32_t>(co->getUserIndex())].breaking[co->getUserIndex2() ? 1 : 0];
+  };
+  const btScalar breakingThreshold = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD) != 0
+                                         ? btMin(breaking(a), breaking(b))
+                                         : gContactBreakingThreshold;
+  const btScalar processingThreshold = btMin(a->getContactProcessingThreshold(), b->getContactProcessingThreshold());
+  void* mem = m_persistentManifoldPoolAllocator->allocate(sizeof(btPersistentManifold));
+  if (!mem) {
+    mem = btAlignedAlloc(sizeof(btPersistentManifold), 16);  // past the pool, as Bullet does
+  }
+  auto* manifold = new (mem) btPersistentManifold(a, b, 0, breakingThreshold, processingThreshold);
+  manifold->m_index1a = m_manifoldsPtr.size();
+  m_manifoldsPtr.push_back(manifold);
+  return manifold;
 }
 
 bool PhysicsWorld::Impl::apart(const btCollisionObject* a, const btCollisionObject* b) const {

@@ -113,6 +113,9 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> mainChildren;                     // collider slots by compound child index
     std::vector<uint32_t> companionChildren;                // the same for the companion
     std::vector<uint32_t> apart;  // object slots it never touches; kept mutual, cleared on remove
+    // Bullet's contact breaking threshold of the main and the companion shape (by userIndex2),
+    // worked out when they are built.
+    float breaking[2] = {0.0f, 0.0f};
 
     // The rigid body, or nullptr for a static object.
     btRigidBody* body() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(main.get()); }
@@ -142,9 +145,12 @@ struct PhysicsWorld::Impl {
   // Bullet asks this for every overlapping pair on every step, so a pair set apart after it met
   // stops at once and one let back meets again without re-entering the broadphase.
   struct Dispatcher final : btCollisionDispatcher {
-    const Impl& impl;  // for the apart lists
+    const Impl& impl;  // for the apart lists and the shapes' thresholds
     Dispatcher(btCollisionConfiguration* c, const Impl& i) : btCollisionDispatcher(c), impl(i) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    // Bullet's own, with the shapes' thresholds looked up instead of worked out through a bounding
+    // sphere for every new manifold: a crowd landing at once makes thousands in one step.
+    btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override;
   };
 
   // The closest-hit ray callback (Queries.cpp).
