@@ -288,10 +288,12 @@ void PhysicsWorld::Impl::detach(Object& o) {
   if (o.companion) {
     world.removeCollisionObject(o.companion.get());
   }
-  if (btRigidBody* rb = o.body()) {
+  if (btRigidBody* rb = o.body(); rb && !rb->isStaticObject()) {
     world.removeRigidBody(rb);
   } else {
-    world.removeCollisionObject(o.main.get());
+    // Bullet never lists a kinematic body (flagged static) among its moving bodies, and its
+    // removeRigidBody would search that whole list for it: a landing crowd switches hundreds.
+    world.btCollisionWorld::removeCollisionObject(o.main.get());
   }
   o.inWorld = false;
 }
