@@ -51,7 +51,12 @@ void release(void* p) { std::free(p); }
 btDefaultCollisionConstructionInfo constructionInfo() {
   btAlignedAllocSetCustomAligned(alignedAllocate, alignedRelease);
   btAlignedAllocSetCustom(allocate, release);
-  return {};
+  btDefaultCollisionConstructionInfo info;
+  // A crowd of ~300 landing at once opens 6,000-11,000 pairs, each with a manifold and an algorithm;
+  // past the pool each is a malloc. Twice Bullet's 4,096 costs ~4 MB more, touched once at start.
+  info.m_defaultMaxPersistentManifoldPoolSize = 8192;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+  return info;
 }
 
 }  // namespace
