@@ -720,7 +720,9 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
   std::unordered_set<std::uint64_t> flyers, spheres;
   std::unordered_map<std::uint64_t, float> upSpeed;
   int newSpheres = 0;
-  for (Entity* e : sceneOf(engine).entities()) {
+  static constexpr std::string_view kHeard[] = {"Player2", "Enemy2", "RedSphere", "BlueSphere"};
+  sceneOf(engine).eachTagged(kHeard, [&](Entity& heard) {
+    Entity* e = &heard;
     const std::string& tag = e->tag();
     const bool player = tag == "Player2", enemy = tag == "Enemy2";
     if (player || enemy) {
@@ -742,7 +744,7 @@ std::vector<Cue> SoundCues::observe(Engine& engine) {
         ++newSpheres;
       }
     }
-  }
+  });
   if (newSpheres > 0) {
     cue(Sound::Punch, std::min(1.0f, 0.6f + 0.1f * float(newSpheres)));
   }

@@ -20,10 +20,14 @@ void GroundShadows::clear() {
   ground_.clear();
 }
 
-void GroundShadows::offerGround(const Mat4& model, bool round) {
+bool GroundShadows::isGround(const Mat4& model) {
   const Vec3 up = glm::normalize(Vec3(model[1]));
   const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
-  if (up.y <= 0.95f || std::min(sx, sz) < kGroundMinSide) {
+  return up.y > 0.95f && std::min(sx, sz) >= kGroundMinSide;
+}
+
+void GroundShadows::offerGround(const Mat4& model, bool round) {
+  if (!isGround(model)) {
     return;
   }
   Ground g;

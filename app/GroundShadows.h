@@ -14,6 +14,8 @@ class GroundShadows {
   void clear();
   // A static unit box (or disc, when round) drawn at `model`: ground when its top can be stood on.
   void offerGround(const Mat4& model, bool round);
+  // Whether a box or disc at `model` is ground offerGround keeps: level enough and wide enough.
+  static bool isGround(const Mat4& model);
   // A character drawn at m (its centre; its soles half its height below).
   void addCaster(const Mat4& m);
   // The shadows of this frame's casters on this frame's ground, in the casters' order.

@@ -39,6 +39,10 @@ constexpr float kThrowBack = 1.3f;  // world units along the ground
 constexpr float kThrowUp = 0.9f;    // world units at the top of the arc
 constexpr size_t kMostFallen = 32;  // drawn at once; the oldest go first in a landslide
 
+// Every tag the feel reacts to.
+constexpr std::string_view kFeltTags[] = {"Player2",    "Enemy2",        "RedSphere",
+                                          "BlueSphere", "PlayerFighter", "EnemyFighter"};
+
 bool isFighter(const std::string& tag) { return tag == "PlayerFighter" || tag == "EnemyFighter"; }
 
 bool isBoard(const Entity& e) { return e.name().find("Tahta") != std::string::npos && !e.parent(); }
@@ -97,20 +101,21 @@ void HitFeel::update(Engine& engine, float dt) {
   primed_ = true;
   int newSpheres = 0;
   Vec3 sphereAt(0.0f);
-  for (Entity* e : sceneOf(engine).entities()) {
+  sceneOf(engine).eachTagged(kFeltTags, [&](Entity& felt) {
+    Entity* e = &felt;
     const std::string& tag = e->tag();
     if (tag == "Player2" || tag == "Enemy2") {
       flyers.insert(e->serial());
       flying.push_back(e);
       const RigidBody* body = e->get<RigidBody>();
       if (!body) {
-        continue;
+        return;
       }
       const float vy = body->velocity().y;
       upSpeed[e->serial()] = vy;
       auto it = upSpeed_.find(e->serial());
       if (it == upSpeed_.end() || !(vy - it->second > kBounceSpeedJump && vy > 0.0f)) {
-        continue;
+        return;
       }
       // A bounce: dust at the feet, and the board it came off squashes.
       const Vec3 p = e->position();
@@ -147,7 +152,7 @@ void HitFeel::update(Engine& engine, float dt) {
         puff("dust", e->position() - Vec3(0.0f, 0.6f, 0.0f), kDust);  // a flyer landed in the ring
       }
     }
-  }
+  });
   for (size_t k = 0; k < freshSpheres_.size(); ++k) {
     const char* by = byPlayer[k] ? "PlayerFighter" : "EnemyFighter";
     const Entity* puncher = nullptr;

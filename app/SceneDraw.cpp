@@ -45,6 +45,8 @@ float seedOf(uint64_t serial) {
 void SceneFrame::clear() {
   hasCamera = false;
   instances.clear();
+  still = {};
+  stillKey = 0;
   shadows.clear();
   lines.clear();
 }
@@ -371,6 +373,86 @@ void SceneDraw::trail(Walk& w, const Entity& leader, Vec3 velocity) const {
   }
 }
 
+bool SceneDraw::stillLooking(const Entity& e) const {
+  if (!e.children().empty() || looks::castsShadow(e.tag())) {
+    return false;
+  }
+  bool drawn = false;
+  for (const auto& c : e.components()) {
+    if (is<MeshVisual>(*c)) {
+      drawn = true;
+      if (static_cast<const MeshVisual&>(*c).color.a < 1.0f) {
+        return false;  // translucent: drawn in order with the others
+      }
+    } else if (is<Animator>(*c) || is<RigidBody>(*c) || is<Shield>(*c) || is<LineRenderer>(*c) ||
+               is<ParticleEffect>(*c)) {
+      return false;
+    }
+  }
+  return drawn;
+}
+
+namespace {
+
+uint64_t mixed(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
+}  // namespace
+
+void SceneDraw::collectStill(Walk& w, SceneFrame& out, bool colourSafe) {
+  // A still root stays still while its transform and its components do; the hit feel's squash or
+  // an inactive root takes it out for the frame.
+  moving_.clear();
+  uint64_t key = mixed(sceneKey_, colourSafe ? 2 : 1);
+  size_t stillRoots = 0;
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    Entity& e = *roots_[i];
+    if (!rootStill_[i] || !e.activeSelf() || feel_.scaleOf(e) != Vec3(1.0f) || feel_.knockedOut(e)) {
+      moving_.push_back(&e);
+      continue;
+    }
+    key = mixed(mixed(mixed(key, e.serial()), e.worldStamp()), e.componentStamp());
+    ++stillRoots;
+  }
+  key = mixed(key, stillRoots) | 1u;
+  if (key != stillKey_) {
+    stillKey_ = key;
+    still_.clear();
+    stillGround_.clear();
+    stillDrawn_ = 0;
+    for (size_t i = 0, next = 0; i < roots_.size(); ++i) {
+      Entity& e = *roots_[i];
+      if (next < moving_.size() && moving_[next] == &e) {
+        ++next;
+        continue;
+      }
+      // As visit() draws a root: its matrix, then each look at its offset and size.
+      const Mat4 m = Mat4(1.0f) * trs(e.localPosition(), e.localRotation(), e.localScale());
+      bool drewMesh = false;
+      for (const auto& c : e.components()) {
+        if (c->destroyPending() || !is<MeshVisual>(*c)) {
+          continue;
+        }
+        const auto& mv = static_cast<const MeshVisual&>(*c);
+        const Mat4 model = lookModel(m, mv.size, mv.offset);
+        still_.push_back({meshOf(mv.mesh), model, colourSafe ? looks::shownColour(mv.color, true) : mv.color});
+        drewMesh = true;
+        if ((mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder) && GroundShadows::isGround(model)) {
+          stillGround_.emplace_back(model, mv.mesh == MeshKind::Cylinder);
+        }
+      }
+      stillDrawn_ += drewMesh ? 1 : 0;
+    }
+  }
+  for (const auto& [model, round] : stillGround_) {
+    w.shadows.offerGround(model, round);
+  }
+  out.still = still_;
+  out.stillKey = still_.empty() ? 0 : stillKey_;
+}
+
 void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   out.clear();
   // The rewards the player wears, as chosen on the unlock screen; a new choice dresses the crowd anew.
@@ -413,16 +495,20 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   Walk w{engine, out, shadows_, 0};
   if (rootsStamp_ != scene.layoutStamp() || roots_.empty()) {
     // Reading every entity's parent costs a cache miss each in a big crowd: keep the roots while
-    // no tree changes.
+    // no tree changes (a component added or gone changes the layout too).
     roots_.clear();
+    rootStill_.clear();
     for (Entity* e : scene.entities()) {
       if (!e->parent()) {
         roots_.push_back(e);
+        rootStill_.push_back(stillLooking(*e) ? 1 : 0);
       }
     }
     rootsStamp_ = scene.layoutStamp();
   }
-  for (Entity* e : roots_) {
+  const bool colourSafe = stateOf<PlayerSettings>(engine).colourSafe;
+  collectStill(w, out, colourSafe);
+  for (Entity* e : moving_) {
     const size_t from = out.instances.size();
     visit(w, *e, Mat4(1.0f), nullptr, false);
     if (feel_.knockedOut(*e)) {
@@ -431,7 +517,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
   }
   feel_.drawKnockedOut(out.instances);
   shadows_.resolve(out.shadows);
-  if (stateOf<PlayerSettings>(engine).colourSafe) {
+  if (colourSafe) {
     for (render::Instance& i : out.instances) {
       i.color = looks::shownColour(i.color, true);
     }
@@ -451,7 +537,7 @@ void SceneDraw::collect(Engine& engine, float dt, SceneFrame& out) {
       l.style.endWidth = 0.45f * l.style.width;
     }
   }
-  drawnEntities_ = w.drawn;
+  drawnEntities_ = w.drawn + stillDrawn_;
   sweep();
   effects_.endFrame(dt_);
 }
@@ -467,6 +553,7 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt, float
   light.skyHorizon = glm::clamp(light.skyHorizon + shift, Vec3(0.0f), Vec3(1.0f));
   light.skyZenith = glm::clamp(light.skyZenith + looks::kSkyZenithShift * shift, Vec3(0.0f), Vec3(1.0f));
   renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
+  renderer.submitStill(scratch_.still, scratch_.stillKey);
   renderer.submit(scratch_.instances);
   renderer.submitShadows(scratch_.shadows);
   for (const SceneLine& l : scratch_.lines) {

@@ -13,6 +13,7 @@
 // EffectEmitters; line renderers become the dotted arc. The UI is UiDraw's.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,11 @@ struct SceneFrame {
   std::vector<render::Instance> instances;
   std::vector<render::Shadow> shadows;
   std::vector<SceneLine> lines;
+  // The scenery: instances of the still roots (childless, opaque, nothing on them that moves or
+  // animates a look), drawn below the rest and unchanged while stillKey holds. Owned by the
+  // SceneDraw that filled the frame, valid until its next collect.
+  std::span<const render::Instance> still;
+  uint64_t stillKey = 0;
   void clear();
 };
 
@@ -112,6 +118,11 @@ class SceneDraw {
   // Draws what the content leaves without a look; each names what it stands in for.
   void fallbackFallOutSea(Engine& engine, SceneFrame& out);
   void sweep();
+  // Whether a root is drawn from the still list (its components as of the roots' last listing).
+  bool stillLooking(const Entity& e) const;
+  // Sorts the roots into still ones and the rest, and lists the still ones' instances again when
+  // they changed; offers the still ground to the shadows either way.
+  void collectStill(Walk& w, SceneFrame& out, bool colourSafe);
 
   EffectEmitters effects_;
   GroundShadows shadows_;
@@ -127,8 +138,14 @@ class SceneDraw {
   SceneFrame scratch_;
   std::vector<Mat4> partMatrices_;
   CharacterShapes shapes_;
-  std::vector<Entity*> roots_;  // of the scene, in creation order, as of rootsStamp_
+  std::vector<Entity*> roots_;      // of the scene, in creation order, as of rootsStamp_
+  std::vector<uint8_t> rootStill_;  // beside roots_: may be drawn from the still list
   uint64_t rootsStamp_ = 0;
+  std::vector<Entity*> moving_;  // this frame's roots walked in full
+  std::vector<render::Instance> still_;
+  std::vector<std::pair<Mat4, bool>> stillGround_;  // the still boxes and discs shadows fall on
+  int stillDrawn_ = 0;                              // still roots that drew a mesh
+  uint64_t stillKey_ = 0;
   double uiClock_ = 0.0;  // the sum of draw's uiDt: UI motion runs on the real clock
   float dt_ = 0.0f;
   bool sharePoses_ = true;

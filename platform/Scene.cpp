@@ -96,6 +96,11 @@ auto bySerial(std::vector<Entity*>& list, const Entity& e) {
 }
 }  // namespace
 
+std::span<Entity* const> Scene::tagged(std::string_view tag) const {
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? std::span<Entity* const>() : std::span<Entity* const>(it->second);
+}
+
 void Scene::untag(Entity& e, std::string_view tag) {
   if (tag == kUntagged) {
     return;

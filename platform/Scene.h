@@ -2,7 +2,9 @@
 // Scene: the live entities of the loaded scene, in creation order, with the lookups the game uses.
 // Slots and their generations live as long as the Scene object (which lives as long as its Engine), so
 // handles from an unloaded scene read empty after the load.
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +35,34 @@ class Scene {
   // Active entities only, first in creation order.
   Entity* findByName(std::string_view name) const;
   Entity* findWithTag(std::string_view tag) const;
+  // Every entity with this tag, in creation order, inactive and destroy-pending ones too (as
+  // entities() lists them); valid until the next tag change or flush.
+  std::span<Entity* const> tagged(std::string_view tag) const;
+  // fn(entity) for every entity with one of these (distinct) tags, in creation order: what a walk
+  // of entities() would meet of them, without reading every other entity's tag.
+  template <class F>
+  void eachTagged(std::span<const std::string_view> tags, F&& fn) const {
+    constexpr size_t kMost = 8;
+    std::span<Entity* const> lists[kMost];
+    const size_t n = std::min(tags.size(), kMost);
+    for (size_t k = 0; k < n; ++k) {
+      lists[k] = tagged(tags[k]);
+    }
+    for (;;) {
+      std::span<Entity* const>* next = nullptr;
+      for (size_t k = 0; k < n; ++k) {
+        if (!lists[k].empty() && (!next || lists[k].front()->serial() < next->front()->serial())) {
+          next = &lists[k];
+        }
+      }
+      if (!next) {
+        return;
+      }
+      Entity* e = next->front();
+      *next = next->subspan(1);
+      fn(*e);
+    }
+  }
   // Root-level lookup by slash path ("Canvas/Play"), inactive ones too.
   Entity* findPath(std::string_view path) const;
 

@@ -1,6 +1,7 @@
 #include "platform/render/Gl.h"
 
 #include <cstdio>
+#include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
@@ -77,12 +78,54 @@ GLuint program(const char* name, const char* vertex, const char* fragment, std::
   return p;
 }
 
-void set(GLuint p, const char* name, const Mat4& m) {
-  glUniformMatrix4fv(glGetUniformLocation(p, name), 1, GL_FALSE, glm::value_ptr(m));
+bool Uniforms::same(GLuint program, const char* name, const float* value, int count, GLint& location) {
+  Slot* slot = nullptr;
+  for (Slot& s : slots_) {
+    if (s.program == program && (s.name == name || std::strcmp(s.name, name) == 0)) {
+      slot = &s;
+      break;
+    }
+  }
+  if (!slot) {
+    slot = &slots_.emplace_back();
+    slot->program = program;
+    slot->name = name;
+    slot->location = glGetUniformLocation(program, name);
+  }
+  location = slot->location;
+  if (slot->count == count && std::memcmp(slot->value, value, sizeof(float) * std::size_t(count)) == 0) {
+    return true;
+  }
+  slot->count = count;
+  std::memcpy(slot->value, value, sizeof(float) * std::size_t(count));
+  return false;
 }
-void set(GLuint p, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(p, name), v.x, v.y, v.z); }
-void set(GLuint p, const char* name, Vec2 v) { glUniform2f(glGetUniformLocation(p, name), v.x, v.y); }
-void set(GLuint p, const char* name, int v) { glUniform1i(glGetUniformLocation(p, name), v); }
+
+void Uniforms::set(GLuint p, const char* name, const Mat4& m) {
+  GLint at = -1;
+  if (!same(p, name, glm::value_ptr(m), 16, at)) {
+    glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(m));
+  }
+}
+void Uniforms::set(GLuint p, const char* name, Vec3 v) {
+  GLint at = -1;
+  if (!same(p, name, glm::value_ptr(v), 3, at)) {
+    glUniform3f(at, v.x, v.y, v.z);
+  }
+}
+void Uniforms::set(GLuint p, const char* name, Vec2 v) {
+  GLint at = -1;
+  if (!same(p, name, glm::value_ptr(v), 2, at)) {
+    glUniform2f(at, v.x, v.y);
+  }
+}
+void Uniforms::set(GLuint p, const char* name, int v) {
+  GLint at = -1;
+  const float f = float(v);
+  if (!same(p, name, &f, 1, at)) {
+    glUniform1i(at, v);
+  }
+}
 
 void upload(GLuint buffer, GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
   glBindBuffer(target, buffer);

@@ -9,6 +9,7 @@
 #endif
 
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -32,11 +33,31 @@ inline constexpr const char* kApiName = kGles ? "OpenGL ES" : "OpenGL";
 // `error` with the log.
 GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error);
 
-// Uniform setters by name; a uniform the compiler removed is silently ignored.
-void set(GLuint program, const char* name, const Mat4& m);
-void set(GLuint program, const char* name, Vec3 v);
-void set(GLuint program, const char* name, Vec2 v);
-void set(GLuint program, const char* name, int v);
+// Uniform setters by name, for programs that only these set: each location is asked of the driver
+// once, and a value equal to the one the program already holds is not sent again (a browser's
+// WebGL pays for every call). A uniform the compiler removed is silently ignored. forget() before
+// the programs are deleted.
+class Uniforms {
+ public:
+  void set(GLuint program, const char* name, const Mat4& m);
+  void set(GLuint program, const char* name, Vec3 v);
+  void set(GLuint program, const char* name, Vec2 v);
+  void set(GLuint program, const char* name, int v);
+  void forget() { slots_.clear(); }
+
+ private:
+  struct Slot {
+    GLuint program = 0;
+    const char* name = nullptr;  // the caller's literal: compared by address, then by text
+    GLint location = -1;
+    int count = 0;  // floats of `value` held; 0 before the first set
+    float value[16] = {};
+  };
+  // The slot of this uniform; true when `value` (count floats) is what it already holds, else
+  // it is stored and the caller sends it.
+  bool same(GLuint program, const char* name, const float* value, int count, GLint& location);
+  std::vector<Slot> slots_;
+};
 
 // Replaces a dynamic buffer's contents, growing it when needed (orphaning the old storage so the
 // driver need not wait for the previous frame's draws).

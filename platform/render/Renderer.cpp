@@ -86,6 +86,7 @@ struct Renderer::Impl {
   Ui ui;
   Diagnostics diag;
   FrameStats stats;
+  gl::Uniforms uniforms;
 
   GLuint meshProgram = 0, skyProgram = 0, shadowProgram = 0, billboardProgram = 0, ribbonProgram = 0, uiProgram = 0,
          upscaleProgram = 0;
@@ -93,7 +94,7 @@ struct Renderer::Impl {
   struct MeshGpu {
     GLuint vertices = 0, indices = 0;
     GLsizei indexCount = 0;
-    Stream opaque, translucent;
+    Stream opaque, translucent, still;
   };
   // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a small constant
   static constexpr std::size_t kSlots = static_cast<std::size_t>(kMeshCount * kDetailLevels);  // kind * levels + detail
@@ -108,6 +109,13 @@ struct Renderer::Impl {
   }
 
   std::array<std::vector<MeshInstanceGpu>, kSlots> opaque, translucent;
+  // The still instances as last bucketed, what they were bucketed for, and whether this frame has
+  // them (and must upload them first).
+  std::array<std::vector<MeshInstanceGpu>, kSlots> still;
+  std::uint64_t stillKey = 0;
+  Camera stillCamera;
+  float stillPixels = 0.0f;
+  bool stillShown = false, stillChanged = false;
   float lowDetailBelowPixels = 28.0f;
   float pixelsPerUnitAtOneMetre = 1.0f;  // projection scale for the detail choice
   std::vector<ShadowGpu> shadows;
@@ -145,8 +153,12 @@ struct Renderer::Impl {
   bool buildPrograms(std::string& error);
   void buildMeshes();
   void buildStreams();
+  // The bucket and detail slot of an instance and what the GPU gets of it; false when it is not drawn
+  // (reported when it is bad).
+  bool place(const Instance& in, std::size_t& slot, MeshInstanceGpu& out);
   void drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets, bool translucentPass,
                   const Mat4& viewProj);
+  void drawBucket(const MeshGpu& g, const Stream& s, std::size_t count);
   void free();
 };
 
@@ -187,7 +199,7 @@ void Renderer::Impl::buildMeshes() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
                  GL_STATIC_DRAW);
     glGenBuffers(1, &m.indices);
-    for (Stream* s : {&m.opaque, &m.translucent}) {
+    for (Stream* s : {&m.opaque, &m.translucent, &m.still}) {
       glGenVertexArrays(1, &s->vao);
       glBindVertexArray(s->vao);
       glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
@@ -302,6 +314,7 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
 }
 
 void Renderer::Impl::free() {
+  uniforms.forget();
   freeSampledTarget();
   freeSceneTarget();
   for (GLuint* p :
@@ -329,6 +342,7 @@ void Renderer::Impl::free() {
     }
     freeStream(g.opaque);
     freeStream(g.translucent);
+    freeStream(g.still);
     g = MeshGpu{};
   }
   for (Stream* s : {&shadowStream, &billboardStream, &ribbonStream, &uiStream}) {
@@ -341,6 +355,7 @@ void Renderer::Impl::free() {
     glDeleteTextures(1, &atlas);
   }
   emptyVao = atlas = 0;
+  stillKey = 0;
   ready = false;
 }
 
@@ -508,41 +523,81 @@ void Renderer::beginFrame(const Camera& camera, const Lighting& lighting) {
   for (auto& b : m.translucent) {
     b.clear();
   }
+  m.stillShown = false;
   m.shadows.clear();
   m.billboards.clear();
   m.ribbons.clear();
   m.ui.begin(UiLayout::fit(static_cast<float>(m.width), static_cast<float>(m.height)), &m.font);
 }
 
-void Renderer::submit(const Instance& in) {
-  Impl& m = *impl_;
-  assert(m.inFrame && "submit outside a frame; call beginFrame() first");
+bool Renderer::Impl::place(const Instance& in, std::size_t& slot, MeshInstanceGpu& out) {
   const auto kind = static_cast<std::size_t>(in.mesh);
   if (kind >= static_cast<std::size_t>(kMeshCount)) {
-    m.diag.report("mesh-kind", "an instance names no known mesh; it is skipped");
-    return;
+    diag.report("mesh-kind", "an instance names no known mesh; it is skipped");
+    return false;
   }
   if (!finite(in.model) || !finite(in.color)) {
-    m.diag.report("instance", "an instance has a matrix or colour that is not finite; it is skipped");
-    return;
+    diag.report("instance", "an instance has a matrix or colour that is not finite; it is skipped");
+    return false;
   }
   const Vec4 c = glm::clamp(in.color, Vec4(0.0f), Vec4(1.0f));
   if (c.a <= 0.0f) {
-    return;
+    return false;
   }
   // Detail by projected size: the longest axis of the model matrix (the meshes are unit sized,
   // the capsule two units tall) over the depth in front of the camera.
   const float longest = std::max({glm::length(Vec3(in.model[0])),
                                   glm::length(Vec3(in.model[1])) * (in.mesh == Mesh::Capsule ? 2.0f : 1.0f),
                                   glm::length(Vec3(in.model[2]))});
-  const float depth = glm::dot(Vec3(in.model[3]) - m.camera.position, m.camera.forward());
+  const float depth = glm::dot(Vec3(in.model[3]) - camera.position, camera.forward());
   std::size_t detail = 0;
-  if (depth > m.camera.nearPlane) {
-    const float pixels = longest * m.pixelsPerUnitAtOneMetre / depth;
-    detail = pixels < 0.25f * m.lowDetailBelowPixels ? 2 : pixels < m.lowDetailBelowPixels ? 1 : 0;
+  if (depth > camera.nearPlane) {
+    const float pixels = longest * pixelsPerUnitAtOneMetre / depth;
+    detail = pixels < 0.25f * lowDetailBelowPixels ? 2 : pixels < lowDetailBelowPixels ? 1 : 0;
   }
-  const std::size_t slot = kind * kDetailLevels + detail;
-  (c.a < 1.0f ? m.translucent : m.opaque)[slot].push_back({in.model, c});
+  slot = kind * kDetailLevels + detail;
+  out = {in.model, c};
+  return true;
+}
+
+void Renderer::submit(const Instance& in) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submit outside a frame; call beginFrame() first");
+  std::size_t slot = 0;
+  MeshInstanceGpu g;
+  if (m.place(in, slot, g)) {
+    (g.color.a < 1.0f ? m.translucent : m.opaque)[slot].push_back(g);
+  }
+}
+
+void Renderer::submitStill(std::span<const Instance> instances, std::uint64_t key) {
+  Impl& m = *impl_;
+  assert(m.inFrame && "submitStill outside a frame; call beginFrame() first");
+  m.stillShown = key != 0;
+  // The detail chosen depends on where the camera looks from and how many pixels the scene has.
+  const Camera& c = m.camera;
+  const Camera& was = m.stillCamera;
+  const bool sameView = c.position == was.position && c.rotation == was.rotation && c.fovYDegrees == was.fovYDegrees &&
+                        c.nearPlane == was.nearPlane && m.pixelsPerUnitAtOneMetre == m.stillPixels;
+  if (!m.stillShown || (key == m.stillKey && sameView)) {
+    return;
+  }
+  m.stillKey = key;
+  m.stillCamera = c;
+  m.stillPixels = m.pixelsPerUnitAtOneMetre;
+  m.stillChanged = true;
+  for (auto& b : m.still) {
+    b.clear();
+  }
+  for (const Instance& in : instances) {
+    std::size_t slot = 0;
+    MeshInstanceGpu g;
+    if (m.place(in, slot, g)) {
+      // Still instances are opaque by contract; a translucent one is drawn opaque rather than lost.
+      g.color.a = 1.0f;
+      m.still[slot].push_back(g);
+    }
+  }
 }
 
 void Renderer::submit(std::span<const Instance> instances) {
@@ -612,31 +667,47 @@ Ui& Renderer::ui() {
 void Renderer::Impl::drawMeshes(const std::array<std::vector<MeshInstanceGpu>, kSlots>& buckets, bool translucentPass,
                                 const Mat4& viewProj) {
   glUseProgram(meshProgram);
-  gl::set(meshProgram, "uViewProj", viewProj);
-  gl::set(meshProgram, "uLightDir", lighting.direction);
-  gl::set(meshProgram, "uSunColor", lighting.sunColor);
-  gl::set(meshProgram, "uSkyAmbient", lighting.skyAmbient);
-  gl::set(meshProgram, "uGroundAmbient", lighting.groundAmbient);
-  gl::set(meshProgram, "uHorizon", lighting.skyHorizon);
-  gl::set(meshProgram, "uZenith", lighting.skyZenith);
-  gl::set(meshProgram, "uViewport", Vec2(static_cast<float>(sceneWidth()), static_cast<float>(sceneHeight())));
-  gl::set(meshProgram, "uCameraPos", camera.position);
-  gl::set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
+  uniforms.set(meshProgram, "uViewProj", viewProj);
+  uniforms.set(meshProgram, "uLightDir", lighting.direction);
+  uniforms.set(meshProgram, "uSunColor", lighting.sunColor);
+  uniforms.set(meshProgram, "uSkyAmbient", lighting.skyAmbient);
+  uniforms.set(meshProgram, "uGroundAmbient", lighting.groundAmbient);
+  uniforms.set(meshProgram, "uHorizon", lighting.skyHorizon);
+  uniforms.set(meshProgram, "uZenith", lighting.skyZenith);
+  uniforms.set(meshProgram, "uViewport", Vec2(static_cast<float>(sceneWidth()), static_cast<float>(sceneHeight())));
+  uniforms.set(meshProgram, "uCameraPos", camera.position);
+  uniforms.set(meshProgram, "uFog", Vec2(lighting.fogStart, lighting.fogEnd));
+  const bool withStill = !translucentPass && stillShown;
   for (std::size_t k = 0; k < buckets.size(); ++k) {
+    MeshGpu& g = meshes[k];
+    const std::vector<MeshInstanceGpu>& kept = still[k];
+    if (withStill && !kept.empty()) {
+      if (stillChanged) {
+        gl::upload(g.still.buffer, GL_ARRAY_BUFFER, kept.data(), kept.size() * sizeof(MeshInstanceGpu),
+                   g.still.capacity);
+      }
+      drawBucket(g, g.still, kept.size());
+    }
     const auto& list = buckets[k];
     if (list.empty()) {
       continue;
     }
-    MeshGpu& g = meshes[k];
     Stream& s = translucentPass ? g.translucent : g.opaque;
     gl::upload(s.buffer, GL_ARRAY_BUFFER, list.data(), list.size() * sizeof(MeshInstanceGpu), s.capacity);
-    glBindVertexArray(s.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
-    ++stats.drawCalls;
-    stats.instances += static_cast<std::int64_t>(list.size());
-    stats.meshInstances += static_cast<int>(list.size());
-    stats.triangles += static_cast<std::int64_t>(list.size()) * (g.indexCount / 3);
+    drawBucket(g, s, list.size());
   }
+  if (withStill) {
+    stillChanged = false;
+  }
+}
+
+void Renderer::Impl::drawBucket(const MeshGpu& g, const Stream& s, std::size_t count) {
+  glBindVertexArray(s.vao);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+  ++stats.drawCalls;
+  stats.instances += static_cast<std::int64_t>(count);
+  stats.meshInstances += static_cast<int>(count);
+  stats.triangles += static_cast<std::int64_t>(count) * (g.indexCount / 3);
 }
 
 void Renderer::endFrame() {
@@ -670,11 +741,11 @@ void Renderer::endFrame() {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glUseProgram(m.skyProgram);
-  gl::set(m.skyProgram, "uInvViewProj", glm::inverse(viewProj));
-  gl::set(m.skyProgram, "uCameraPos", m.camera.position);
-  gl::set(m.skyProgram, "uZenith", m.lighting.skyZenith);
-  gl::set(m.skyProgram, "uHorizon", m.lighting.skyHorizon);
-  gl::set(m.skyProgram, "uLightDir", m.lighting.direction);
+  m.uniforms.set(m.skyProgram, "uInvViewProj", glm::inverse(viewProj));
+  m.uniforms.set(m.skyProgram, "uCameraPos", m.camera.position);
+  m.uniforms.set(m.skyProgram, "uZenith", m.lighting.skyZenith);
+  m.uniforms.set(m.skyProgram, "uHorizon", m.lighting.skyHorizon);
+  m.uniforms.set(m.skyProgram, "uLightDir", m.lighting.direction);
   glBindVertexArray(m.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++m.stats.drawCalls;
@@ -698,7 +769,7 @@ void Renderer::endFrame() {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
     glUseProgram(m.shadowProgram);
-    gl::set(m.shadowProgram, "uViewProj", viewProj);
+    m.uniforms.set(m.shadowProgram, "uViewProj", viewProj);
     gl::upload(m.shadowStream.buffer, GL_ARRAY_BUFFER, m.shadows.data(), m.shadows.size() * sizeof(ShadowGpu),
                m.shadowStream.capacity);
     glBindVertexArray(m.shadowStream.vao);
@@ -712,7 +783,7 @@ void Renderer::endFrame() {
 
   if (!m.ribbons.empty()) {
     glUseProgram(m.ribbonProgram);
-    gl::set(m.ribbonProgram, "uViewProj", viewProj);
+    m.uniforms.set(m.ribbonProgram, "uViewProj", viewProj);
     gl::upload(m.ribbonStream.buffer, GL_ARRAY_BUFFER, m.ribbons.data(), m.ribbons.size() * sizeof(RibbonVertex),
                m.ribbonStream.capacity);
     glBindVertexArray(m.ribbonStream.vao);
@@ -725,9 +796,9 @@ void Renderer::endFrame() {
 
   if (!m.billboards.empty()) {
     glUseProgram(m.billboardProgram);
-    gl::set(m.billboardProgram, "uViewProj", viewProj);
-    gl::set(m.billboardProgram, "uCamRight", right);
-    gl::set(m.billboardProgram, "uCamUp", up);
+    m.uniforms.set(m.billboardProgram, "uViewProj", viewProj);
+    m.uniforms.set(m.billboardProgram, "uCamRight", right);
+    m.uniforms.set(m.billboardProgram, "uCamUp", up);
     gl::upload(m.billboardStream.buffer, GL_ARRAY_BUFFER, m.billboards.data(),
                m.billboards.size() * sizeof(BillboardGpu), m.billboardStream.capacity);
     glBindVertexArray(m.billboardStream.vao);
@@ -750,7 +821,7 @@ void Renderer::endFrame() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glUseProgram(m.upscaleProgram);
-    gl::set(m.upscaleProgram, "uScene", 0);
+    m.uniforms.set(m.upscaleProgram, "uScene", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.target.color);
     glBindVertexArray(m.emptyVao);
@@ -764,8 +835,8 @@ void Renderer::endFrame() {
   if (!items.empty()) {
     glDisable(GL_DEPTH_TEST);
     glUseProgram(m.uiProgram);
-    gl::set(m.uiProgram, "uViewport", Vec2(static_cast<float>(m.width), static_cast<float>(m.height)));
-    gl::set(m.uiProgram, "uAtlas", 0);
+    m.uniforms.set(m.uiProgram, "uViewport", Vec2(static_cast<float>(m.width), static_cast<float>(m.height)));
+    m.uniforms.set(m.uiProgram, "uAtlas", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.atlas);
     gl::upload(m.uiStream.buffer, GL_ARRAY_BUFFER, items.data(), items.size() * sizeof(UiItem), m.uiStream.capacity);

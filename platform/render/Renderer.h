@@ -13,6 +13,7 @@
 // submit only between beginFrame and endFrame (an assert says so otherwise). Bad values in the
 // lists (NaN matrices, negative widths) are reported on stderr once and skipped or replaced;
 // nothing here throws.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -73,6 +74,11 @@ class Renderer {
   void submit(const Instance& instance);
   void submit(std::span<const Instance> instances);
   void submit(Mesh mesh, const Mat4& model, Vec4 color) { submit(Instance{mesh, model, color}); }
+  // Instances that stay as they are frame after frame (the scenery), all opaque: kept in the
+  // renderer's own buffers, sorted into buckets and uploaded again only when `key` differs from the
+  // last frame's or the camera moved, and drawn before the frame's other instances of each mesh. At
+  // most one list a frame; key 0 is none.
+  void submitStill(std::span<const Instance> instances, std::uint64_t key);
   void submitShadow(const Shadow& shadow);
   void submitShadows(std::span<const Shadow> shadows);
   void submitLine(std::span<const Vec3> points, const LineStyle& style);

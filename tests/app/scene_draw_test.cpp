@@ -131,6 +131,61 @@ TEST_F(SceneDrawFixture, TheFirstActiveCameraIsTheView) {
   EXPECT_FALSE(frame.hasCamera);
 }
 
+// ---------------------------------------------------------------- the scenery's still list
+
+// A childless root with nothing moving on it goes to the still list, drawn exactly as the full walk
+// draws the same root with a child under it, and its key changes with whatever changes its look.
+TEST_F(SceneDrawFixture, StillSceneryIsListedApartUntilItsLookChanges) {
+  Entity& stand = engine.create("Stand");
+  Entity& walked = engine.create("Walked");
+  engine.create("Child", &walked);  // a child: walked in full
+  for (Entity* e : {&stand, &walked}) {
+    e->setPosition(Vec3(4, -1, 20));
+    e->setRotation(fromEuler(Vec3(0, 35, 0)));
+    e->setLocalScale(Vec3(1.5f, 1, 2));
+    e->add<MeshVisual>(MeshKind::Box, Vec4(0.6f, 0.6f, 0.6f, 1), Vec3(10, 2, 3), Vec3(0, -1, 0));
+    e->add<MeshVisual>(MeshKind::Box, Vec4(0.9f, 0.2f, 0.1f, 1), Vec3(0.5f, 0.8f, 0.3f), Vec3(1, 0.5f, 0));
+  }
+  const struct {
+    const char* what;
+    std::function<void(Entity&)> change;
+    size_t still, walked;  // instances in the still list after it, and walked in full
+  } cases[] = {
+      {"nothing", [](Entity&) {}, 2, 2},
+      {"moved", [](Entity& e) { e.setPosition(Vec3(5, -1, 21)); }, 2, 2},
+      {"turned", [](Entity& e) { e.setRotation(fromEuler(Vec3(0, 80, 0))); }, 2, 2},
+      {"a look added", [](Entity& e) { e.add<MeshVisual>(MeshKind::Sphere, Vec4(0, 1, 0, 1), Vec3(2)); }, 3, 3},
+      {"hidden", [](Entity& e) { e.setActive(false); }, 0, 0},
+      {"shown again", [](Entity& e) { e.setActive(true); }, 3, 3},
+      {"colour-safe palette", [&](Entity&) { engine.state<PlayerSettings>().colourSafe = true; }, 3, 3},
+      {"a translucent look", [](Entity& e) { e.add<MeshVisual>(MeshKind::Box, Vec4(1, 1, 1, 0.5f)); }, 0, 8},
+  };
+  uint64_t key = 0;
+  for (const auto& c : cases) {
+    c.change(stand);
+    c.change(walked);
+    collect();
+    ASSERT_EQ(frame.still.size(), c.still) << c.what;
+    EXPECT_EQ(frame.stillKey == 0, c.still == 0) << c.what;
+    if (&c == &cases[0]) {
+      key = frame.stillKey;
+      collect();
+      EXPECT_EQ(frame.stillKey, key) << "a frame that changed nothing keeps the key";
+    } else if (c.still > 0) {
+      EXPECT_NE(frame.stillKey, key) << c.what;
+    }
+    key = frame.stillKey;
+    // Out of the still list, the root is walked in full beside its twin.
+    ASSERT_EQ(frame.instances.size(), c.walked) << c.what;
+    for (size_t i = 0; i < frame.still.size(); ++i) {
+      const render::Instance& w = frame.instances[i];
+      EXPECT_EQ(frame.still[i].mesh, w.mesh) << c.what << ", instance " << i;
+      EXPECT_EQ(frame.still[i].model, w.model) << c.what << ", instance " << i;
+      EXPECT_EQ(frame.still[i].color, w.color) << c.what << ", instance " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- characters
 
 // A content character standing still, its animator forced into one clip.

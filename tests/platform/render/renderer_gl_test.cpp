@@ -110,6 +110,42 @@ TEST_F(RendererGl, WorldPlusXShowsOnTheRightOfTheScreen) {
   EXPECT_GT(left.b, left.r + 0.3f) << "blue on the left";
 }
 
+// The scenery's list is kept while its key holds: drawn as the same instance submitted each frame
+// is, not read again under the same key, replaced under a new one, and gone from a frame without it.
+TEST_F(RendererGl, StillInstancesAreKeptWhileTheirKeyHolds) {
+  const Instance red{Mesh::Box, at(Vec3(1.5f, 0, 0)), Vec4(1, 0, 0, 1)};
+  const Instance blue{Mesh::Box, at(Vec3(-1.5f, 0, 0)), Vec4(0, 0, 1, 1)};
+  // The right and the left pixel of a frame of these submitted instances.
+  auto frame = [&](std::initializer_list<Instance> submitted) {
+    r().beginFrame(front(), light(Vec3(0, 0, 1)));
+    for (const Instance& i : submitted) {
+      r().submit(i);
+    }
+    r().endFrame();
+    return std::pair(pixel(kW * 3 / 4, kH / 2), pixel(kW / 4, kH / 2));
+  };
+  const auto [sky, skyLeft] = frame({});
+  const auto [redShown, blueShown] = frame({red, blue});
+  const struct {
+    const char* what;
+    const Instance* list;
+    uint64_t key;
+    bool redShows, blueShows;
+  } frames[] = {
+      {"a first list", &red, 7, true, false},       {"another list under the same key", &blue, 7, true, false},
+      {"a new key", &blue, 8, false, true},         {"no list", nullptr, 0, false, false},
+      {"the last key again", &red, 8, false, true},
+  };
+  for (const auto& f : frames) {
+    r().beginFrame(front(), light(Vec3(0, 0, 1)));
+    r().submitStill(f.list ? std::span<const Instance>(f.list, 1) : std::span<const Instance>(), f.key);
+    r().endFrame();
+    const Vec3 right = pixel(kW * 3 / 4, kH / 2), left = pixel(kW / 4, kH / 2);
+    EXPECT_EQ(right, f.redShows ? redShown : sky) << f.what;
+    EXPECT_EQ(left, f.blueShows ? blueShown : skyLeft) << f.what;
+  }
+}
+
 // With the sun behind the camera the facing side of a sphere is lit; if culling kept the back
 // faces instead, the centre pixel would show the far, unlit inside.
 TEST_F(RendererGl, TheFrontOfASolidIsDrawnAndLitBySunDirection) {
