@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <mutex>
@@ -441,12 +442,20 @@ class TileCache {
     return false;
   }
   void keep(std::vector<unsigned char> key, const TileData& tile, const BuildResult& result) {
+    keep(KeptTile{std::move(key), std::vector<unsigned char>(tile.bytes, tile.bytes + tile.size), result});
+  }
+  void keep(KeptTile k) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(kept_, [&](const KeptTile& t) { return t.key == k.key; });
     if (kept_.size() >= kKeptTiles) {
       kept_.pop_back();
     }
-    kept_.insert(kept_.begin(),
-                 KeptTile{std::move(key), std::vector<unsigned char>(tile.bytes, tile.bytes + tile.size), result});
+    kept_.insert(kept_.begin(), std::move(k));
+  }
+  // Oldest first, so that keeping them again in order leaves the same order.
+  std::vector<KeptTile> all() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return {kept_.rbegin(), kept_.rend()};
   }
 
  private:
@@ -459,7 +468,91 @@ TileCache& tileCache() {
   return cache;
 }
 
+constexpr char kTilesMagic[8] = {'B', 'B', 'N', 'A', 'V', 'T', '1', '\n'};
+
+void putBytes(std::vector<unsigned char>& out, const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  out.insert(out.end(), b, b + n);
+}
+void putBlock(std::vector<unsigned char>& out, std::span<const unsigned char> block) {
+  const auto n = uint32_t(block.size());
+  putBytes(out, &n, sizeof n);
+  putBytes(out, block.data(), block.size());
+}
+
+// Reads the file's pieces in order; false once it runs short.
+struct TilesReader {
+  std::span<const unsigned char> rest;
+  bool take(void* to, size_t n) {
+    if (rest.size() < n) {
+      return false;
+    }
+    std::memcpy(to, rest.data(), n);
+    rest = rest.subspan(n);
+    return true;
+  }
+  bool block(std::vector<unsigned char>& to, size_t most) {
+    uint32_t n = 0;
+    if (!take(&n, sizeof n) || n > most || rest.size() < n) {
+      return false;
+    }
+    to.assign(rest.begin(), rest.begin() + n);
+    rest = rest.subspan(n);
+    return true;
+  }
+};
+
 }  // namespace
+
+std::vector<unsigned char> keptTiles() {
+  std::vector<unsigned char> out(std::begin(kTilesMagic), std::end(kTilesMagic));
+  const std::vector<KeptTile> kept = tileCache().all();
+  const auto count = uint32_t(kept.size());
+  putBytes(out, &count, sizeof count);
+  for (const KeptTile& k : kept) {
+    putBlock(out, k.key);
+    putBlock(out, k.tile);
+    const int32_t polygons = k.result.polygons;
+    putBytes(out, &polygons, sizeof polygons);
+    putBytes(out, &k.result.cellSize, sizeof k.result.cellSize);
+    putBlock(out, std::span(reinterpret_cast<const unsigned char*>(k.result.message.data()), k.result.message.size()));
+  }
+  return out;
+}
+
+bool keepTiles(std::span<const unsigned char> bytes, std::string& error) {
+  constexpr size_t kMostBytes = 64u << 20;
+  TilesReader in{bytes};
+  char magic[sizeof kTilesMagic] = {};
+  uint32_t count = 0;
+  if (!in.take(magic, sizeof magic) || std::memcmp(magic, kTilesMagic, sizeof magic) != 0 ||
+      !in.take(&count, sizeof count) || count > kKeptTiles) {
+    error = "not a file of navigation tiles";
+    return false;
+  }
+  std::vector<KeptTile> read(count);
+  for (KeptTile& k : read) {
+    std::vector<unsigned char> message;
+    int32_t polygons = 0;
+    if (!in.block(k.key, kMostBytes) || !in.block(k.tile, kMostBytes) || k.tile.empty() ||
+        !in.take(&polygons, sizeof polygons) || !in.take(&k.result.cellSize, sizeof k.result.cellSize) ||
+        !in.block(message, kMostBytes)) {
+      error = "the file of navigation tiles is cut short";
+      return false;
+    }
+    k.result.ok = true;
+    k.result.polygons = polygons;
+    k.result.message.assign(message.begin(), message.end());
+  }
+  if (!in.rest.empty()) {
+    error = "the file of navigation tiles runs on past its tiles";
+    return false;
+  }
+  for (KeptTile& k : read) {
+    tileCache().keep(std::move(k));
+  }
+  return true;
+}
 
 BuildResult buildMesh(std::span<const WalkableBox> boxes, const BuildSettings& settings, BuiltMesh& out) {
   BuildResult result;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef GLM_FORCE_SILENT_WARNINGS
 #define GLM_FORCE_SILENT_WARNINGS
@@ -114,6 +115,13 @@ enum class AgentState {
   OffMesh,   // enabled, but its last synced position was not on the mesh: not steered
   Steering,  // in the crowd: velocity() is what its body should move at
 };
+
+// The process's kept tiles (see BuildResult::reused) as the bytes of a file, and back: a mesh baked ahead (the
+// page ships its rings' meshes so that a phone's first level need not build one) is then reused
+// as if this process had built it, for exactly the same inputs. keepTiles keeps nothing and says why
+// when the bytes are not such a file.
+std::vector<unsigned char> keptTiles();
+bool keepTiles(std::span<const unsigned char> bytes, std::string& error);
 
 // Navigation of one scene. Not thread-safe; everything happens on the main thread.
 //

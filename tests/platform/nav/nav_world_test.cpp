@@ -304,6 +304,54 @@ TEST(NavBuild, AKeptMeshServesOnlyTheVerySameInput) {
   }
 }
 
+// The page ships its rings' meshes: kept tiles written out and kept again in a process that has
+// lost them serve the same input with the same mesh, unbuilt; a file that is not such a file keeps
+// nothing and says so.
+TEST(NavBuild, KeptTilesWrittenOutServeAgainAfterTheyWereLost) {
+  const std::vector<WalkableBox> ring{{glm::vec3(-0.61f, -0.5f, 0.44f), glm::vec3(3.7f, 0.5f, 2.9f)}};
+  NavWorld built;
+  ASSERT_TRUE(built.build(ring).ok);
+  const std::vector<unsigned char> file = keptTiles();
+  // Eight other inputs push it out of the process's kept tiles.
+  auto pushOut = [] {
+    for (int k = 1; k <= 8; ++k) {
+      NavWorld other;
+      const std::vector<WalkableBox> boxes{{glm::vec3(0.1f * float(k), -0.5f, 0.0f), glm::vec3(2.0f, 0.5f, 2.0f)}};
+      ASSERT_TRUE(other.build(boxes).ok);
+    }
+  };
+  pushOut();
+  NavWorld lost;
+  EXPECT_FALSE(lost.build(ring).reused) << "still kept: the test proves nothing";
+  pushOut();
+
+  std::vector<unsigned char> wrongMagic = file, cut = file, longer = file;
+  wrongMagic[0] ^= 1;
+  cut.pop_back();
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  } bad[] = {{"empty", {}}, {"wrong magic", wrongMagic}, {"cut short", cut}, {"running on", longer}};
+  for (const auto& b : bad) {
+    std::string error;
+    EXPECT_FALSE(keepTiles(b.bytes, error)) << b.what;
+    EXPECT_FALSE(error.empty()) << b.what;
+  }
+  NavWorld stillLost;
+  EXPECT_FALSE(stillLost.build(ring).reused) << "a bad file kept something";
+
+  pushOut();
+  std::string error;
+  ASSERT_TRUE(keepTiles(file, error)) << error;
+  NavWorld again;
+  const BuildResult r = again.build(ring);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(r.reused);
+  EXPECT_EQ(again.meshDigest(), built.meshDigest());
+  EXPECT_TRUE(again.nearestOnMesh(glm::vec3(2.0f, 0.0f, 1.0f), glm::vec3(0.5f)).has_value());
+}
+
 // ---- walking
 
 struct WalkCase {
