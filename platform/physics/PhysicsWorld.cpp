@@ -12,6 +12,7 @@ PhysicsWorld::Impl::Impl(btDefaultCollisionConfiguration& pools) : config(pools)
   world.setGravity(toBt(kGravity));
   // Sleeping and static objects keep their AABBs until something moves them explicitly.
   world.setForceUpdateAllAabbs(false);
+  useCapsuleBox(dispatcher);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
 

@@ -49,6 +49,9 @@ inline constexpr int kGroupStatic = 4;
 // Set in a trigger companion's group (never in a mask): only such pairs need the owner test.
 inline constexpr int kGroupCompanion = 8;
 
+// Capsule-box pairs go to an exact test of our own instead of Bullet's GJK (CapsuleBox.cpp).
+void useCapsuleBox(btCollisionDispatcher& dispatcher);
+
 int groupOf(BodyKind k);
 int maskOf(BodyKind k);
 

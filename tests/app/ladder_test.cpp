@@ -113,8 +113,8 @@ uint64_t digest(const fs::path& file) {
 
 // Traces of level 1 as the game plays it: a fresh counter and --level 1 must play them byte for
 // byte. A deliberate change of level 1's play (tuning, physics, the course) takes new digests here,
-// as it takes a new table in `make balance`; the last was the fighters' aim slack and the crowd's
-// look range by density.
+// as it takes a new table in `make balance`; the last was Bullet's GJK replaced by an exact
+// capsule-box test.
 TEST(LadderLevelOne, PlaysTheTracesOfTheGameBeforeTheLadder) {
   struct Case {
     const char* skill;
@@ -122,9 +122,9 @@ TEST(LadderLevelOne, PlaysTheTracesOfTheGameBeforeTheLadder) {
     uint64_t before;
   };
   const Case cases[] = {
-      {"lazy", 1, 0xf09ee52d21d2ca9aull},
-      {"casual", 2, 0x4512484054901c86ull},
-      {"expert", 3, 0xc2cb2591845c28e3ull},
+      {"lazy", 1, 0xe3b69c35812676fbull},
+      {"casual", 2, 0x2b0432d17a11b273ull},
+      {"expert", 3, 0x036805087acc217dull},
   };
   for (const Case& c : cases) {
     for (const char* level : {"", " --level 1"}) {

@@ -317,5 +317,60 @@ TEST_F(Contacts, SameInputsGiveTheSameEventsAndPosesInANewOrAClearedWorld) {
   EXPECT_GT(e1.size(), 1000u) << "the pile must actually collide";
 }
 
+// Capsule against box is an exact test of our own, not Bullet's GJK: from whatever pose it lands in,
+// on a floor turned any way, a capsule (radius 0.35, 1.8 tall) comes to rest on the face, standing
+// or lying, never sinking in; one sunk past its radius is pushed back out through the top.
+struct CapsuleLanding {
+  const char* name;
+  glm::vec3 at;
+  float tilt;       // degrees about z
+  float floorTurn;  // degrees about y
+  bool upright;     // rotation locked, as the characters'
+  float restY;      // the centre's height at rest
+};
+
+class CapsuleOnBox : public PhysicsFixture, public ::testing::WithParamInterface<CapsuleLanding> {};
+
+TEST_P(CapsuleOnBox, ComesToRestOnTheFace) {
+  const CapsuleLanding& c = GetParam();
+  const ObjectId ground = make(BodyKind::Static, {0, -0.5f, 0}, {box({20, 0.5f, 20})});
+  world.teleport(ground, {0, -0.5f, 0}, glm::angleAxis(glm::radians(c.floorTurn), glm::vec3(0, 1, 0)));
+  const ObjectId body = make(BodyKind::Dynamic, c.at, {capsule(0.35f, 1.8f)}, 8.0f, glm::vec3(1), c.upright);
+  world.teleport(body, c.at, glm::angleAxis(glm::radians(c.tilt), glm::vec3(0, 0, 1)));
+  float lowest = 1e9f;
+  for (int k = 0; k < 300; ++k) {
+    step();
+    if (k > 20) {
+      lowest = std::min(lowest, world.pose(body).position.y);
+    }
+  }
+  const Pose p = world.pose(body);
+  EXPECT_NEAR(p.position.y, c.restY, 0.03f);
+  EXPECT_GT(lowest, c.restY - 0.05f) << "sank into the floor";
+  EXPECT_LT(glm::length(world.linearVelocity(body)), 0.05f) << "still moving";
+  EXPECT_LT(glm::length(world.angularVelocity(body)), 0.05f) << "still turning";
+  EXPECT_EQ(log.count(EventType::Begin, only(ground), only(body)), 1) << "one touch, no bouncing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, CapsuleOnBox,
+    ::testing::Values(CapsuleLanding{"standing", {0, 1.2f, 0}, 0, 0, true, 0.9f},
+                      CapsuleLanding{"standing_on_a_turned_floor", {3, 1.2f, -2}, 0, 30, true, 0.9f},
+                      CapsuleLanding{"lying", {0, 0.6f, 0}, 90, 0, false, 0.35f},
+                      CapsuleLanding{"lying_on_a_turned_floor", {-2, 0.6f, 4}, 90, 45, false, 0.35f},
+                      CapsuleLanding{"tilted_falls_over", {0, 1.4f, 0}, 30, 0, false, 0.35f},
+                      CapsuleLanding{"sunk_past_its_radius", {0, -0.2f, 0}, 0, 0, true, 0.9f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same pair the other way round: a box falling onto a lying static capsule (a log) stops on it.
+TEST_F(Contacts, BoxFallingOnACapsuleStopsOnIt) {
+  const ObjectId log0 = make(BodyKind::Static, {0, 0.35f, 0}, {capsule(0.35f, 4.0f)});
+  world.teleport(log0, {0, 0.35f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+  const ObjectId crate = make(BodyKind::Dynamic, {0, 2.0f, 0}, {box({0.3f, 0.3f, 0.3f})}, 1.0f, glm::vec3(1), true);
+  step(120);
+  EXPECT_NEAR(world.pose(crate).position.y, 0.7f + 0.3f, 0.03f);
+  EXPECT_EQ(log.count(EventType::Begin, only(log0), only(crate)), 1);
+}
+
 }  // namespace
 }  // namespace bb::phys::test
