@@ -52,6 +52,7 @@
 #include "platform/Engine.h"
 #include "platform/Printable.h"
 #include "platform/UI.h"
+#include "platform/render/Font.h"
 #include "platform/render/MainLoop.h"
 #include "platform/render/Page.h"
 #include "platform/render/RenderScale.h"
@@ -664,6 +665,22 @@ void followLanguage(Run& r) {
   }
 }
 
+// The letters the scene's texts show.
+std::u32string shownGlyphs(Engine& engine) {
+  std::u32string out;
+  for (const Text* t : engine.scene().componentsOf<Text>()) {
+    out += render::decodeUtf8(t->text);
+  }
+  return out;
+}
+
+// Work the start left for later, a slice a frame: the font atlas past the first screen's letters.
+void bakeSome(Run& r) {
+  if (r.parts->renderer.bakingFont()) {
+    r.parts->renderer.bakeFont(tuning::kStartWorkSecondsPerFrame);
+  }
+}
+
 // Whether this frame draws: a window showing a still screen to a player rests once it is quiet.
 FrameDraw restStep(Run& r) {
   Parts& p = *r.parts;
@@ -697,6 +714,9 @@ bool startParts(Run& r) {
     r.atlasLanguage = r.engine.state<Translation>().code;
   }
   ro.fontExtras = catalogueFontExtras(r.atlasLanguage);
+  if (render::page::kOnPage) {
+    ro.firstGlyphs = shownGlyphs(r.engine);  // the rest in the frames after (bakeSome)
+  }
   if (!p.renderer.init(r.error, ro)) {
     std::fprintf(stderr, "bounce-brawl: %s\n", r.error.c_str());
     return false;
@@ -966,6 +986,7 @@ bool pass(Run& r) {
   playSounds(r);
   takeScreenshot(r);
   chooseScale(r, present(r, start));
+  bakeSome(r);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -220,6 +222,7 @@ FontAtlas& FontAtlas::operator=(FontAtlas&& o) noexcept {
     ascent_ = o.ascent_;
     capHeight_ = o.capHeight_;
     distanceScale_ = o.distanceScale_;
+    bake_ = std::move(o.bake_);
   }
   return *this;
 }
@@ -562,22 +565,38 @@ bool FontAtlas::open(std::string bytes, const std::string& name, std::string& er
   return true;
 }
 
-bool FontAtlas::bake(std::u32string_view glyphs, const std::string& name, std::string& error) {
+struct FontAtlas::Bake {
+  struct Baked {
+    char32_t c;
+    Glyph glyph;                 // its advance; the rest comes with its place in the atlas
+    std::optional<Field> field;  // none for a blank glyph (a space)
+  };
+  std::u32string glyphs;  // in the order they are baked
+  std::size_t next = 0;
+  std::unordered_set<char32_t> seen;
+  std::vector<Baked> baked;
+  std::string name;                 // the font, for messages
+  std::filesystem::path cacheFile;  // where the whole atlas is kept; empty: nowhere
+  bool reported = false;
+};
+
+void FontAtlas::beginBake(std::u32string glyphs, std::string name) {
   distanceScale_ = kEdge / kPad;
+  bake_ = std::make_unique<Bake>();
+  bake_->glyphs = std::move(glyphs);
+  bake_->name = std::move(name);
+}
+
+bool FontAtlas::bakeNext() {
+  Bake& b = *bake_;
   FT_Outline_Funcs funcs{};
   funcs.move_to = moveTo;
   funcs.line_to = lineTo;
   funcs.conic_to = conicTo;
   funcs.cubic_to = cubicTo;
-
-  struct Baked {
-    char32_t c;
-    Field field;
-  };
-  std::vector<Baked> baked;
-  glyphs_.clear();
-  for (char32_t c : glyphs) {
-    if (glyphs_.count(c)) {
+  while (b.next < b.glyphs.size()) {
+    const char32_t c = b.glyphs[b.next++];
+    if (!b.seen.insert(c).second) {
       continue;
     }
     // The fallback draws what the face lacks, at the same height from the same baseline.
@@ -593,63 +612,79 @@ bool FontAtlas::bake(std::u32string_view glyphs, const std::string& name, std::s
       continue;
     }
     FT_GlyphSlot slot = from->glyph;
-    Glyph g;
-    g.advance = std::clamp(float(double(slot->linearHoriAdvance) / 65536.0), 0.0f, kMaxGlyphExtent * bakeSize_);
+    Bake::Baked d{c, Glyph{}, std::nullopt};
+    d.glyph.advance = std::clamp(float(double(slot->linearHoriAdvance) / 65536.0), 0.0f, kMaxGlyphExtent * bakeSize_);
     Flattener flat;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0 &&
         FT_Outline_Decompose(&slot->outline, &funcs, &flat) == 0 && !flat.segments.empty()) {
-      std::optional<Field> field = distanceField(flat.segments, bakeSize_);
-      if (!field) {
+      d.field = distanceField(flat.segments, bakeSize_);
+      if (!d.field) {
         continue;  // drawn as '?'
       }
-      baked.push_back({c, std::move(*field)});
     }
-    glyphs_[c] = g;
+    b.baked.push_back(std::move(d));
+    return true;
   }
-  if (baked.empty()) {
-    error = "the font file " + printable(name) + " has none of the glyphs the game draws";
-    glyphs_.clear();
+  return false;
+}
+
+bool FontAtlas::pack(std::string& error) {
+  const Bake& b = *bake_;
+  std::vector<const Bake::Baked*> order;
+  for (const Bake::Baked& d : b.baked) {
+    if (d.field) {
+      order.push_back(&d);
+    }
+  }
+  if (order.empty()) {
+    error = "the font file " + printable(b.name) + " has none of the glyphs the game draws";
     return false;
   }
-
   // Shelf packing, tallest first so rows waste little; the height grows to what the rows need and
   // the width doubles when it would pass the largest texture every renderer takes.
-  std::sort(baked.begin(), baked.end(),
-            [](const Baked& a, const Baked& b) { return a.field.h != b.field.h ? a.field.h > b.field.h : a.c < b.c; });
-  std::vector<std::array<int, 2>> at(baked.size());
-  for (width_ = 1024;; width_ *= 2) {
+  std::sort(order.begin(), order.end(), [](const Bake::Baked* a, const Bake::Baked* b) {
+    return a->field->h != b->field->h ? a->field->h > b->field->h : a->c < b->c;
+  });
+  std::vector<std::array<int, 2>> at(order.size());
+  int width = 1024, height = 1;
+  for (;; width *= 2) {
     int x = 1, y = 1, rowHeight = 0;
-    for (std::size_t i = 0; i < baked.size(); ++i) {
-      if (x + baked[i].field.w + 1 > width_) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (x + order[i]->field->w + 1 > width) {
         x = 1;
         y += rowHeight + 1;
         rowHeight = 0;
       }
       at[i] = {x, y};
-      x += baked[i].field.w + 1;
-      rowHeight = std::max(rowHeight, baked[i].field.h);
+      x += order[i]->field->w + 1;
+      rowHeight = std::max(rowHeight, order[i]->field->h);
     }
-    height_ = 1;
-    while (height_ < y + rowHeight + 1) {
-      height_ *= 2;
+    height = 1;
+    while (height < y + rowHeight + 1) {
+      height *= 2;
     }
-    if (height_ <= kMaxAtlasHeight) {
+    if (height <= kMaxAtlasHeight) {
       break;
     }
-    if (width_ >= kMaxAtlasWidth) {
-      error = "the glyphs of " + printable(name) + " do not fit in one atlas";
-      glyphs_.clear();
+    if (width >= kMaxAtlasWidth) {
+      error = "the glyphs of " + printable(b.name) + " do not fit in one atlas";
       return false;
     }
   }
+  width_ = width;
+  height_ = height;
+  glyphs_.clear();
+  for (const Bake::Baked& d : b.baked) {
+    glyphs_[d.c] = d.glyph;
+  }
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-  for (std::size_t i = 0; i < baked.size(); ++i) {
-    const Field& f = baked[i].field;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Field& f = *order[i]->field;
     for (int r = 0; r < f.h; ++r) {
       std::copy_n(f.pixels.begin() + std::ptrdiff_t(r) * f.w, f.w,
                   pixels_.begin() + (std::ptrdiff_t(at[i][1]) + r) * width_ + at[i][0]);
     }
-    Glyph& g = glyphs_[baked[i].c];
+    Glyph& g = glyphs_[order[i]->c];
     g.size = Vec2(static_cast<float>(f.w), static_cast<float>(f.h));
     g.offset = Vec2(static_cast<float>(f.x0), static_cast<float>(f.y0));
     g.uv =
@@ -659,12 +694,65 @@ bool FontAtlas::bake(std::u32string_view glyphs, const std::string& name, std::s
   return true;
 }
 
+bool FontAtlas::bake(std::u32string_view glyphs, const std::string& name, std::string& error) {
+  beginBake(std::u32string(glyphs), name);
+  while (bakeNext()) {
+  }
+  const bool packed = pack(error);
+  if (!packed) {
+    glyphs_.clear();
+  }
+  bake_.reset();
+  return packed;
+}
+
+bool FontAtlas::bakeFor(double seconds) {
+  if (!bake_) {
+    return false;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, seconds));
+  bool more = bakeNext();
+  while (more && std::chrono::steady_clock::now() < end) {
+    more = bakeNext();
+  }
+  if (more) {
+    return false;
+  }
+  // Whole: laid out once more with every glyph.
+  std::string error;
+  if (pack(error)) {
+    finishBake();
+  } else {
+    report(error + "; the atlas keeps the glyphs of the first screen");
+    bake_.reset();
+  }
+  return true;
+}
+
+void FontAtlas::finishBake() {
+  if (!bake_->cacheFile.empty()) {
+    writeCache(bake_->cacheFile, bake_->reported);
+  }
+  bake_.reset();
+}
+
 bool FontAtlas::loadBytes(std::string bytes, const std::string& name, std::string& error, std::u32string_view glyphs) {
   return open(std::move(bytes), name, error) && bake(glyphs, name, error);
 }
 
 bool FontAtlas::load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
                      const FontExtras& extras) {
+  if (!start(path, error, cacheDir, extras, {})) {
+    return false;
+  }
+  while (bake_ && !bakeFor(1e9)) {
+  }
+  return true;
+}
+
+bool FontAtlas::start(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
+                      const FontExtras& extras, std::u32string_view first) {
+  bake_.reset();
   const FileText f = readFileBounded(path, kMaxFontBytes, /*followLinks=*/true);
   if (!f.ok()) {
     error =
@@ -695,11 +783,28 @@ bool FontAtlas::load(const std::string& path, std::string& error, const std::fil
       return true;
     }
   }
-  if (!bake(wanted, path, error)) {
+  // The first screen's glyphs lead (the font's '?' with them: it stands in for the rest meanwhile).
+  std::u32string order;
+  for (const char32_t c : std::u32string(first) + U'?') {
+    if (std::binary_search(wanted.begin(), wanted.end(), c) && order.find(c) == std::u32string::npos) {
+      order.push_back(c);
+    }
+  }
+  const std::size_t leading = order.size();
+  order += wanted;
+  beginBake(std::move(order), path);
+  bake_->cacheFile = std::move(cacheFile);
+  bake_->reported = reported;
+  const std::size_t now = first.empty() ? bake_->glyphs.size() : leading;
+  while (bake_->next < now && bakeNext()) {
+  }
+  if (!pack(error)) {
+    glyphs_.clear();
+    bake_.reset();
     return false;
   }
-  if (!cacheFile.empty()) {
-    writeCache(cacheFile, reported);
+  if (bake_->next >= bake_->glyphs.size()) {
+    finishBake();
   }
   return true;
 }

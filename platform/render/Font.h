@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ class FontAtlas {
   // baked afresh, and one that cannot be written only costs the bake next time.
   bool load(const std::string& path, std::string& error, const std::filesystem::path& cacheDir = {},
             const FontExtras& extras = {});
+  // load() in steps, where nothing can bake beside the game: the atlas holds `first` (the glyphs
+  // of the first screen) once this returns, and bakeFor() bakes the rest a slice at a time.
+  bool start(const std::string& path, std::string& error, const std::filesystem::path& cacheDir,
+             const FontExtras& extras, std::u32string_view first);
+  // Bakes for about `seconds` (at least one glyph); true when the atlas changed, packed again with
+  // all it holds so far (the texture wants uploading). Does nothing once the atlas is whole.
+  bool bakeFor(double seconds);
+  bool baking() const { return bake_ != nullptr; }
   // The atlas of exactly `glyphs` from the font file's bytes (`name` for messages); no cache.
   bool loadBytes(std::string bytes, const std::string& name, std::string& error, std::u32string_view glyphs);
   bool loaded() const { return !pixels_.empty(); }
@@ -109,6 +118,13 @@ class FontAtlas {
   bool open(std::string bytes, const std::string& name, std::string& error);
   bool openFallback(std::span<const unsigned char> bytes);
   bool bake(std::u32string_view glyphs, const std::string& name, std::string& error);
+  struct Bake;
+  void beginBake(std::u32string glyphs, std::string name);
+  // Bakes the next glyph of the bake in progress; false when none is left.
+  bool bakeNext();
+  // Lays the fields baked so far out in the atlas; false (with `error`) when they do not fit.
+  bool pack(std::string& error);
+  void finishBake();  // the whole atlas kept in the cache; the bake's state let go
   // `reported`: what was at the cache's name was said to be unusable (so a failed write says nothing more).
   bool readCache(const std::filesystem::path& file, bool& reported);
   void writeCache(const std::filesystem::path& file, bool quiet) const;
@@ -123,6 +139,7 @@ class FontAtlas {
   float ascent_ = 0.0f, capHeight_ = 0.0f;
   float distanceScale_ = 1.0f;
   std::string cacheKey_;
+  std::unique_ptr<Bake> bake_;  // a bake in steps under way
 };
 
 }  // namespace bb::render

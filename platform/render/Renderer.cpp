@@ -258,8 +258,14 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
             std::to_string(v % 10);
     return false;
   }
+  // With first glyphs, those now and the rest in steps (bakeFont).
+  auto loadFont = [&](const std::string& path) {
+    return options.firstGlyphs.empty()
+               ? m.font.load(path, error, options.fontCacheDir, options.fontExtras)
+               : m.font.start(path, error, options.fontCacheDir, options.fontExtras, options.firstGlyphs);
+  };
   if (!options.fontPath.empty()) {
-    if (!m.font.load(options.fontPath, error, options.fontCacheDir, options.fontExtras)) {
+    if (!loadFont(options.fontPath)) {
       return false;
     }
     m.fontFile = options.fontPath;
@@ -276,13 +282,13 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
       return false;
     }
     m.fontFile = found.path;
-    if (!m.font.load(found.path, error, options.fontCacheDir, options.fontExtras)) {
+    if (!loadFont(found.path)) {
       const FontLookup fallback = findFont(nullptr, candidates);
       if (!chosen || found.path != chosen || fallback.path.empty()) {
         return false;
       }
       std::fprintf(stderr, "bounce-brawl: %s; using the default font\n", error.c_str());
-      if (!m.font.load(fallback.path, error, options.fontCacheDir, options.fontExtras)) {
+      if (!loadFont(fallback.path)) {
         return false;
       }
       m.fontFile = fallback.path;
@@ -857,6 +863,15 @@ void Renderer::endFrame() {
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 const Camera& Renderer::camera() const { return impl_->camera; }
 const FontAtlas& Renderer::font() const { return impl_->font; }
+
+bool Renderer::bakingFont() const { return impl_->font.baking(); }
+
+void Renderer::bakeFont(double seconds) {
+  Impl& m = *impl_;
+  if (m.ready && m.font.bakeFor(seconds)) {
+    m.uploadAtlas();
+  }
+}
 
 bool Renderer::setFontExtras(const FontExtras& extras, std::string& error) {
   Impl& m = *impl_;

@@ -32,6 +32,7 @@ struct RendererOptions {
   std::string fontPath;                // empty: $BB_FONT, then defaultFontPaths()
   FontExtras fontExtras;               // the catalogues' further glyphs and the font that draws them
   std::filesystem::path fontCacheDir;  // where the baked font atlas is kept; empty: baked every time
+  std::u32string firstGlyphs;          // non-empty: baked at once, the rest of the atlas in steps (bakeFont)
   // Instances whose largest side projects to fewer pixels than this use a low-detail mesh, and
   // below a quarter of it the lowest.
   float lowDetailBelowPixels = 28.0f;
@@ -96,6 +97,9 @@ class Renderer {
   // Bakes the atlas again from the same font file with other extras (kept in the same cache);
   // false with the reason, the atlas unchanged, when it cannot.
   bool setFontExtras(const FontExtras& extras, std::string& error);
+  // Bakes the rest of the font atlas (RendererOptions::firstGlyphs) for about `seconds`.
+  void bakeFont(double seconds);
+  bool bakingFont() const;
   Diagnostics& diagnostics();
 
  private:

@@ -411,6 +411,43 @@ TEST_F(FontSearch, TheGlyphSetIsTheCallersChoice) {
   EXPECT_FALSE(again.has(U'\u0416')) << "not the other set's cache";
 }
 
+// A bake in steps: the first screen's letters (and the '?' that stands in for the rest) at once,
+// then the whole atlas, the same as one baked at once, kept in the cache as that one is.
+TEST_F(FontSearch, ABakeInStepsShowsTheFirstLettersAtOnceAndEndsAsTheWholeBake) {
+  const std::string font = copyOfTheFont(dir);
+  if (font.empty()) {
+    GTEST_SKIP() << "no font";
+  }
+  std::string error;
+  FontAtlas whole;
+  ASSERT_TRUE(whole.load(font, error, dir / "whole")) << error;
+  FontAtlas steps;
+  ASSERT_TRUE(steps.start(font, error, dir / "steps", {}, U"PLAY\u015F")) << error;
+  ASSERT_TRUE(steps.baking());
+  for (const char32_t c : std::u32string(U"PLAY?\u015F")) {
+    EXPECT_TRUE(steps.has(c)) << static_cast<int>(c);
+  }
+  EXPECT_FALSE(steps.has(U'Q')) << "drawn as '?' until it is baked";
+  EXPECT_FALSE(fs::exists(dir / "steps")) << "a part of the atlas is never cached";
+  int slices = 0;
+  while (!steps.bakeFor(0.0)) {
+    ASSERT_LT(++slices, 1000) << "a slice bakes a glyph at least";
+  }
+  EXPECT_GT(slices, 10);
+  EXPECT_FALSE(steps.baking());
+  EXPECT_FALSE(steps.bakeFor(0.0)) << "nothing more to do";
+  EXPECT_EQ(steps.pixels(), whole.pixels());
+  EXPECT_EQ(steps.width(), whole.width());
+  EXPECT_EQ(steps.height(), whole.height());
+  EXPECT_EQ(steps.glyph(U'Q').uv, whole.glyph(U'Q').uv);
+  EXPECT_EQ(steps.measure(U"LEVEL 12 AV", 64), whole.measure(U"LEVEL 12 AV", 64));
+  ASSERT_EQ(std::distance(fs::directory_iterator(dir / "steps"), fs::directory_iterator()), 1) << "kept once whole";
+  FontAtlas cached;
+  ASSERT_TRUE(cached.start(font, error, dir / "steps", {}, U"PLAY")) << error;
+  EXPECT_FALSE(cached.baking()) << "read whole from the cache";
+  EXPECT_EQ(cached.pixels(), whole.pixels());
+}
+
 TEST(FontAtlasReal, BakesTheGlyphsTheGameShows) {
   const auto candidates = defaultFontPaths();
   const FontLookup found = findFont(std::getenv(kFontEnvVar), candidates);
