@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <iterator>
@@ -60,7 +61,7 @@ struct Osc {
   }
 };
 
-void finish(std::vector<float>& s, int rate) {
+void levelAndFade(std::vector<float>& s, int rate) {
   float peak = 0.0f;
   for (float v : s) {
     peak = std::max(peak, std::abs(v));
@@ -85,13 +86,15 @@ struct Note {
   float vibrato = 0.0f;
 };
 
-void note(std::vector<float>& s, int rate, const Note& n) {
-  Osc o;
+// A note's samples from `lo` up to `hi`, its oscillator carried from the slice before; `rung` once it
+// has died away.
+void noteSlice(std::vector<float>& s, int rate, const Note& n, Osc& o, bool& rung, std::size_t lo, std::size_t hi) {
   const std::size_t from = std::size_t(n.start * float(rate));
-  for (std::size_t i = from; i < s.size(); ++i) {
+  for (std::size_t i = std::max(from, lo); !rung && i < std::min(hi, s.size()); ++i) {
     const float t = float(i - from) / float(rate);
     const float e = env(t, 0.006f, n.decay);
     if (e < 1e-4f && t > 0.05f) {
+      rung = true;
       break;
     }
     const float f = n.hz * (1.0f + n.vibrato * std::sin(kTau * 6.0f * t) * std::min(1.0f, t * 4.0f));
@@ -101,11 +104,32 @@ void note(std::vector<float>& s, int rate, const Note& n) {
   }
 }
 
-// Notes added one over another: a chime, a fanfare.
-void phrase(std::vector<float>& s, int rate, std::initializer_list<Note> notes) {
+void note(std::vector<float>& s, int rate, const Note& n) {
+  Osc o;
+  bool rung = false;
+  noteSlice(s, rate, n, o, rung, 0, s.size());
+}
+
+// Writes a sound's samples from `lo` up to `hi`, keeping its own running state between slices.
+using SampleWriter = std::function<void(std::vector<float>& s, std::size_t lo, std::size_t hi)>;
+
+// Notes added one over another: a chime, a fanfare. (Each sample sums the notes in their order, as
+// when each note is written whole in turn.)
+SampleWriter phrase(int rate, std::initializer_list<Note> notes) {
+  struct Voice {
+    Note n;
+    Osc o;
+    bool rung = false;
+  };
+  std::vector<Voice> voices;
   for (const Note& n : notes) {
-    note(s, rate, n);
+    voices.push_back({n, Osc{}, false});
   }
+  return [rate, voices](std::vector<float>& s, std::size_t lo, std::size_t hi) mutable {
+    for (Voice& v : voices) {
+      noteSlice(s, rate, v.n, v.o, v.rung, lo, hi);
+    }
+  };
 }
 
 }  // namespace
@@ -124,178 +148,204 @@ std::optional<Sound> soundNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<float> synthesize(Sound sound, int rate) {
+SoundSynth::SoundSynth(Sound sound, int rate) {
   auto buffer = [rate](float seconds) { return std::vector<float>(std::size_t(seconds * float(rate)), 0.0f); };
-  std::vector<float> s;
-  Noise noise;
-  Osc osc;
+  // Each writer keeps the running state of its loop (noise, oscillator, filter), so a slice goes
+  // on where the one before stopped.
   switch (sound) {
     case Sound::Launch: {
       // A whoosh whose air brightens and dies, over a rising zip.
-      s = buffer(0.5f);
-      float low = 0.0f;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float cutoff = 500.0f + 3500.0f * std::sin(std::min(1.0f, t / 0.5f) * std::numbers::pi_v<float>);
-        const float a = 1.0f - std::exp(-kTau * cutoff / float(rate));
-        low += a * (noise.next() - low);
-        const float zip = std::sin(osc.step(260.0f + 1400.0f * t, rate));
-        s[i] = env(t, 0.06f, 0.16f) * (0.9f * low + 0.35f * zip);
-      }
+      samples_ = buffer(0.5f);
+      write_ = [rate, noise = Noise{}, osc = Osc{}, low = 0.0f](std::vector<float>& s, std::size_t lo,
+                                                                std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float cutoff = 500.0f + 3500.0f * std::sin(std::min(1.0f, t / 0.5f) * std::numbers::pi_v<float>);
+          const float a = 1.0f - std::exp(-kTau * cutoff / float(rate));
+          low += a * (noise.next() - low);
+          const float zip = std::sin(osc.step(260.0f + 1400.0f * t, rate));
+          s[i] = env(t, 0.06f, 0.16f) * (0.9f * low + 0.35f * zip);
+        }
+      };
       break;
     }
     case Sound::Bounce: {
       // The spring: a rising pitch with a quick wobble.
-      s = buffer(0.4f);
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float f = (190.0f + 700.0f * t) * (1.0f + 0.09f * std::sin(kTau * 24.0f * t));
-        const float ph = osc.step(f, rate);
-        s[i] = env(t, 0.004f, 0.12f) * (std::sin(ph) + 0.3f * std::sin(2.0f * ph));
-      }
+      samples_ = buffer(0.4f);
+      write_ = [rate, osc = Osc{}](std::vector<float>& s, std::size_t lo, std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float f = (190.0f + 700.0f * t) * (1.0f + 0.09f * std::sin(kTau * 24.0f * t));
+          const float ph = osc.step(f, rate);
+          s[i] = env(t, 0.004f, 0.12f) * (std::sin(ph) + 0.3f * std::sin(2.0f * ph));
+        }
+      };
       break;
     }
     case Sound::Gate: {
-      s = buffer(0.55f);
-      phrase(s, rate, {{0.0f, 1318.5f, 0.16f, 0.2f}, {0.07f, 1975.5f, 0.2f, 0.2f}, {0.14f, 2637.0f, 0.22f, 0.1f}});
+      samples_ = buffer(0.55f);
+      write_ =
+          phrase(rate, {{0.0f, 1318.5f, 0.16f, 0.2f}, {0.07f, 1975.5f, 0.2f, 0.2f}, {0.14f, 2637.0f, 0.22f, 0.1f}});
       break;
     }
     case Sound::Punch: {
       // A low thump that drops in pitch, with a slap of filtered noise on top.
-      s = buffer(0.25f);
-      float low = 0.0f;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float f = 55.0f + 110.0f * std::exp(-t / 0.03f);
-        low += 0.25f * (noise.next() - low);
-        s[i] = env(t, 0.002f, 0.07f) * std::sin(osc.step(f, rate)) + 0.6f * env(t, 0.001f, 0.02f) * low;
-      }
+      samples_ = buffer(0.25f);
+      write_ = [rate, noise = Noise{}, osc = Osc{}, low = 0.0f](std::vector<float>& s, std::size_t lo,
+                                                                std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float f = 55.0f + 110.0f * std::exp(-t / 0.03f);
+          low += 0.25f * (noise.next() - low);
+          s[i] = env(t, 0.002f, 0.07f) * std::sin(osc.step(f, rate)) + 0.6f * env(t, 0.001f, 0.02f) * low;
+        }
+      };
       break;
     }
     case Sound::Win: {
-      s = buffer(1.1f);
-      phrase(s, rate,
-             {{0.0f, 523.25f, 0.12f, 0.6f},
-              {0.11f, 659.25f, 0.12f, 0.6f},
-              {0.22f, 783.99f, 0.12f, 0.6f},
-              {0.33f, 1046.5f, 0.32f, 0.6f, 0.01f},
-              {0.33f, 783.99f, 0.3f, 0.4f}});
+      samples_ = buffer(1.1f);
+      write_ = phrase(rate, {{0.0f, 523.25f, 0.12f, 0.6f},
+                             {0.11f, 659.25f, 0.12f, 0.6f},
+                             {0.22f, 783.99f, 0.12f, 0.6f},
+                             {0.33f, 1046.5f, 0.32f, 0.6f, 0.01f},
+                             {0.33f, 783.99f, 0.3f, 0.4f}});
       break;
     }
     case Sound::Loss: {
-      s = buffer(1.5f);
-      phrase(s, rate,
-             {{0.0f, 392.0f, 0.14f, 0.9f},
-              {0.28f, 369.99f, 0.14f, 0.9f},
-              {0.56f, 349.23f, 0.14f, 0.9f},
-              {0.84f, 329.63f, 0.3f, 0.9f, 0.025f}});
+      samples_ = buffer(1.5f);
+      write_ = phrase(rate, {{0.0f, 392.0f, 0.14f, 0.9f},
+                             {0.28f, 369.99f, 0.14f, 0.9f},
+                             {0.56f, 349.23f, 0.14f, 0.9f},
+                             {0.84f, 329.63f, 0.3f, 0.9f, 0.025f}});
       break;
     }
     case Sound::Click: {
-      s = buffer(0.06f);
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        s[i] = env(t, 0.001f, 0.012f) * std::sin(osc.step(1700.0f - 6000.0f * t, rate));
-      }
+      samples_ = buffer(0.06f);
+      write_ = [rate, osc = Osc{}](std::vector<float>& s, std::size_t lo, std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          s[i] = env(t, 0.001f, 0.012f) * std::sin(osc.step(1700.0f - 6000.0f * t, rate));
+        }
+      };
       break;
     }
     case Sound::Grow: {
       // Growing: a low swell that slides up an octave, with a soft wobble.
-      s = buffer(0.6f);
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float f = 110.0f * std::pow(2.0f, std::min(1.0f, t / 0.45f)) * (1.0f + 0.03f * std::sin(kTau * 9.0f * t));
-        const float ph = osc.step(f, rate);
-        s[i] = env(t, 0.04f, 0.22f) * (std::sin(ph) + 0.45f * std::sin(2.0f * ph) + 0.2f * std::sin(3.0f * ph));
-      }
+      samples_ = buffer(0.6f);
+      write_ = [rate, osc = Osc{}](std::vector<float>& s, std::size_t lo, std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float f =
+              110.0f * std::pow(2.0f, std::min(1.0f, t / 0.45f)) * (1.0f + 0.03f * std::sin(kTau * 9.0f * t));
+          const float ph = osc.step(f, rate);
+          s[i] = env(t, 0.04f, 0.22f) * (std::sin(ph) + 0.45f * std::sin(2.0f * ph) + 0.2f * std::sin(3.0f * ph));
+        }
+      };
       break;
     }
     case Sound::Power: {
       // Power: a bright zap, a fast upward sweep buzzing with odd partials over a crackle.
-      s = buffer(0.45f);
-      float low = 0.0f;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float ph = osc.step(300.0f + 2600.0f * std::sqrt(std::min(1.0f, t / 0.3f)), rate);
-        low += 0.5f * (noise.next() - low);
-        const float buzz = std::sin(ph) + 0.33f * std::sin(3.0f * ph) + 0.2f * std::sin(5.0f * ph);
-        s[i] = env(t, 0.005f, 0.13f) * buzz + 0.25f * env(t, 0.002f, 0.05f) * low;
-      }
+      samples_ = buffer(0.45f);
+      write_ = [rate, noise = Noise{}, osc = Osc{}, low = 0.0f](std::vector<float>& s, std::size_t lo,
+                                                                std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float ph = osc.step(300.0f + 2600.0f * std::sqrt(std::min(1.0f, t / 0.3f)), rate);
+          low += 0.5f * (noise.next() - low);
+          const float buzz = std::sin(ph) + 0.33f * std::sin(3.0f * ph) + 0.2f * std::sin(5.0f * ph);
+          s[i] = env(t, 0.005f, 0.13f) * buzz + 0.25f * env(t, 0.002f, 0.05f) * low;
+        }
+      };
       break;
     }
     case Sound::Triple: {
       // The 2x chime climbing one note further, brighter: a bigger gate.
-      s = buffer(0.65f);
-      phrase(s, rate,
-             {{0.0f, 1318.5f, 0.14f, 0.4f},
-              {0.06f, 1975.5f, 0.16f, 0.4f},
-              {0.12f, 2637.0f, 0.18f, 0.3f},
-              {0.18f, 3951.1f, 0.26f, 0.2f, 0.01f}});
+      samples_ = buffer(0.65f);
+      write_ = phrase(rate, {{0.0f, 1318.5f, 0.14f, 0.4f},
+                             {0.06f, 1975.5f, 0.16f, 0.4f},
+                             {0.12f, 2637.0f, 0.18f, 0.3f},
+                             {0.18f, 3951.1f, 0.26f, 0.2f, 0.01f}});
       break;
     }
     case Sound::Quintuple: {
       // The chime again, a fifth higher and with one more note: the gates climb as their factor does.
-      s = buffer(0.75f);
-      phrase(s, rate,
-             {{0.0f, 1975.5f, 0.13f, 0.4f},
-              {0.05f, 2637.0f, 0.14f, 0.4f},
-              {0.1f, 2960.0f, 0.15f, 0.35f},
-              {0.15f, 3951.1f, 0.17f, 0.3f},
-              {0.2f, 5274.0f, 0.28f, 0.2f, 0.012f}});
+      samples_ = buffer(0.75f);
+      write_ = phrase(rate, {{0.0f, 1975.5f, 0.13f, 0.4f},
+                             {0.05f, 2637.0f, 0.14f, 0.4f},
+                             {0.1f, 2960.0f, 0.15f, 0.35f},
+                             {0.15f, 3951.1f, 0.17f, 0.3f},
+                             {0.2f, 5274.0f, 0.28f, 0.2f, 0.012f}});
       break;
     }
     case Sound::Tenfold: {
       // A run up two octaves over a held chord: the biggest gate there is.
-      s = buffer(1.0f);
-      phrase(s, rate,
-             {{0.0f, 1046.5f, 0.5f, 0.3f},
-              {0.0f, 1318.5f, 0.5f, 0.3f},
-              {0.0f, 1568.0f, 0.13f, 0.4f},
-              {0.05f, 2093.0f, 0.13f, 0.4f},
-              {0.1f, 2637.0f, 0.13f, 0.4f},
-              {0.15f, 3136.0f, 0.14f, 0.35f},
-              {0.2f, 4186.0f, 0.32f, 0.25f, 0.014f}});
+      samples_ = buffer(1.0f);
+      write_ = phrase(rate, {{0.0f, 1046.5f, 0.5f, 0.3f},
+                             {0.0f, 1318.5f, 0.5f, 0.3f},
+                             {0.0f, 1568.0f, 0.13f, 0.4f},
+                             {0.05f, 2093.0f, 0.13f, 0.4f},
+                             {0.1f, 2637.0f, 0.13f, 0.4f},
+                             {0.15f, 3136.0f, 0.14f, 0.35f},
+                             {0.2f, 4186.0f, 0.32f, 0.25f, 0.014f}});
       break;
     }
     case Sound::Shield: {
       // A shimmer: a bright fifth that swells and rings, with a slow vibrato.
-      s = buffer(0.7f);
-      phrase(s, rate, {{0.0f, 880.0f, 0.3f, 0.2f, 0.012f}, {0.04f, 1318.5f, 0.32f, 0.2f, 0.012f}});
+      samples_ = buffer(0.7f);
+      write_ = phrase(rate, {{0.0f, 880.0f, 0.3f, 0.2f, 0.012f}, {0.04f, 1318.5f, 0.32f, 0.2f, 0.012f}});
       break;
     }
     case Sound::Block: {
       // A clang: inharmonic partials that ring out quickly, over a short knock.
-      s = buffer(0.4f);
-      float low = 0.0f;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        low += 0.3f * (noise.next() - low);
-        const float ring =
-            std::sin(kTau * 620.0f * t) + 0.6f * std::sin(kTau * 1687.0f * t) + 0.4f * std::sin(kTau * 2871.0f * t);
-        s[i] = env(t, 0.001f, 0.09f) * ring + 0.5f * env(t, 0.001f, 0.015f) * low;
-      }
+      samples_ = buffer(0.4f);
+      write_ = [rate, noise = Noise{}, low = 0.0f](std::vector<float>& s, std::size_t lo, std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          low += 0.3f * (noise.next() - low);
+          const float ring =
+              std::sin(kTau * 620.0f * t) + 0.6f * std::sin(kTau * 1687.0f * t) + 0.4f * std::sin(kTau * 2871.0f * t);
+          s[i] = env(t, 0.001f, 0.09f) * ring + 0.5f * env(t, 0.001f, 0.015f) * low;
+        }
+      };
       break;
     }
     case Sound::Bump: {
       // A bumper's boing: a thud, then a pitch that falls away fast with a rubbery wobble.
-      s = buffer(0.5f);
-      float low = 0.0f;
-      for (std::size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / float(rate);
-        const float f = (140.0f + 520.0f * std::exp(-9.0f * t)) * (1.0f + 0.12f * std::sin(kTau * 17.0f * t));
-        const float ph = osc.step(f, rate);
-        low += 0.2f * (noise.next() - low);
-        s[i] =
-            env(t, 0.003f, 0.16f) * (std::sin(ph) + 0.25f * std::sin(3.0f * ph)) + 0.6f * env(t, 0.001f, 0.02f) * low;
-      }
+      samples_ = buffer(0.5f);
+      write_ = [rate, noise = Noise{}, osc = Osc{}, low = 0.0f](std::vector<float>& s, std::size_t lo,
+                                                                std::size_t hi) mutable {
+        for (std::size_t i = lo; i < hi; ++i) {
+          const float t = float(i) / float(rate);
+          const float f = (140.0f + 520.0f * std::exp(-9.0f * t)) * (1.0f + 0.12f * std::sin(kTau * 17.0f * t));
+          const float ph = osc.step(f, rate);
+          low += 0.2f * (noise.next() - low);
+          s[i] =
+              env(t, 0.003f, 0.16f) * (std::sin(ph) + 0.25f * std::sin(3.0f * ph)) + 0.6f * env(t, 0.001f, 0.02f) * low;
+        }
+      };
       break;
     }
     case Sound::Count:
       break;
   }
-  finish(s, rate);
-  return s;
+  rate_ = rate;
 }
+
+void SoundSynth::run(std::size_t count) {
+  const std::size_t to = samples_.size() - at_ > count ? at_ + count : samples_.size();
+  if (write_ && to > at_) {
+    write_(samples_, at_, to);
+  }
+  at_ = to;
+}
+
+std::vector<float> SoundSynth::finish() {
+  run(samples_.size());
+  levelAndFade(samples_, rate_);
+  return std::move(samples_);
+}
+
+std::vector<float> synthesize(Sound sound, int rate) { return SoundSynth(sound, rate).finish(); }
 
 // Eight bars at 112 beats a minute over I-V-vi-IV twice: a plucked arpeggio in eighths, a round
 // bass on the first and third beats, a faint shaker on the off-beats. Notes that ring past the end
@@ -312,6 +362,15 @@ MusicSynth::MusicSynth(int rate) : rate_(rate), length_(std::size_t(float(kMusic
 bool MusicSynth::done() const { return bar_ >= kMusicBars; }
 
 void MusicSynth::nextBar() {
+  const int bar = bar_;
+  while (bar_ == bar) {
+    nextPart();
+  }
+}
+
+// A bar is made in parts, in this order: the eight plucks of its arpeggio, its two bass notes,
+// then its shaker.
+void MusicSynth::nextPart() {
   if (done()) {
     return;
   }
@@ -323,10 +382,16 @@ void MusicSynth::nextBar() {
   constexpr int kRoots[] = {-9, -2, 0, -4};
   constexpr int kTriads[4][3] = {{0, 4, 7}, {0, 4, 7}, {0, 3, 7}, {0, 4, 7}};
   constexpr int kPattern[8] = {0, 1, 2, 1, 0, 1, 2, 3};  // 3: the octave
-  const int bar = bar_++;
+  constexpr int kPlucks = 8, kBass = 2;
+  const int bar = bar_, part = part_;
   const int c = bar % 4;
   const float at = float(bar * 4) * kBeat;
-  for (int k = 0; k < 8; ++k) {
+  if (++part_ == kPlucks + kBass + 1) {
+    part_ = 0;
+    ++bar_;
+  }
+  if (part < kPlucks) {
+    const int k = part;
     const int step = kPattern[k];
     const int semis = kRoots[c] + 12 + (step == 3 ? 12 : kTriads[c][step]);
     // The arpeggio plays a dozen pitches over and over: each is synthesised once.
@@ -339,8 +404,10 @@ void MusicSynth::nextBar() {
     for (std::size_t i = 0; i < one.size() && from + i < s.size(); ++i) {
       s[from + i] += 0.3f * one[i];
     }
+    return;
   }
-  for (int beat : {0, 2}) {
+  if (part < kPlucks + kBass) {
+    const int beat = 2 * (part - kPlucks);  // the first and third beats
     Osc o;
     const std::size_t from = std::size_t((at + kBeat * float(beat)) * float(rate));
     const float f = hz(kRoots[c] - 12);
@@ -349,6 +416,7 @@ void MusicSynth::nextBar() {
       const float ph = o.step(f, rate);
       s[from + i] += 0.5f * env(t, 0.01f, 0.3f) * (std::sin(ph) + 0.25f * std::sin(2.0f * ph));
     }
+    return;
   }
   Noise shaker;
   for (int beat = 0; beat < 4; ++beat) {
@@ -606,35 +674,48 @@ void Audio::setVolumes(float music, float effects) {
   }
 }
 
-// The page has no thread to make the sounds beside the game: one a frame, then the music a bar a
-// frame, so the start is no single long stall of the page.
-void Audio::synthesizeNext() {
-  for (int k = 0; k < kSoundCount; ++k) {
-    if (sounds_[size_t(k)].empty()) {
-      sounds_[size_t(k)] = synthesize(Sound(k));
-      return;
+// The page has no thread to make the sounds beside the game: they are made in slices of about
+// `seconds`, the effects first and the music after them, so the start is no long stall of the page.
+void Audio::synthesizeFor(double seconds) {
+  if (!pageOut_ || !music_.empty()) {
+    return;
+  }
+  constexpr std::size_t kSlice = 2048;  // samples between looks at the clock
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, seconds));
+  do {
+    int k = 0;
+    while (k < kSoundCount && !sounds_[size_t(k)].empty()) {
+      ++k;
     }
-  }
-  if (!music_.empty()) {
-    return;
-  }
-  if (!musicSynth_) {
-    musicSynth_.emplace(kSampleRate);
-  }
-  if (!musicSynth_->done()) {
-    musicSynth_->nextBar();  // a bar a frame
-    return;
-  }
-  music_ = musicSynth_->finish();
-  musicSynth_.reset();
-  musicOn_ = musicWanted_ && !music_.empty();
+    if (k < kSoundCount) {
+      if (!soundSynth_ || soundMaking_ != k) {
+        soundSynth_.emplace(Sound(k), kSampleRate);
+        soundMaking_ = k;
+      }
+      soundSynth_->run(kSlice);
+      if (soundSynth_->done()) {
+        sounds_[size_t(k)] = soundSynth_->finish();
+        soundSynth_.reset();
+      }
+      continue;
+    }
+    if (!musicSynth_) {
+      musicSynth_.emplace(kSampleRate);
+    }
+    if (!musicSynth_->done()) {
+      musicSynth_->nextPart();
+      continue;
+    }
+    music_ = musicSynth_->finish();
+    musicSynth_.reset();
+    musicOn_ = musicWanted_ && !music_.empty();
+  } while (music_.empty() && std::chrono::steady_clock::now() < end);
 }
 
 void Audio::pump(double frameSeconds) {
   if (!pageOut_) {
     return;
   }
-  synthesizeNext();
   // Enough queued to outlast the frame after this one, and a floor for a steady 60 Hz.
   const double ahead = std::clamp(2.5 * frameSeconds, kPageAheadMin, kPageAheadMax);
   const int want = int(ahead * kSampleRate) - render::page::audioQueued();

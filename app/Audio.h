@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -49,6 +50,22 @@ std::optional<Sound> soundNamed(std::string_view name);
 
 // Mono samples in [-1, 1] of one sound at the given rate; they start and end at silence.
 std::vector<float> synthesize(Sound sound, int sampleRate = kSampleRate);
+// One sound made a slice at a time (where nothing can make it beside the game): the same samples.
+class SoundSynth {
+ public:
+  SoundSynth(Sound sound, int sampleRate);
+  bool done() const { return at_ >= samples_.size(); }
+  // Makes up to `count` more samples.
+  void run(std::size_t count);
+  // The rest, then the whole levelled to a common peak and faded out.
+  std::vector<float> finish();
+
+ private:
+  std::vector<float> samples_;
+  std::size_t at_ = 0;
+  std::function<void(std::vector<float>&, std::size_t, std::size_t)> write_;
+  int rate_ = kSampleRate;
+};
 // The music: a light loop of a few bars whose end runs on into its start without a seam.
 std::vector<float> synthesizeMusic(int sampleRate = kSampleRate);
 // The same loop made a bar at a time (where nothing can make it beside the game).
@@ -57,13 +74,15 @@ class MusicSynth {
   explicit MusicSynth(int sampleRate);
   bool done() const;
   void nextBar();
+  // A part of a bar: one note of its arpeggio, a bass note or its shaker.
+  void nextPart();
   // The rest of the bars, then the loop folded and levelled.
   std::vector<float> finish();
 
  private:
   int rate_;
   std::size_t length_;
-  int bar_ = 0;
+  int bar_ = 0, part_ = 0;
   std::vector<float> samples_;
   std::map<int, std::vector<float>> plucks_;  // one synthesis per pitch of the arpeggio
 };
@@ -85,7 +104,7 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
 
   // Opens the default output and starts synthesising the sounds beside the main thread (they cost
-  // about as much as the rest of the start; in a browser pump() makes them, one a frame); false
+  // about as much as the rest of the start; in a browser synthesizeFor() makes them, a slice a frame); false
   // with the reason when there is no device (the game then plays silently). The table is taken up by the first play(),
   // setMusic() or setMuted() (called every frame) after it is done; play() waits for it, so no sound is lost.
   bool open(std::string& error);
@@ -94,6 +113,9 @@ class Audio {
   // In a browser, once a frame: mixes what the page's audio output needs until the next frames
   // (there is no audio thread to call mix() there). A no-op on the desktop.
   void pump(double frameSeconds);
+  // In a browser: makes the sounds not made yet for about `seconds` (a sound wanted before is
+  // made when it is played). A no-op on the desktop, and once all are made.
+  void synthesizeFor(double seconds);
   // Starts a sound at this gain (0..1); the oldest voice gives way when all are busy.
   void play(Sound sound, float gain = 1.0f);
   // Muting fades the voices out over a few milliseconds instead of cutting them, the music too.
@@ -121,9 +143,9 @@ class Audio {
   static Table synthesizeAll();
   // Takes up the table being synthesised when it is done (or, waiting, once it is).
   void adopt(bool wait);
-  // In a browser: makes the next sound of the table not made yet.
-  void synthesizeNext();
   std::future<Table> pending_;
+  std::optional<SoundSynth> soundSynth_;  // the page's sound being made, and which it is
+  int soundMaking_ = 0;
   std::optional<MusicSynth> musicSynth_;  // the page's music while it is being made
   std::array<std::vector<float>, kSoundCount> sounds_;
   std::vector<float> music_;

@@ -674,10 +674,14 @@ std::u32string shownGlyphs(Engine& engine) {
   return out;
 }
 
-// Work the start left for later, a slice a frame: the font atlas past the first screen's letters.
+// Work the start left for later, a slice a frame: the font atlas past the first screen's letters,
+// then the sounds.
 void bakeSome(Run& r) {
-  if (r.parts->renderer.bakingFont()) {
-    r.parts->renderer.bakeFont(tuning::kStartWorkSecondsPerFrame);
+  Parts& p = *r.parts;
+  if (p.renderer.bakingFont()) {
+    p.renderer.bakeFont(tuning::kStartWorkSecondsPerFrame);
+  } else {
+    p.audio.synthesizeFor(tuning::kStartWorkSecondsPerFrame);
   }
 }
 

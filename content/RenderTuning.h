@@ -24,7 +24,7 @@ inline constexpr int kMinWindowHeight = 320;
 // milliseconds), rests at once.
 inline constexpr double kRestAfterSeconds = 2.5;
 
-// What the page's start leaves for later (the font's glyphs past the first screen's) is done this
+// What the page's start leaves for later (the font's glyphs past the first screen's, the sounds) is done this
 // many seconds a frame: far under a long task (50 ms) even on a phone four times slower than a laptop.
 inline constexpr double kStartWorkSecondsPerFrame = 0.004;
 

@@ -61,6 +61,30 @@ TEST(Synthesis, EverySoundIsShortBoundedAndStartsAndEndsInSilence) {
   }
 }
 
+// The page makes its sounds a slice a frame: any slicing gives the very samples of one go.
+TEST(Synthesis, ASoundMadeInSlicesIsTheSoundMadeAtOnce) {
+  for (const Sound s : kAll) {
+    for (const std::size_t slice : {std::size_t(1), std::size_t(777), std::size_t(2000)}) {
+      SoundSynth synth(s, kSampleRate);
+      int slices = 0;
+      while (!synth.done()) {
+        synth.run(slice);
+        ++slices;
+      }
+      EXPECT_EQ(synth.finish(), synthesize(s)) << int(s) << " in slices of " << slice;
+      EXPECT_GT(slices, 1) << int(s);
+    }
+  }
+  MusicSynth music(kSampleRate);
+  int parts = 0;
+  while (!music.done()) {
+    music.nextPart();
+    ++parts;
+  }
+  EXPECT_EQ(parts, 8 * 11) << "eight bars of eight plucks, two bass notes and a shaker";
+  EXPECT_EQ(music.finish(), synthesizeMusic());
+}
+
 TEST(Synthesis, NoTwoSoundsAreTheSame) {
   for (const Sound a : kAll) {
     for (const Sound b : kAll) {
