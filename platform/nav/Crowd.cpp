@@ -24,7 +24,7 @@ constexpr float kLookRadii = 8.0f;
 // out neighbours on its far side; one holding about kCandidatesWanted sees all round, and costs
 // less. Never below kLeastLookRadii: an agent still sees the ring of agents packed around it.
 constexpr int kCandidates = 32;
-constexpr int kCandidatesWanted = 24;
+constexpr int kCandidatesWanted = 16;
 constexpr float kLeastLookRadii = 3.0f;
 
 // Velocity sampling per Avoidance level: 2 * divs * rings + 1 samples (11, 22, 45, 66) per update.
