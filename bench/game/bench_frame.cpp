@@ -18,7 +18,7 @@
 //   a landed punch removes nobody (the fighters' rules for a missing effect), and one that falls out
 //   is replaced by a fresh drop. The timed frames see a steady crowd ("fighters" is the mean of
 //   distinct fighting characters over them, "fewest" the least, "standing" the mean share of
-//   fighters on their feet on the floor).
+//   fighters on their feet on the floor). 400 dropped hold about 340 fighters.
 // - BM_RingFight: a steady fight of N distinct fighters standing on a ring grown to hold them at
 //   about the held ring's density, blue and red set out like a chessboard so that every one has an
 //   opponent at hand; punches remove nobody, one that falls out is set back on its square.
@@ -343,7 +343,7 @@ void BM_RingHeld(benchmark::State& state) {
   Ring ring(1);
   heldRing(state, ring, [&] { ring.drop(int(state.range(0))); });
 }
-BENCHMARK(BM_RingHeld)->Arg(250)->Arg(500)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingHeld)->Arg(250)->Arg(400)->Arg(500)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void BM_RingFight(benchmark::State& state) {
   const int n = int(state.range(0));
