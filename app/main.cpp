@@ -11,6 +11,31 @@ int runWindowed(Session& session);
 }
 #endif
 
+#ifdef BB_BAKED_NAVIGATION
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/nav/NavWorld.h"
+
+namespace {
+
+// The rings' navigation meshes the page ships, baked by this same code (web/nav_bake.cpp): kept
+// before any level loads, so that a phone's first level need not build its ring's mesh.
+void keepBakedNavigation() {
+  std::ifstream f(BB_BAKED_NAVIGATION, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string error = "it is missing";
+  if (!f.is_open() || !bb::nav::keepTiles(bytes, error)) {
+    std::fprintf(stderr, "bounce-brawl: the baked navigation meshes are left unused (%s); each ring builds its own\n",
+                 error.c_str());
+  }
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
   std::string error, info;
   auto opts = bb::parseOptions(argc, argv, error, info);
@@ -23,6 +48,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   bb::catchStopSignals();
+#ifdef BB_BAKED_NAVIGATION
+  keepBakedNavigation();
+#endif
   bb::Session session(*opts, std::cout, std::cerr);
   if (!session.init()) {
     return session.exitCode();

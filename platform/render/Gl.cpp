@@ -129,6 +129,13 @@ void Uniforms::set(GLuint p, const char* name, int v) {
 
 void upload(GLuint buffer, GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
   glBindBuffer(target, buffer);
+  if (kGles) {
+    // WebGL fills a buffer made without data with zeros before the copy into it: one call that
+    // makes it from the data is half the calls and no fill.
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+    capacity = bytes;
+    return;
+  }
   if (bytes > capacity) {
     capacity = bytes + bytes / 2;
     glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);

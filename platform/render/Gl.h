@@ -60,7 +60,7 @@ class Uniforms {
 };
 
 // Replaces a dynamic buffer's contents, growing it when needed (orphaning the old storage so the
-// driver need not wait for the previous frame's draws).
+// driver need not wait for the previous frame's draws; in the browser, made anew from the data).
 void upload(GLuint buffer, GLenum target, const void* data, std::size_t bytes, std::size_t& capacity);
 
 }  // namespace bb::render::gl
