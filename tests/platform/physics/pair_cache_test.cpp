@@ -73,6 +73,15 @@ TEST(PairCache, ListStaysBulletsThroughMovesRemovalsAndCleanUps) {
   }
   EXPECT_GT(removed, 500);
   EXPECT_GT(ours.getNumOverlappingPairs(), 200) << "the crowd stayed packed enough to test anything";
+  // The broadphase leaves its proxies to whoever made them.
+  for (Side* s : {&a, &b}) {
+    for (btBroadphaseProxy* p : s->proxies) {
+      s->cache.cleanProxyFromPairs(p, nullptr);
+      s->broadphase.destroyProxy(p, nullptr);
+    }
+  }
+  EXPECT_EQ(ours.getNumOverlappingPairs(), 0);
+  EXPECT_EQ(bullets.getNumOverlappingPairs(), 0);
 }
 
 }  // namespace
