@@ -552,6 +552,8 @@ void SceneDraw::draw(Engine& engine, render::Renderer& renderer, float dt, float
   const Vec3 shift = scratch_.background - Camera::kDefaultBackground;
   light.skyHorizon = glm::clamp(light.skyHorizon + shift, Vec3(0.0f), Vec3(1.0f));
   light.skyZenith = glm::clamp(light.skyZenith + looks::kSkyZenithShift * shift, Vec3(0.0f), Vec3(1.0f));
+  // A scene without a camera (the splash) has no world to show: its UI alone fills the window.
+  renderer.setSkyShown(scratch_.hasCamera);
   renderer.beginFrame(scratch_.hasCamera ? scratch_.camera : render::Camera{}, light);
   renderer.submitStill(scratch_.still, scratch_.stillKey);
   renderer.submit(scratch_.instances);

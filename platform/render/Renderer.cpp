@@ -76,6 +76,7 @@ struct Stream {
 
 struct Renderer::Impl {
   bool ready = false;
+  bool skyShown = true;
   bool inFrame = false;
   int width = 0, height = 0;
   Camera camera;
@@ -742,20 +743,22 @@ void Renderer::endFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  // Sky: behind everything, so no depth.
+  // Sky: behind everything, so no depth; none on a screen without a world (the UI covers it).
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(m.skyProgram);
-  m.uniforms.set(m.skyProgram, "uInvViewProj", glm::inverse(viewProj));
-  m.uniforms.set(m.skyProgram, "uCameraPos", m.camera.position);
-  m.uniforms.set(m.skyProgram, "uZenith", m.lighting.skyZenith);
-  m.uniforms.set(m.skyProgram, "uHorizon", m.lighting.skyHorizon);
-  m.uniforms.set(m.skyProgram, "uLightDir", m.lighting.direction);
-  glBindVertexArray(m.emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++m.stats.drawCalls;
-  ++m.stats.triangles;
+  if (m.skyShown) {
+    glUseProgram(m.skyProgram);
+    m.uniforms.set(m.skyProgram, "uInvViewProj", glm::inverse(viewProj));
+    m.uniforms.set(m.skyProgram, "uCameraPos", m.camera.position);
+    m.uniforms.set(m.skyProgram, "uZenith", m.lighting.skyZenith);
+    m.uniforms.set(m.skyProgram, "uHorizon", m.lighting.skyHorizon);
+    m.uniforms.set(m.skyProgram, "uLightDir", m.lighting.direction);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++m.stats.drawCalls;
+    ++m.stats.triangles;
+  }
 
   // Opaque meshes. The view mirrors handedness (see platform/CameraView.h), so front faces wind clockwise.
   glEnable(GL_DEPTH_TEST);
@@ -863,6 +866,8 @@ void Renderer::endFrame() {
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 const Camera& Renderer::camera() const { return impl_->camera; }
 const FontAtlas& Renderer::font() const { return impl_->font; }
+
+void Renderer::setSkyShown(bool shown) { impl_->skyShown = shown; }
 
 bool Renderer::bakingFont() const { return impl_->font.baking(); }
 

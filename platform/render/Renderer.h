@@ -97,6 +97,9 @@ class Renderer {
   // Bakes the atlas again from the same font file with other extras (kept in the same cache);
   // false with the reason, the atlas unchanged, when it cannot.
   bool setFontExtras(const FontExtras& extras, std::string& error);
+  // Whether frames draw the sky behind the world; without it a frame starts from the clear colour
+  // (for a screen with no world, whose UI covers the whole window).
+  void setSkyShown(bool shown);
   // Bakes the rest of the font atlas (RendererOptions::firstGlyphs) for about `seconds`.
   void bakeFont(double seconds);
   bool bakingFont() const;

@@ -264,6 +264,23 @@ TEST_F(RendererGl, SkyIsABrightGradientDarkerAtTheTop) {
   EXPECT_GT(bottom.r + bottom.g + bottom.b, 1.8f) << "bright";
 }
 
+// A screen without a world (the splash, all UI) skips the sky: one full-window pass less, a large
+// share of a frame on a software rasteriser. Its frame is the clear colour, the horizon's.
+TEST_F(RendererGl, WithoutTheSkyAFrameIsItsClearColourAndOneDrawLess) {
+  r().beginFrame(front());
+  r().endFrame();
+  const int withSky = r().stats().drawCalls;
+  const Vec3 top = pixel(kW / 2, kH - 2);
+  r().setSkyShown(false);
+  r().beginFrame(front());
+  r().endFrame();
+  r().setSkyShown(true);
+  EXPECT_EQ(r().stats().drawCalls, withSky - 1);
+  const Vec3 plainTop = pixel(kW / 2, kH - 2), plainBottom = pixel(kW / 2, 2);
+  EXPECT_NE(plainTop, top) << "the sky's gradient is gone";
+  EXPECT_EQ(plainTop, plainBottom) << "one colour all over";
+}
+
 TEST_F(RendererGl, ParticlesLinesAndTextEachTakeOneDraw) {
   ParticleSystem ps;
   EmitterSettings flakes;  // squares and soft glows share the one draw
