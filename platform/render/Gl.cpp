@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Shaders.h"
@@ -33,49 +35,64 @@ std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
   return log.data();
 }
 
-GLuint compile(GLenum type, const char* source, const char* name, std::string& error) {
+GLuint shader(GLenum type, const char* source) {
   const GLuint s = glCreateShader(type);
   const std::string text = shaders::source(source, kGles);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
+  return s;
+}
+
+// Empty when `s` compiled, else what says why.
+std::string compileError(GLuint s, GLenum type, const char* name) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    error = std::string("the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-            " shader does not compile:\n" + infoLog(s, glGetShaderiv, glGetShaderInfoLog);
-    glDeleteShader(s);
-    return 0;
+  if (ok) {
+    return {};
   }
-  return s;
+  return std::string("the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+         " shader does not compile:\n" + infoLog(s, glGetShaderiv, glGetShaderInfoLog);
 }
 
 }  // namespace
 
-GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name, error);
-  if (!vs) {
-    return 0;
-  }
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, name, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+ProgramBuild startProgram(const char* name, const char* vertex, const char* fragment) {
+  ProgramBuild b;
+  b.name = name;
+  b.vertex = shader(GL_VERTEX_SHADER, vertex);
+  b.fragment = shader(GL_FRAGMENT_SHADER, fragment);
+  b.program = glCreateProgram();
+  glAttachShader(b.program, b.vertex);
+  glAttachShader(b.program, b.fragment);
+  glLinkProgram(b.program);
+  return b;
+}
+
+GLuint finishProgram(ProgramBuild& b, std::string& error) {
   GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  glGetProgramiv(b.program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    error = std::string("the ") + name + " shaders do not link:\n" + infoLog(p, glGetProgramiv, glGetProgramInfoLog);
-    glDeleteProgram(p);
-    return 0;
+    // The shader that did not compile says why; else the link does.
+    error = compileError(b.vertex, GL_VERTEX_SHADER, b.name);
+    if (error.empty()) {
+      error = compileError(b.fragment, GL_FRAGMENT_SHADER, b.name);
+    }
+    if (error.empty()) {
+      error = std::string("the ") + b.name + " shaders do not link:\n" +
+              infoLog(b.program, glGetProgramiv, glGetProgramInfoLog);
+    }
+    glDeleteProgram(b.program);
+    b.program = 0;
   }
-  return p;
+  glDeleteShader(b.vertex);
+  glDeleteShader(b.fragment);
+  return std::exchange(b.program, 0);
+}
+
+GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error) {
+  ProgramBuild b = startProgram(name, vertex, fragment);
+  return finishProgram(b, error);
 }
 
 bool Uniforms::same(GLuint program, const char* name, const float* value, int count, GLint& location) {

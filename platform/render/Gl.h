@@ -32,6 +32,14 @@ inline constexpr const char* kApiName = kGles ? "OpenGL ES" : "OpenGL";
 // Compiles and links a vertex and fragment shader (each without its version line: see Shaders.h). Returns 0 and fills
 // `error` with the log.
 GLuint program(const char* name, const char* vertex, const char* fragment, std::string& error);
+// The same in two halves: a program sent to compile and link, and asked how that went only in
+// finishProgram(), so the driver (a browser's GPU process) works on it while the caller goes on.
+struct ProgramBuild {
+  const char* name = "";
+  GLuint vertex = 0, fragment = 0, program = 0;
+};
+ProgramBuild startProgram(const char* name, const char* vertex, const char* fragment);
+GLuint finishProgram(ProgramBuild& build, std::string& error);
 
 // Uniform setters by name, for programs that only these set: each location is asked of the driver
 // once, and a value equal to the one the program already holds is not sent again (a browser's

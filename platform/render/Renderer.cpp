@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Gl.h"
@@ -151,7 +152,10 @@ struct Renderer::Impl {
   bool bindSampledTarget();
   void freeSampledTarget();
 
-  bool buildPrograms(std::string& error);
+  // The programs are sent to the driver all at once, and asked how they went after.
+  std::vector<std::pair<GLuint*, gl::ProgramBuild>> builds;
+  void startPrograms();
+  bool finishPrograms(std::string& error);
   void buildMeshes();
   void buildStreams();
   // The bucket and detail slot of an instance and what the GPU gets of it; false when it is not drawn
@@ -166,7 +170,7 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() { shutdown(); }
 
-bool Renderer::Impl::buildPrograms(std::string& error) {
+void Renderer::Impl::startPrograms() {
   using namespace shaders;
   const struct {
     GLuint* program;
@@ -180,14 +184,25 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
                   {&ribbonProgram, "ribbon", kRibbonVertex, kRibbonFragment},
                   {&uiProgram, "ui", kUiVertex, kUiFragment},
                   {&upscaleProgram, "upscale", kScreenVertex, kUpscaleFragment}};
-  // The first that fails stops the build; its error is the one reported.
+  builds.clear();
   for (const auto& p : programs) {
-    *p.program = gl::program(p.name, p.vertex, p.fragment, error);
-    if (*p.program == 0) {
-      return false;
+    builds.push_back({p.program, gl::startProgram(p.name, p.vertex, p.fragment)});
+  }
+}
+
+bool Renderer::Impl::finishPrograms(std::string& error) {
+  // Asked in order, after all were sent: the first that failed is the one reported.
+  bool ok = true;
+  for (auto& [program, build] : builds) {
+    std::string why;
+    *program = gl::finishProgram(build, why);
+    if (*program == 0 && ok) {
+      error = why;
+      ok = false;
     }
   }
-  return true;
+  builds.clear();
+  return ok;
 }
 
 void Renderer::Impl::buildMeshes() {
@@ -259,43 +274,50 @@ bool Renderer::init(std::string& error, const RendererOptions& options) {
             std::to_string(v % 10);
     return false;
   }
-  // With first glyphs, those now and the rest in steps (bakeFont).
-  auto loadFont = [&](const std::string& path) {
-    return options.firstGlyphs.empty()
-               ? m.font.load(path, error, options.fontCacheDir, options.fontExtras)
-               : m.font.start(path, error, options.fontCacheDir, options.fontExtras, options.firstGlyphs);
-  };
-  if (!options.fontPath.empty()) {
-    if (!loadFont(options.fontPath)) {
-      return false;
-    }
-    m.fontFile = options.fontPath;
-  } else {
-    // The player's $BB_FONT first; one that is not a usable font is said so and the default serves.
-    const std::vector<std::string> candidates = defaultFontPaths();
-    const char* chosen = std::getenv(kFontEnvVar);
-    const FontLookup found = findFont(chosen, candidates);
-    if (!found.warning.empty()) {
-      std::fprintf(stderr, "bounce-brawl: %s\n", found.warning.c_str());
-    }
-    if (found.path.empty()) {
-      error = found.error;
-      return false;
-    }
-    m.fontFile = found.path;
-    if (!loadFont(found.path)) {
-      const FontLookup fallback = findFont(nullptr, candidates);
-      if (!chosen || found.path != chosen || fallback.path.empty()) {
+  // The shaders compile while the font is read and baked (in a browser, in its GPU process).
+  m.startPrograms();
+  const bool fontLoaded = [&] {
+    // With first glyphs, those now and the rest in steps (bakeFont).
+    auto loadFont = [&](const std::string& path) {
+      return options.firstGlyphs.empty()
+                 ? m.font.load(path, error, options.fontCacheDir, options.fontExtras)
+                 : m.font.start(path, error, options.fontCacheDir, options.fontExtras, options.firstGlyphs);
+    };
+    if (!options.fontPath.empty()) {
+      if (!loadFont(options.fontPath)) {
         return false;
       }
-      std::fprintf(stderr, "bounce-brawl: %s; using the default font\n", error.c_str());
-      if (!loadFont(fallback.path)) {
+      m.fontFile = options.fontPath;
+    } else {
+      // The player's $BB_FONT first; one that is not a usable font is said so and the default serves.
+      const std::vector<std::string> candidates = defaultFontPaths();
+      const char* chosen = std::getenv(kFontEnvVar);
+      const FontLookup found = findFont(chosen, candidates);
+      if (!found.warning.empty()) {
+        std::fprintf(stderr, "bounce-brawl: %s\n", found.warning.c_str());
+      }
+      if (found.path.empty()) {
+        error = found.error;
         return false;
       }
-      m.fontFile = fallback.path;
+      m.fontFile = found.path;
+      if (!loadFont(found.path)) {
+        const FontLookup fallback = findFont(nullptr, candidates);
+        if (!chosen || found.path != chosen || fallback.path.empty()) {
+          return false;
+        }
+        std::fprintf(stderr, "bounce-brawl: %s; using the default font\n", error.c_str());
+        if (!loadFont(fallback.path)) {
+          return false;
+        }
+        m.fontFile = fallback.path;
+      }
     }
-  }
-  if (!m.buildPrograms(error)) {
+    return true;
+  }();
+  std::string shaderError;  // a font's failure is said first, as before the shaders were sent
+  if (!m.finishPrograms(shaderError) || !fontLoaded) {
+    error = fontLoaded ? shaderError : error;
     m.free();
     return false;
   }

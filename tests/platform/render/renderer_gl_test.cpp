@@ -390,6 +390,7 @@ TEST_F(RendererGl, AScaledSceneLinesUpAndKeepsTheUiSharp) {
 // at a scene scale of 1 and below, and the UI on top is the same as without.
 TEST_F(RendererGl, MultisamplingSoftensOnlyTheEdgesOfTheWorld) {
   const int w = r().width(), h = r().height();
+  const int reported = r().diagnostics().count();  // by the tests before this one
   auto index = [w](int x, int y) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
   };
@@ -415,7 +416,7 @@ TEST_F(RendererGl, MultisamplingSoftensOnlyTheEdgesOfTheWorld) {
     if (r().samples() == 0) {
       GTEST_SKIP() << "the driver offers no multisampling";
     }
-    EXPECT_EQ(r().diagnostics().count(), 0) << "the multisampled target is taken";
+    EXPECT_EQ(r().diagnostics().count(), reported) << "the multisampled target is taken";
     int changed = 0, offEdge = 0;
     for (int y = 1; y + 1 < h; ++y) {
       for (int x = 1; x + 1 < w; ++x) {
