@@ -440,7 +440,7 @@ struct Parts {
   render::RenderScaleChooser scale{scalePolicy()};
 };
 
-constexpr int kStartSteps = 2;
+constexpr int kStartSteps = 3;
 
 // What one windowed run holds; the steps below share it. Built in order: SDL, the window, then the
 // drawing, sound and input parts, which go again before the window closes.
@@ -973,14 +973,14 @@ void chooseScale(Run& r, double busySeconds) {
   }
 }
 
-// The start after the window, in steps: the drawing, sound and input parts, then the recording.
-// False when a step failed (said why; the exit code set).
+// The start after SDL, in steps: the window, its drawing, sound and input parts, then the
+// recording. False when a step failed (said why; the exit code set).
 bool startStep(Run& r, int step) {
-  if (step == 0 && !startParts(r)) {
+  if ((step == 0 && !openWindow(r)) || (step == 1 && !startParts(r))) {
     r.exitCode = 1;
     return false;
   }
-  if (step == 1 && !r.session.beginRecording()) {
+  if (step == 2 && !r.session.beginRecording()) {
     r.exitCode = r.session.exitCode();
     return false;
   }
@@ -1078,12 +1078,8 @@ int runWindowed(Session& session) {
   if (const int code = startSdl(run); code != 0) {
     return code;
   }
-  if (!openWindow(run)) {
-    closeWindow(run);
-    return 1;
-  }
-  // The page runs each piece of the start after the window in a frame of its own (no one task
-  // holds the browser long); the desktop runs them now.
+  // The page runs each piece of the start in a frame of its own (no one task holds the browser
+  // long); the desktop runs them now.
   run.started = render::page::kOnPage ? 0 : kStartSteps;
   for (int step = 0; step < run.started; ++step) {
     if (!startStep(run, step)) {
