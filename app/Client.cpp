@@ -440,8 +440,6 @@ struct Parts {
   render::RenderScaleChooser scale{scalePolicy()};
 };
 
-constexpr int kStartSteps = 3;
-
 // What one windowed run holds; the steps below share it. Built in order: SDL, the window, then the
 // drawing, sound and input parts, which go again before the window closes.
 struct Run {
@@ -461,10 +459,8 @@ struct Run {
   std::string atlasLanguage;  // the one language the font atlas holds; empty: all of them
   bool autoScale = false;     // the scene scale follows the frame times
 
-  int started = 0;           // steps of the start done (startStep)
-  bool startFailed = false;  // one failed: the run ends without a frame
-  bool woke = false;         // an event came since the last frame: a resting window draws again
-  bool drew = true;          // the last frame drew (else the shown frame stays, nothing to swap)
+  bool woke = false;  // an event came since the last frame: a resting window draws again
+  bool drew = true;   // the last frame drew (else the shown frame stays, nothing to swap)
   bool quit = false, minimised = false, unfocused = false, shot = false, showFrameTimes = false;
   double frequency = 1.0;
   Uint64 last = 0;            // the game clock's last reading
@@ -973,26 +969,8 @@ void chooseScale(Run& r, double busySeconds) {
   }
 }
 
-// The start after SDL, in steps: the window, its drawing, sound and input parts, then the
-// recording. False when a step failed (said why; the exit code set).
-bool startStep(Run& r, int step) {
-  if ((step == 0 && !openWindow(r)) || (step == 1 && !startParts(r))) {
-    r.exitCode = 1;
-    return false;
-  }
-  if (step == 2 && !r.session.beginRecording()) {
-    r.exitCode = r.session.exitCode();
-    return false;
-  }
-  return true;
-}
-
 // One display frame; false once the run is over (finished, window closed, or stopped by a signal).
 bool pass(Run& r) {
-  if (r.started < kStartSteps) {
-    r.startFailed = !startStep(r, r.started++);
-    return !r.startFailed;
-  }
   if (r.quit || r.session.finished() || stopSignal()) {
     return false;
   }
@@ -1078,21 +1056,15 @@ int runWindowed(Session& session) {
   if (const int code = startSdl(run); code != 0) {
     return code;
   }
-  // The page runs each piece of the start in a frame of its own (no one task holds the browser
-  // long); the desktop runs them now.
-  run.started = render::page::kOnPage ? 0 : kStartSteps;
-  for (int step = 0; step < run.started; ++step) {
-    if (!startStep(run, step)) {
-      closeWindow(run);
-      return run.exitCode;
-    }
+  if (!openWindow(run) || !startParts(run)) {
+    closeWindow(run);
+    return 1;
   }
-  render::runMainLoop([&run] { return pass(run); },
-                      [&run] {
-                        if (!run.startFailed) {
-                          endRun(run);
-                        }
-                      });
+  if (!session.beginRecording()) {
+    closeWindow(run);
+    return session.exitCode();
+  }
+  render::runMainLoop([&run] { return pass(run); }, [&run] { endRun(run); });
   closeWindow(run);
   const int code = session.close();
   if (stopSignal()) {
