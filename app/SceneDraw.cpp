@@ -190,6 +190,14 @@ void SceneDraw::updateEffects(Walk&, Entity& e, const Mat4& m) {
   }
 }
 
+void SceneDraw::drawLook(Walk& w, MeshKind mesh, Vec4 color, Vec3 size, Vec3 offset, const Mat4& m, bool onBody) {
+  const Mat4 model = pushMesh(w.out, meshOf(mesh), color, size, offset, m).model;
+  if (!onBody && (mesh == MeshKind::Box || mesh == MeshKind::Cylinder)) {
+    // Static boxes and discs are the ground the characters' shadows fall on.
+    w.shadows.offerGround(model, mesh == MeshKind::Cylinder);
+  }
+}
+
 void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parentIn, const PoseContext* pose, bool onBody) {
   if (!e.activeSelf()) {
     return;
@@ -297,11 +305,12 @@ void SceneDraw::visit(Walk& w, Entity& e, const Mat4& parentIn, const PoseContex
     }
     if (is<MeshVisual>(*c)) {
       const auto& mv = static_cast<const MeshVisual&>(*c);
-      const Mat4 model = pushMesh(w.out, meshOf(mv.mesh), mv.color, mv.size, mv.offset, m).model;
+      drawLook(w, mv.mesh, mv.color, mv.size, mv.offset, m, onBody);
       drewMesh = true;
-      if (!onBody && (mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder)) {
-        // Static boxes and discs are the ground the characters' shadows fall on.
-        w.shadows.offerGround(model, mv.mesh == MeshKind::Cylinder);
+    } else if (is<MeshBatch>(*c)) {
+      for (const MeshPiece& p : *static_cast<const MeshBatch&>(*c).pieces) {
+        drawLook(w, p.mesh, p.color, p.size, p.offset, m, onBody);
+        drewMesh = true;
       }
     } else if (is<LineRenderer>(*c)) {
       pushArc(w.engine, w.out, e, static_cast<const LineRenderer&>(*c));
@@ -384,6 +393,13 @@ bool SceneDraw::stillLooking(const Entity& e) const {
       if (static_cast<const MeshVisual&>(*c).color.a < 1.0f) {
         return false;  // translucent: drawn in order with the others
       }
+    } else if (is<MeshBatch>(*c)) {
+      for (const MeshPiece& p : *static_cast<const MeshBatch&>(*c).pieces) {
+        drawn = true;
+        if (p.color.a < 1.0f) {
+          return false;
+        }
+      }
     } else if (is<Animator>(*c) || is<RigidBody>(*c) || is<Shield>(*c) || is<LineRenderer>(*c) ||
                is<ParticleEffect>(*c)) {
       return false;
@@ -431,16 +447,25 @@ void SceneDraw::collectStill(Walk& w, SceneFrame& out, bool colourSafe) {
       // As visit() draws a root: its matrix, then each look at its offset and size.
       const Mat4 m = Mat4(1.0f) * trs(e.localPosition(), e.localRotation(), e.localScale());
       bool drewMesh = false;
+      auto look = [&](MeshKind mesh, Vec4 color, Vec3 size, Vec3 offset) {
+        const Mat4 model = lookModel(m, size, offset);
+        still_.push_back({meshOf(mesh), model, colourSafe ? looks::shownColour(color, true) : color});
+        drewMesh = true;
+        if ((mesh == MeshKind::Box || mesh == MeshKind::Cylinder) && GroundShadows::isGround(model)) {
+          stillGround_.emplace_back(model, mesh == MeshKind::Cylinder);
+        }
+      };
       for (const auto& c : e.components()) {
-        if (c->destroyPending() || !is<MeshVisual>(*c)) {
+        if (c->destroyPending()) {
           continue;
         }
-        const auto& mv = static_cast<const MeshVisual&>(*c);
-        const Mat4 model = lookModel(m, mv.size, mv.offset);
-        still_.push_back({meshOf(mv.mesh), model, colourSafe ? looks::shownColour(mv.color, true) : mv.color});
-        drewMesh = true;
-        if ((mv.mesh == MeshKind::Box || mv.mesh == MeshKind::Cylinder) && GroundShadows::isGround(model)) {
-          stillGround_.emplace_back(model, mv.mesh == MeshKind::Cylinder);
+        if (is<MeshVisual>(*c)) {
+          const auto& mv = static_cast<const MeshVisual&>(*c);
+          look(mv.mesh, mv.color, mv.size, mv.offset);
+        } else if (is<MeshBatch>(*c)) {
+          for (const MeshPiece& p : *static_cast<const MeshBatch&>(*c).pieces) {
+            look(p.mesh, p.color, p.size, p.offset);
+          }
         }
       }
       stillDrawn_ += drewMesh ? 1 : 0;

@@ -39,6 +39,7 @@ class Scene;
 
 class Animator;
 class MeshVisual;
+enum class MeshKind;
 struct PoseContext;
 
 // ---- what one frame hands the renderer
@@ -109,6 +110,8 @@ class SceneDraw {
   };
 
   void visit(Walk& w, Entity& e, const Mat4& parent, const struct PoseContext* pose, bool onBody);
+  // One mesh look (a MeshVisual or a batch's piece) at m x offset x size, and the ground it offers.
+  void drawLook(Walk& w, MeshKind mesh, Vec4 color, Vec3 size, Vec3 offset, const Mat4& m, bool onBody);
   // The chosen trail behind a flying leader of the player's: balls shrinking back along its flight.
   void trail(Walk& w, const Entity& leader, Vec3 velocity) const;
   void visitFlat(Walk& w, Entity& root, const Mat4& parent, const PoseContext& pose, const CharacterMemory& mem);

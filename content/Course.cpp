@@ -4,8 +4,10 @@
 // level's board mix), the fall-out zone and the spinner.
 // The first trampoline templates come with the characters; a missing one is left out of the layout.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/BoardKinds.h"
 #include "content/CourseTuning.h"
@@ -200,22 +202,21 @@ void buildFallOut(Engine& e) {
 
 // One stand: kStandSteps steps rising away from the course, each a concrete block from the water
 // up to its top with a seat-coloured edge and a row of spectators. `out` points away from the course
-// and `along` down the row; `at` is the middle of the lowest step's front edge.
-void buildStand(Engine& e, const char* name, Vec3 at, Vec3 out, Vec3 along, float length, Vec4 seats) {
-  Entity& stand = sceneOf(e).create(name);
-  stand.setPosition(at);
+// and `along` down the row; the pieces sit around the middle of the lowest step's front edge.
+std::vector<MeshPiece> standPieces(Vec3 at, Vec3 out, Vec3 along, float length, Vec4 seats) {
+  std::vector<MeshPiece> pieces;
   const float water = layout::kFallOutTop;
   const Vec3 span = glm::abs(along) * length + glm::abs(out) * kStandStepDepth;
   uint32_t seat = 0;
   for (int k = 0; k < kStandSteps; ++k) {
     const float top = kStandFirstTop + kStandStepRise * float(k), height = top - water;
     const Vec3 mid = out * (kStandStepDepth * (float(k) + 0.5f));
-    stand.add<MeshVisual>(MeshKind::Box, kStandConcrete, Vec3(span.x, height, span.z),
-                          mid + Vec3(0.0f, water + 0.5f * height - at.y, 0.0f));
+    pieces.push_back({MeshKind::Box, kStandConcrete, Vec3(span.x, height, span.z),
+                      mid + Vec3(0.0f, water + 0.5f * height - at.y, 0.0f)});
     const Vec3 edge = out * (kStandStepDepth * float(k) + 0.5f * kStandTrim);
-    stand.add<MeshVisual>(MeshKind::Box, seats,
-                          glm::abs(along) * length + glm::abs(out) * kStandTrim + Vec3(0.0f, 0.08f, 0.0f),
-                          edge + Vec3(0.0f, top + 0.04f - at.y, 0.0f));
+    pieces.push_back({MeshKind::Box, seats,
+                      glm::abs(along) * length + glm::abs(out) * kStandTrim + Vec3(0.0f, 0.08f, 0.0f),
+                      edge + Vec3(0.0f, top + 0.04f - at.y, 0.0f)});
     const int count = int(length / kSeatSpacing);
     for (int s = 0; s < count; ++s, ++seat) {
       const uint32_t h = (seat + 1u) * 2654435761u;
@@ -224,31 +225,59 @@ void buildStand(Engine& e, const char* name, Vec3 at, Vec3 out, Vec3 along, floa
       }
       const Vec3 place = mid + along * (kSeatSpacing * (float(s) + 0.5f) - 0.5f * length) +
                          Vec3(0.0f, top + 0.5f * kSpectator.y - at.y, 0.0f);
-      stand.add<MeshVisual>(MeshKind::Box, kShirts[(h >> 13) % std::size(kShirts)], kSpectator, place);
-      stand.add<MeshVisual>(MeshKind::Box, kSkins[(h >> 19) % std::size(kSkins)], kSpectatorHead,
-                            place + Vec3(0.0f, 0.5f * (kSpectator.y + kSpectatorHead.y), 0.0f));
+      pieces.push_back({MeshKind::Box, kShirts[(h >> 13) % std::size(kShirts)], kSpectator, place});
+      pieces.push_back({MeshKind::Box, kSkins[(h >> 19) % std::size(kSkins)], kSpectatorHead,
+                        place + Vec3(0.0f, 0.5f * (kSpectator.y + kSpectatorHead.y), 0.0f)});
     }
   }
+  return pieces;
+}
+
+// The stands and the ropes come from the tuning alone: their pieces are listed once per process
+// and every level's scene shares them, one component each.
+struct SceneryPieces {
+  Vec3 leftAt, rightAt;
+  std::shared_ptr<const std::vector<MeshPiece>> left, right, lanes;
+};
+
+const SceneryPieces& sceneryPieces() {
+  static const SceneryPieces pieces = [] {
+    SceneryPieces p;
+    const float sideLength = kStandFarEnd - kStandNearEnd;
+    const float sideMid = 0.5f * (kStandFarEnd + kStandNearEnd);
+    p.leftAt = Vec3(-kStandFront, kStandFirstTop, sideMid);
+    p.rightAt = Vec3(kStandFront, kStandFirstTop, sideMid);
+    p.left = std::make_shared<const std::vector<MeshPiece>>(
+        standPieces(p.leftAt, Vec3(-1, 0, 0), Vec3(0, 0, 1), sideLength, kStandSeats[0]));
+    p.right = std::make_shared<const std::vector<MeshPiece>>(
+        standPieces(p.rightAt, Vec3(1, 0, 0), Vec3(0, 0, 1), sideLength, kStandSeats[1]));
+    // The ropes float on the water, narrower than anything a shadow lands on.
+    std::vector<MeshPiece> lanes;
+    for (const float x : kLaneRopes) {
+      int band = 0;
+      for (float z = kStandNearEnd; z < kStandFarEnd; z += kLaneBand, ++band) {
+        lanes.push_back({MeshKind::Box, kLaneColours[band % 2], Vec3(kLaneRopeWidth, 0.2f, kLaneBand),
+                         Vec3(x, 0.05f, z + 0.5f * kLaneBand)});
+      }
+    }
+    p.lanes = std::make_shared<const std::vector<MeshPiece>>(std::move(lanes));
+    return p;
+  }();
+  return pieces;
 }
 
 void buildScenery(Engine& e) {
-  const float back = kStandFront + kStandStepDepth * float(kStandSteps);
-  const float sideLength = kStandFarEnd - kStandNearEnd;
-  const float sideMid = 0.5f * (kStandFarEnd + kStandNearEnd);
-  buildStand(e, "StandLeft", Vec3(-kStandFront, kStandFirstTop, sideMid), Vec3(-1, 0, 0), Vec3(0, 0, 1), sideLength,
-             kStandSeats[0]);
-  buildStand(e, "StandRight", Vec3(kStandFront, kStandFirstTop, sideMid), Vec3(1, 0, 0), Vec3(0, 0, 1), sideLength,
-             kStandSeats[1]);
-  // The ropes float on the water, narrower than anything a shadow lands on.
+  const SceneryPieces& pieces = sceneryPieces();
+  Entity& left = sceneOf(e).create("StandLeft");
+  left.setPosition(pieces.leftAt);
+  left.add<MeshBatch>(pieces.left);
+  Entity& right = sceneOf(e).create("StandRight");
+  right.setPosition(pieces.rightAt);
+  right.add<MeshBatch>(pieces.right);
   Entity& lanes = sceneOf(e).create("LaneRopes");
   lanes.setPosition(Vec3(0.0f, layout::kFallOutTop, 0.0f));
-  for (const float x : kLaneRopes) {
-    int band = 0;
-    for (float z = kStandNearEnd; z < kStandFarEnd; z += kLaneBand, ++band) {
-      lanes.add<MeshVisual>(MeshKind::Box, kLaneColours[band % 2], Vec3(kLaneRopeWidth, 0.2f, kLaneBand),
-                            Vec3(x, 0.05f, z + 0.5f * kLaneBand));
-    }
-  }
+  lanes.add<MeshBatch>(pieces.lanes);
+  const float back = kStandFront + kStandStepDepth * float(kStandSteps);
   int n = 0;
   for (const float x : {-back, back}) {
     for (const float z : kMastsAt) {

@@ -44,6 +44,12 @@ class Component {
   // Called when the component is about to be freed (entity destroyed or scene unloaded).
   virtual void onDetach() {}
 
+ protected:
+  // How many creation serials the component takes (at least one): a component standing for many
+  // (MeshBatch) takes as many as they would, so everything made after it keeps its serial (the
+  // serials seed looks, such as each character's pose).
+  uint64_t serialSpan_ = 1;
+
  private:
   friend class Entity;
   friend class Scene;

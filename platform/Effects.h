@@ -1,6 +1,7 @@
 #pragma once
 // Visual components that the game drives and the windowed client draws: the line renderer, particle
 // effects and mesh visuals. Headless, they only hold their state.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,24 @@ class MeshVisual : public Component {
   const Vec3 size;    // full extents of the unit mesh
   const Vec3 offset;  // local offset of the mesh centre
   bool castsShadow = false;
+};
+
+// Many fixed meshes on one entity, each drawn as a MeshVisual of the same values would be, in order:
+// scenery of hundreds of pieces then costs a scene load one component to make and to free, and a
+// list made once is shared by every load.
+struct MeshPiece {
+  MeshKind mesh;
+  Vec4 color;
+  Vec3 size;
+  Vec3 offset;
+};
+class MeshBatch final : public Component {
+ public:
+  explicit MeshBatch(std::shared_ptr<const std::vector<MeshPiece>> pieces) : pieces(std::move(pieces)) {
+    serialSpan_ = this->pieces->size();
+  }
+  std::string typeName() const override { return "MeshBatch"; }
+  const std::shared_ptr<const std::vector<MeshPiece>> pieces;  // never null
 };
 
 }  // namespace bb

@@ -128,7 +128,8 @@ void Scene::retagged(Entity& e, std::string_view from) {
 }
 
 void Scene::registerComponent(Component* c) {
-  c->serial_ = ++lastSerial_;
+  c->serial_ = lastSerial_ + 1;
+  lastSerial_ += std::max<uint64_t>(c->serialSpan_, 1);
   byType_[c->typeKey_].push_back(c);
   if (Behaviour* b = c->asBehaviour()) {
     behaviours_.push_back(b);
@@ -269,6 +270,14 @@ size_t Scene::freeDoomed(FlushBuffers& buf) {
 void Scene::dropFromLists(FlushBuffers& buf) {
   std::vector<Component*>& dead = buf.dead;
   if (dead.empty()) {
+    return;
+  }
+  if (order_.empty()) {
+    // The whole scene went (a scene load): every list empties, without sorting what left them.
+    for (auto& [key, list] : byType_) {
+      list.clear();
+    }
+    behaviours_.clear();
     return;
   }
   auto serial = [](const Component* c) { return c->serial_; };

@@ -57,14 +57,15 @@ void NavSystem::sceneLoaded() {
 void NavSystem::sceneUnloading() { release(); }
 
 void NavSystem::buildMesh() {
-  ensureWorld();
   built_ = true;
   const std::vector<nav::WalkableBox> boxes = walkableBoxes(engine_.scene());
   if (boxes.empty()) {
+    // A scene without navigation (the splash) makes no world: one is made if an agent turns up.
     lastBuild_ = nav::BuildResult{};
     lastBuild_.message = "no walkable boxes";
     return;
   }
+  ensureWorld();
   lastBuild_ = world_->build(boxes, buildSettings_);
   if (!lastBuild_.ok) {
     std::fprintf(stderr, "navigation: mesh build failed: %s; agents stay unsteered\n", lastBuild_.message.c_str());
@@ -136,9 +137,15 @@ void NavSystem::fixedStep() {
 }
 
 void NavSystem::step() {
-  ensureWorld();
   if (!built_) {
     buildMesh();
+  }
+  if (!world_) {
+    engine_.scene().collect<NavAgent>(found_, false);
+    if (found_.empty()) {
+      return;  // nothing to steer, and no mesh to steer over
+    }
+    ensureWorld();
   }
   discover();
   nav::NavWorld& w = *world_;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "app/SceneDraw.h"
 #include "app/Session.h"
@@ -182,6 +185,51 @@ TEST_F(SceneDrawFixture, StillSceneryIsListedApartUntilItsLookChanges) {
       EXPECT_EQ(frame.still[i].mesh, w.mesh) << c.what << ", instance " << i;
       EXPECT_EQ(frame.still[i].model, w.model) << c.what << ", instance " << i;
       EXPECT_EQ(frame.still[i].color, w.color) << c.what << ", instance " << i;
+    }
+  }
+}
+
+// A batch of pieces on one entity draws what one MeshVisual per piece draws, still or walked in full,
+// and takes the serials they would, so that what is made after it keeps its serial (and its look).
+TEST(SceneDrawBatch, ABatchDrawsAndCountsAsOneMeshVisualPerPiece) {
+  const auto pieces = std::make_shared<const std::vector<MeshPiece>>(std::vector<MeshPiece>{
+      {MeshKind::Box, Vec4(0.6f, 0.6f, 0.6f, 1), Vec3(10, 2, 3), Vec3(0, -1, 0)},
+      {MeshKind::Cylinder, Vec4(0.9f, 0.2f, 0.1f, 1), Vec3(0.5f, 8, 0.5f), Vec3(1, 4, 0)},
+      {MeshKind::Sphere, Vec4(0.1f, 0.2f, 0.9f, 1), Vec3(0.4f), Vec3(-2, 0.5f, 1)},
+  });
+  for (const bool still : {true, false}) {
+    SCOPED_TRACE(still ? "still" : "walked");
+    Engine engine{1};
+    SceneDraw draw;
+    SceneFrame frame;
+    uint64_t after[2] = {};
+    for (int batched = 0; batched < 2; ++batched) {
+      Entity& e = engine.create(batched ? "Batched" : "Apart");
+      if (!still) {
+        engine.create("Child", &e);
+      }
+      e.setPosition(Vec3(4, -1, 20));
+      e.setRotation(fromEuler(Vec3(0, 35, 0)));
+      e.setLocalScale(Vec3(1.5f, 1, 2));
+      const uint64_t before = engine.create("Before").serial();
+      if (batched) {
+        e.add<MeshBatch>(pieces);
+      } else {
+        for (const MeshPiece& p : *pieces) {
+          e.add<MeshVisual>(p.mesh, p.color, p.size, p.offset);
+        }
+      }
+      after[batched] = engine.create("After").serial() - before;
+    }
+    EXPECT_EQ(after[0], after[1]) << "the batch takes a serial per piece";
+    draw.collect(engine, 1.0f / 60.0f, frame);
+    const std::span<const render::Instance> drawn = still ? frame.still : std::span(frame.instances);
+    ASSERT_EQ(drawn.size(), 2 * pieces->size());
+    for (size_t i = 0; i < pieces->size(); ++i) {
+      const render::Instance &a = drawn[i], &b = drawn[i + pieces->size()];
+      EXPECT_EQ(a.mesh, b.mesh) << "piece " << i;
+      EXPECT_EQ(a.model, b.model) << "piece " << i;
+      EXPECT_EQ(a.color, b.color) << "piece " << i;
     }
   }
 }
