@@ -224,6 +224,7 @@ void buildLooksScreen(Engine& e, Entity& canvas, Entity& start, Entity& buttons)
     label(e, &screen, (std::string(slotName(kLookSlots[s])) + "Caption").c_str(), Vec2(kLooksColumnX[s], top - 380.0f),
           slotCaptions[s], 48.0f, kWhite, 5, kLooksTileSize.x);
   }
+  looks.tiles.reserve(size_t(kRewardCount));  // a tile's references are costly to copy as the list grows
   for (int k = 0; k < kRewardCount; ++k) {
     const Reward& reward = kRewardTrack[k];
     const int s = int(reward.slot);

@@ -98,17 +98,25 @@ void Engine::scheduleEndOfFrame(uint64_t id) {
 
 void Engine::killRoutine(uint64_t id) {
   auto it = routines_.find(id);
+  if (it != routines_.end() && !it->second.running) {
+    std::erase(it->second.owner->routines_, id);
+  }
+  dropRoutine(id);
+}
+
+bool Engine::dropRoutine(uint64_t id) {
+  auto it = routines_.find(id);
   if (it == routines_.end()) {
-    return;
+    return false;
   }
   if (it->second.running) {
     it->second.killed = true;
-    return;
+    return false;
   }
   auto h = it->second.handle;
-  std::erase(it->second.owner->routines_, id);
   routines_.erase(it);
   h.destroy();
+  return true;
 }
 
 void Engine::resume(uint64_t id) {
@@ -169,8 +177,14 @@ std::vector<std::string> Behaviour::operationNames() const {
 }
 
 void Behaviour::killRoutines() {
-  for (uint64_t r : std::vector<uint64_t>(routines_)) {
-    engine().killRoutine(r);
+  // The list is taken out whole: killing one at a time would search it for each. What cannot go yet
+  // (a routine running now goes when it yields) stays listed.
+  std::vector<uint64_t> ids;
+  ids.swap(routines_);
+  for (uint64_t r : ids) {
+    if (!engine().dropRoutine(r)) {
+      routines_.push_back(r);
+    }
   }
 }
 

@@ -175,6 +175,8 @@ class Engine {
   void scheduleWait(uint64_t id, double seconds);
   void scheduleEndOfFrame(uint64_t id);
   void killRoutine(uint64_t id);
+  // killRoutine without taking it off its owner's list: false while it cannot go (running, or unknown).
+  bool dropRoutine(uint64_t id);
   size_t liveRoutines() const { return routines_.size(); }
 
   // Deliver a hook to every live behaviour of an entity (over a snapshot).
